@@ -1,0 +1,20 @@
+# Installs the Debian packages the build, the tests and the viewer need, when any is missing.
+# Sourced by run.sh and test.sh.
+ondalis_install_deps() {
+    local packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                    qt6-base-dev xvfb xauth fonts-nanum poppler-utils)
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+ondalis_jobs() {
+    nproc 2>/dev/null || echo 2
+}

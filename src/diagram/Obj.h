@@ -1,0 +1,66 @@
+#pragma once
+
+#include "diagram/ObjectEx.h"
+#include "diagram/SampleTimeline.h"
+
+#include <cstdint>
+#include <string>
+
+class CRandom;
+
+// One diagram row: a channel's identity, type, colour, value records and cursor samples.
+class CObj : public CObjectEx {
+public:
+    CObj() = default;
+    const char* GetRuntimeClassName() const override { return "CObj"; }
+
+    void SetLayoutRect(const CRect& rc, bool vertical) override;
+    void OffsetY(int dy, bool objects) override;
+
+    void SetIndex(std::int64_t index) { m_nIndex = index; }
+    void SetGroupName(const std::string& name) { m_strGroupName = name; }
+    virtual void SetName(const std::string& name) { m_strName = name; }
+    void SetPhase(const std::string& phase) { m_strPhase = phase; }
+    void SetCircuit(const std::string& circuit) { m_strCircuit = circuit; }
+    void SetType(int type) { m_nType = type; }
+    void SetColourIndex(int n, CRandom& random);
+    void SetRandomColour(CRandom& random);
+    void SetColor(COLORREF c) { m_crWave = c; }
+
+    std::int64_t GetIndex() const { return m_nIndex; }
+    std::string GetGroupName() const { return m_strGroupName; }
+    std::string GetName() const { return m_strName; }
+    std::string GetPhase() const { return m_strPhase; }
+    std::string GetCircuit() const { return m_strCircuit; }
+    int GetType() const { return m_nType; }
+    COLORREF GetColor() const { return m_crWave; }
+
+    virtual void UpdateCursorValues(int /*cursor*/) {}
+    virtual void UpdateHarmonicPercent(int /*cursor*/) {}
+
+    // Number of value records, one per data record read.
+    virtual int GetValueCount() const { return 0; }
+    // Largest window RMS over the record; only analog channels have one.
+    virtual double GetMaxRms() const { return 0.0; }
+
+    void SetTimeline(const CSampleTimeline* timeline) { m_pTimeline = timeline; }
+    const CSampleTimeline* GetTimeline() const { return m_pTimeline; }
+
+    void SelectAt(int flags, int x, int y, int dx, int dy);
+    void CalcCursorSample(int cursor);
+    int GetCursorSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
+    void SetCursorSample(int cursor, int sample) { (cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample) = sample; }
+
+public:
+    std::int64_t m_nIndex = 0;
+    std::string m_strGroupName;
+    std::string m_strName;
+    std::string m_strPhase;
+    std::string m_strCircuit;
+    int m_nType = 0;
+    int m_nCursor1Sample = 0;
+    int m_nCursor2Sample = 0;
+
+protected:
+    const CSampleTimeline* m_pTimeline = nullptr;  // owned by the record
+};

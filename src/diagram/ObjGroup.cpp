@@ -1,0 +1,58 @@
+#include "diagram/ObjGroup.h"
+
+#include "diagram/ObjectKind.h"
+
+CObjGroup::CObjGroup(int kind, const std::string& name, int number)
+    : m_strName(name), m_nKind(kind), m_nNumber(number)
+{
+    if (kind == kKindTrigger)
+        m_nHeight = 200;
+    else if (kind == kKindVoltage || kind == kKindCurrent)
+        m_nHeight = 400;
+    else
+        m_nHeight = 0;
+}
+
+CObj* CObjGroup::AddObject(std::unique_ptr<CObj> object)
+{
+    CObj* added = m_lstObjects.AddTail(std::move(object));
+    if (m_nKind == kKindTrigger)
+        m_nHeight = 200;
+    else if (m_nKind == kKindDigital)
+        m_nHeight += added->GetHeight();
+    return added;
+}
+
+void CObjGroup::UpdateRawRange(int raw, bool reset)
+{
+    if (reset) {
+        m_nRawMin = m_nRawMax = raw;
+    } else if (raw < m_nRawMin) {
+        m_nRawMin = raw;
+    } else if (raw > m_nRawMax) {
+        m_nRawMax = raw;
+    }
+}
+
+void CObjGroup::CalcMaxRms()
+{
+    for (CObj* object : m_lstObjects)
+        if (object->GetMaxRms() > m_dMaxRms)
+            m_dMaxRms = object->GetMaxRms();
+}
+
+void CObjGroup::SelectAt(int flags, int x, int y, int dx, int dy)
+{
+    m_bSelected = HitPlot(x + dx, y + dy);
+    if (m_nKind == kKindDigital)
+        for (CObj* object : m_lstObjects)
+            object->SelectAt(flags, x, y, dx, dy);
+}
+
+void CObjGroup::OffsetY(int dy, bool objects)
+{
+    if (objects)
+        for (CObj* object : m_lstObjects)
+            object->OffsetY(dy, objects);
+    MoveRectsY(dy);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/Colour.h"
+#include "platform/LogFont.h"
+#include "platform/Object.h"
+#include "platform/Rect.h"
+
+#include <string>
+
+// What a diagram row and a signal group share: geometry, colours, font, cursors, height,
+// selection and the display switches. Logical units are 0.1 mm with y growing upward.
+class CObjectEx : public CObject {
+public:
+    static constexpr COLORREF kBackNormal = RGB(235, 235, 215);
+    static constexpr COLORREF kBackSelected = RGB(192, 224, 224);
+    static constexpr int kHeaderHeight = 30;
+    static constexpr int kFooterHeight = 50;
+    static constexpr int kCursorHitDistance = 30;
+
+    CObjectEx();
+    const char* GetRuntimeClassName() const override { return "CObjectEx"; }
+
+    virtual void SetPlotBackColor(COLORREF c) { m_crPlotBack = c; }
+    virtual void SetAxisColor(COLORREF c) { m_crAxis = c; }
+    virtual void SetBackColor(COLORREF c) { m_crBack = c; }
+    virtual void SetSpareColor(COLORREF c) { m_crSpare = c; }
+    virtual void SetDigitalColor(COLORREF c) { m_crDigital = c; }
+    virtual COLORREF GetPlotBackColor() const { return m_crPlotBack; }
+    virtual COLORREF GetAxisColor() const { return m_crAxis; }
+    virtual COLORREF GetBackColor() const { return m_crBack; }
+    virtual COLORREF GetSpareColor() const { return m_crSpare; }
+    virtual COLORREF GetDigitalColor() const { return m_crDigital; }
+    virtual void SetSpareValue(int v) { m_nSpare = v; }
+
+    virtual void SetCursor1X(int x) { m_nCursor1X = x; }
+    virtual void SetCursor2X(int x) { m_nCursor2X = x; }
+    int GetCursor1X() const { return m_nCursor1X; }
+    int GetCursor2X() const { return m_nCursor2X; }
+
+    virtual bool HitPlot(int x, int y) const;
+    virtual bool HitRow(int x, int y) const;
+    virtual int HitCursor(int x) const;
+
+    virtual void SetLayoutRect(const CRect& rc, bool vertical);
+    virtual CRect GetPlotRect() const { return m_rcPlot; }
+    virtual void SetLabelRect(const CRect& rc, bool vertical);
+    virtual CRect GetLabelRect() const { return m_rcLabel; }
+    virtual void SetMarginRect(const CRect& rc, bool vertical);
+    virtual CRect GetMarginRect() const { return m_rcMargin; }
+    CRect GetHeaderRect() const { return m_rcHeader; }
+    CRect GetFooterRect() const { return m_rcFooter; }
+    virtual void OffsetY(int dy, bool objects);
+
+    virtual void SetHeight(int h) { m_nHeight = h; }
+    virtual int GetHeight() const { return m_nHeight; }
+    virtual int GetLabelHeight() const { return m_rcLabel.bottom - m_rcLabel.top; }
+    virtual bool GetLegend() const { return m_bLegend; }
+    virtual void SetLegend(bool b) { m_bLegend = b; }
+    virtual void SetInstantaneous(bool b) { m_bInstantaneous = b; }
+    virtual void SetShowPrimary(bool b) { m_bShowPrimary = b; }
+    bool IsInstantaneous() const { return m_bInstantaneous; }
+    bool IsShowPrimary() const { return m_bShowPrimary; }
+    bool IsSelected() const { return m_bSelected; }
+
+    const LOGFONT& GetFont() const { return m_lfFont; }
+    const std::string& GetScaleUnit() const { return m_strScaleUnit; }
+    double GetScaleValue() const { return m_dScaleValue; }
+
+protected:
+    void MoveRectsY(int dy);
+
+public:
+    CRect m_rcPlot;
+    CRect m_rcLabel;
+    CRect m_rcMargin;
+    CRect m_rcHeader;
+    CRect m_rcFooter;
+    bool m_bSelected = false;
+    COLORREF m_crPlotBack = RGB(255, 255, 255);
+    COLORREF m_crAxis = RGB(0, 0, 0);
+    COLORREF m_crBack = kBackNormal;
+    COLORREF m_crSpare = RGB(255, 255, 255);
+    COLORREF m_crDigital = RGB(255, 128, 64);
+    int m_nCursor1X = 0;
+    int m_nCursor2X = 0;
+    int m_nHeight = 0;
+    bool m_bLegend = false;
+    bool m_bInstantaneous = true;
+    LOGFONT m_lfFont;
+    COLORREF m_crWave = RGB(0, 0, 0);
+    std::string m_strScaleUnit;
+    bool m_bShowPrimary = false;
+    double m_dScaleValue = 0.0;
+    int m_nSpare = 0;
+};

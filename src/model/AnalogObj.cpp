@@ -1,0 +1,84 @@
+#include "model/AnalogObj.h"
+
+#include "record/FieldText.h"
+
+#include <vector>
+
+CAnalogObj::CAnalogObj()
+{
+    m_bShowPrimary = false;
+    m_nHeight = 300;
+}
+
+namespace {
+
+// Kind from the prefix before the first letter of the quantity (V or A); 0 when it is none we know.
+int PrefixKind(const std::string& unit, size_t firstQuantity, int milli, int unity, int kilo, int mega, int giga)
+{
+    const char first = unit.empty() ? '\0' : unit[0];
+    if (first == 'm' && firstQuantity == 1)
+        return milli;
+    if (firstQuantity == 0)
+        return unity;
+    if (first == 'K' || first == 'k')
+        return kilo;
+    if (first == 'M')
+        return mega;
+    if (first == 'G')
+        return giga;
+    return 0;
+}
+
+}  // namespace
+
+int CAnalogObj::ClassifyUnit(const std::string& unit, int previous)
+{
+    const size_t v = unit.find_first_of("vV");
+    if (v != std::string::npos)
+        return PrefixKind(unit, v, 1, 2, 3, 4, 5);
+    const size_t a = unit.find_first_of("aA");
+    if (a != std::string::npos)
+        return PrefixKind(unit, a, 11, 12, 13, 14, 15);
+    if (unit.find_first_of("hH") != std::string::npos)
+        return 16;
+    return previous;
+}
+
+void CAnalogObj::SetUnit(const std::string& unit)
+{
+    m_strUnit = StripSpaces(unit, StripMode::All);
+    m_nUnitKind = ClassifyUnit(m_strUnit, m_nUnitKind);
+}
+
+void CAnalogObj::CalcRatio()
+{
+    // A secondary factor of 0 would make every primary value infinite or undefined;
+    // primary display then shows the secondary values.
+    m_dRatio = m_dSecondary == 0.0 ? 1.0 : m_dPrimary / m_dSecondary;
+}
+
+void CAnalogObj::UpdateRawRange(int raw, bool reset)
+{
+    if (reset) {
+        m_nRawMin = m_nRawMax = raw;
+    } else if (raw < m_nRawMin) {
+        m_nRawMin = raw;
+    } else if (raw > m_nRawMax) {
+        m_nRawMax = raw;
+    }
+}
+
+void CAnalogObj::InitWindow(int length)
+{
+    m_arrWindow.SetSize(length > 0 ? length : 0, 0);
+}
+
+void CAnalogObj::PushWindowSample(int raw)
+{
+    const int n = m_arrWindow.GetSize();
+    if (n == 0)
+        ThrowInvalidArg("empty analysis window");
+    for (int i = 0; i + 1 < n; ++i)
+        m_arrWindow.SetAt(i, m_arrWindow[i + 1]);
+    m_arrWindow.SetAt(n - 1, raw);
+}

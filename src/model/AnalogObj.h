@@ -1,0 +1,77 @@
+#pragma once
+
+#include "diagram/Obj.h"
+#include "platform/Array.h"
+
+#include <cstdint>
+#include <string>
+
+// One analog channel: its configuration line, unit class, raw samples, DFT window and the
+// results and texts for the current cursor.
+class CAnalogObj : public CObj {
+public:
+    CAnalogObj();
+    const char* GetRuntimeClassName() const override { return "CAnalogObj"; }
+
+    void SetUnit(const std::string& unit);
+    void SetA(double a) { m_dA = a; }
+    void SetB(double b) { m_dB = b; }
+    void SetSkew(std::int64_t skew) { m_nSkew = skew; }
+    void SetMin(int v) { m_nMin = v; }
+    void SetMax(int v) { m_nMax = v; }
+    void SetPrimary(double v) { m_dPrimary = v; }
+    void SetSecondary(double v) { m_dSecondary = v; }
+    void SetPS(const std::string& ps) { m_strPS = ps; }
+    void CalcRatio();
+
+    std::string GetUnit() const { return m_strUnit; }
+    int GetUnitKind() const { return m_nUnitKind; }
+    double GetA() const { return m_dA; }
+    double GetB() const { return m_dB; }
+    std::int64_t GetSkew() const { return m_nSkew; }
+    int GetMin() const { return m_nMin; }
+    int GetMax() const { return m_nMax; }
+    double GetPrimary() const { return m_dPrimary; }
+    double GetSecondary() const { return m_dSecondary; }
+    std::string GetPS() const { return m_strPS; }
+    double GetRatio() const { return m_dRatio; }
+    double GetMaxRms() const override { return m_dMaxRms; }
+
+    void UpdateRawRange(int raw, bool reset);
+    void InitWindow(int length);
+    void PushWindowSample(int raw);
+    const CArray<int>& GetWindow() const { return m_arrWindow; }
+
+    static int ClassifyUnit(const std::string& unit, int previous);
+
+public:
+    std::string m_strUnit;
+    int m_nUnitKind = 0;
+    double m_dA = 0.0;
+    double m_dB = 0.0;
+    std::int64_t m_nSkew = 0;
+    int m_nMin = 0;
+    int m_nMax = 0;
+    double m_dPrimary = 0.0;
+    double m_dSecondary = 0.0;
+    double m_dRatio = 0.0;
+    std::string m_strPS;
+    int m_nRawMin = 0;
+    int m_nRawMax = 0;
+    double m_dMaxRms = 0.0;
+    double m_dFundMag = 0.0;
+    double m_dFundPhase = 0.0;
+    double m_dFundReal = 0.0;
+    double m_dFundImag = 0.0;
+    double m_dInst = 0.0;
+    double m_dThd = 0.0;
+    double m_dRms = 0.0;
+    CArray<double> m_arrHarmPercent;
+    CArray<double> m_arrHarmMag;
+    CArray<double> m_arrHarmPhase;
+    CArray<std::string> m_arrHarmText;
+    std::string m_strRmsText;
+    std::string m_strInstText;
+    std::string m_strThdText;
+    CArray<int> m_arrWindow;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "diagram/Obj.h"
+
+// One status channel, drawn as a flat line while its state is 0 and a bar while it is not.
+class CDigitalObj : public CObj {
+public:
+    static constexpr COLORREF kDigitalColour = RGB(255, 128, 0);
+
+    CDigitalObj();
+    const char* GetRuntimeClassName() const override { return "CDigitalObj"; }
+
+    void SetNormalState(int state) { m_nNormalState = state; }
+    int GetNormalState() const { return m_nNormalState; }
+    void UpdateCursorValues(int cursor) override { m_nLastCursor = cursor; }
+
+public:
+    int m_nNormalState = 0;
+
+private:
+    int m_nLastCursor = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "diagram/Obj.h"
+
+// The sample-less first diagram of every record, over which the trigger time is shown.
+class CTriggerObj : public CObj {
+public:
+    static constexpr const char* kName = "Trigger Window";
+    CTriggerObj();
+};

@@ -1,0 +1,194 @@
+#include "record/ComtradeAssay.h"
+
+#include "diagram/ObjectKind.h"
+#include "model/AnalogObj.h"
+#include "model/DigitalObj.h"
+
+CComtradeAssay::CComtradeAssay()
+{
+    m_arrPoints.Add(CPoint{});
+    m_arrPoints.Add(CPoint{});
+}
+
+CComtradeAssay::~CComtradeAssay() = default;
+
+void CComtradeAssay::Reset()
+{
+    m_dSampRate = 0.0;
+    m_nRates = 0;
+    m_nEndSamp = 0;
+    m_tmFirst.SetFields(0, 0, 0, 0, 0, 0.0);
+    m_tmTrigger.SetFields(0, 0, 0, 0, 0, 0.0);
+    m_dTimeMult = 0.0;
+    m_nFileType = 1;
+    m_lstGroups.RemoveAll();
+    m_pCurGroup = nullptr;
+    m_pCurAnalog = nullptr;
+    m_pCurDigital = nullptr;
+    m_pTriggerObj = nullptr;
+    m_saLines.clear();
+    m_fileDat.Close();
+    m_fileHdr.Close();
+    m_pCfgBuf.clear();
+    m_pCfgBuf.shrink_to_fit();
+    m_nCfgLen = 0;
+    m_pDatBuf.clear();
+    m_pDatBuf.shrink_to_fit();
+    m_nDatLen = 0;
+    m_pHdrText.clear();
+    m_pHdrText.shrink_to_fit();
+    m_nHdrLen = 0;
+    m_timeline.Clear();
+}
+
+void CComtradeAssay::DeleteGroups()
+{
+    m_lstGroups.RemoveAll();
+    m_pCurGroup = nullptr;
+    m_pCurAnalog = nullptr;
+    m_pCurDigital = nullptr;
+    m_pTriggerObj = nullptr;
+    m_nLineFreq = 60;
+}
+
+const std::string* CComtradeAssay::Line(long long n) const
+{
+    if (n < 1 || n > static_cast<long long>(m_saLines.size()))
+        return nullptr;
+    return &m_saLines[static_cast<size_t>(n - 1)];
+}
+
+void CComtradeAssay::SetInstantaneousAll(bool instantaneous)
+{
+    for (CObjGroup* group : m_lstGroups) {
+        if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
+            continue;
+        group->SetInstantaneous(instantaneous);
+        for (CObj* object : group->m_lstObjects)
+            object->SetInstantaneous(instantaneous);
+    }
+}
+
+void CComtradeAssay::SetShowPrimaryAll(bool primary)
+{
+    bool first = true;
+    for (CObjGroup* group : m_lstGroups) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        group->SetShowPrimary(primary);
+        if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
+            continue;
+        for (CObj* object : group->m_lstObjects)
+            object->SetShowPrimary(primary);
+    }
+}
+
+void CComtradeAssay::ResetCursors()
+{
+    if (m_lstGroups.IsEmpty())
+        return;
+    const CRect plot = m_lstGroups.GetHead()->GetPlotRect();
+    const int x1 = plot.left + (plot.right - plot.left) / 3;
+    const int x2 = plot.left + 2 * (plot.right - plot.left) / 3;
+    bool first = true;
+    for (CObjGroup* group : m_lstGroups) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        if (group->m_nKind == kKindTrigger)
+            continue;
+        group->SetCursor1X(x1);
+        group->SetCursor2X(x2);
+        for (CObj* object : group->m_lstObjects) {
+            object->SetCursor1X(x1);
+            object->SetCursor2X(x2);
+            object->CalcCursorSample(1);
+            object->CalcCursorSample(2);
+        }
+    }
+}
+
+CObjectEx* CComtradeAssay::FindObject(const std::string& name) const
+{
+    for (CObjGroup* group : m_lstGroups) {
+        if (m_nGroupMode == 1 && group->m_nKind != kKindDigital) {
+            if (group->m_strName == name)
+                return group;
+            continue;
+        }
+        for (CObj* object : group->m_lstObjects)
+            if (object->m_strName == name)
+                return object;
+    }
+    return nullptr;
+}
+
+void CComtradeAssay::SelectAt(int flags, int x, int y, int dx, int dy)
+{
+    for (CObjGroup* group : m_lstGroups) {
+        if (m_nGroupMode == 1) {
+            group->SelectAt(flags, x, y, dx, dy);
+            continue;
+        }
+        for (CObj* object : group->m_lstObjects)
+            object->SelectAt(flags, x, y, dx, dy);
+    }
+}
+
+void CComtradeAssay::AddPointPair(const CPoint& pt)
+{
+    m_arrPoints.Add(pt);
+    m_arrPoints.Add(pt);
+}
+
+void CComtradeAssay::SetPoint(int i, const CPoint& pt)
+{
+    m_arrPoints.SetAt(i, pt);
+}
+
+CPoint CComtradeAssay::GetPoint(int i) const
+{
+    return m_arrPoints.GetAt(i);
+}
+
+CPoint CComtradeAssay::GetPointDelta() const
+{
+    const CPoint a = m_arrPoints.GetAt(0);
+    const CPoint b = m_arrPoints.GetAt(1);
+    return CPoint{b.x - a.x, b.y - a.y};
+}
+
+void CComtradeAssay::StorePoint(int place, const CPoint& pt)
+{
+    if (place == 0 || place == 1)
+        m_ptStored[place] = pt;
+    else if (place == 2 || place == 3)
+        m_ptStored[2] = pt;
+}
+
+std::vector<CAnalogObj*> CComtradeAssay::AnalogChannels() const
+{
+    std::vector<CAnalogObj*> out;
+    for (CObjGroup* group : m_lstGroups) {
+        if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
+            continue;
+        for (CObj* object : group->m_lstObjects)
+            out.push_back(static_cast<CAnalogObj*>(object));
+    }
+    return out;
+}
+
+std::vector<CDigitalObj*> CComtradeAssay::DigitalChannels() const
+{
+    std::vector<CDigitalObj*> out;
+    for (CObjGroup* group : m_lstGroups) {
+        if (group->m_nKind != kKindDigital)
+            continue;
+        for (CObj* object : group->m_lstObjects)
+            out.push_back(static_cast<CDigitalObj*>(object));
+    }
+    return out;
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "diagram/ObjGroup.h"
+#include "diagram/SampleTimeline.h"
+#include "platform/Array.h"
+#include "platform/File.h"
+#include "platform/Object.h"
+#include "platform/OwnedList.h"
+#include "platform/Point.h"
+#include "platform/Random.h"
+#include "record/ComtradeTime.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CAnalogObj;
+class CDigitalObj;
+class CObj;
+class CObjectEx;
+
+// Called while the data file is read with the share done so far (0 to 1); returning false cancels the load.
+using LoadProgressFn = std::function<bool(double fraction)>;
+
+// One loaded COMTRADE record: identification, counts, sampling, time stamps, signal groups and the
+// raw bytes of its files.
+class CComtradeAssay : public CObject {
+public:
+    // Returned by a load that the progress callback cancelled; not a file error.
+    static constexpr int kLoadCancelled = -1;
+    // Returned by Load when the configuration file cannot be opened for reading.
+    static constexpr int kCannotOpen = -2;
+
+    CComtradeAssay();
+    ~CComtradeAssay() override;
+    CComtradeAssay(const CComtradeAssay&) = delete;
+    CComtradeAssay& operator=(const CComtradeAssay&) = delete;
+    const char* GetRuntimeClassName() const override { return "CComtradeAssay"; }
+
+    // Loading, in this order.
+    void Reset();
+    int LoadConfig(CFile& cfg);
+    bool OpenDataFile(const CFile& cfg);
+    bool ReadHeaderFile(const CFile& cfg);
+    int ReadData();
+    void DeleteGroups();
+
+    void SetProgressHandler(LoadProgressFn handler) { m_fnProgress = std::move(handler); }
+
+    // Record-level parse steps; each returns 0 or a code.
+    int ParseIdLine();
+    int ParseCountLine();
+    int ParseLineFreq();
+    int ParseRateCount();
+    int ParseSampleRate();
+    int ParseTimeLines();
+    int ParseFileType();
+    int ParseTimeMult();
+
+    // Channel steps.
+    int ParseAnalogLines();
+    int ParseDigitalLines();
+    int AddTriggerGroup();
+    int ColourChannels();
+    void PlaceAnalogChannel(std::unique_ptr<CAnalogObj> channel);
+
+    // Services over the groups.
+    void SetInstantaneousAll(bool instantaneous);
+    void SetShowPrimaryAll(bool primary);
+    void ResetCursors();
+    CObjectEx* FindObject(const std::string& name) const;
+
+    int PerCycle(int value) const { return m_nLineFreq == 0 ? 0 : value / m_nLineFreq; }
+    std::string GetStationName() const { return m_strStationName; }
+    std::string GetFileTypeText() const { return m_nFileType == 1 ? "ASCII" : "BINARY"; }
+    std::string GetTriggerTimeText() const { return m_tmTrigger.ToText(); }
+    double GetTriggerOffset() const { return DiffSeconds(m_tmTrigger, m_tmFirst); }
+
+    virtual void AddPointPair(const CPoint& pt);
+    virtual void SetPoint(int i, const CPoint& pt);
+    virtual CPoint GetPoint(int i) const;
+    virtual CPoint GetPointDelta() const;
+    virtual void SelectAt(int flags, int x, int y, int dx, int dy);
+    virtual void DoNothing() {}
+    virtual void ReleaseAt(int /*flags*/, int /*x*/, int /*y*/, int /*dx*/, int /*dy*/) {}
+    virtual void DragAt(int /*flags*/, int /*x*/, int /*y*/, int /*dx*/, int /*dy*/) {}
+    virtual void StorePoint(int place, const CPoint& pt);
+    virtual void OnDataRead() {}
+
+    const COwnedList<CObjGroup>& Groups() const { return m_lstGroups; }
+    COwnedList<CObjGroup>& Groups() { return m_lstGroups; }
+    const CSampleTimeline& Timeline() const { return m_timeline; }
+    // Channels in configuration order.
+    std::vector<CAnalogObj*> AnalogChannels() const;
+    std::vector<CDigitalObj*> DigitalChannels() const;
+    // True when the record has fewer samples per cycle than a window needs, so nothing is analysed.
+    bool IsAnalysed() const { return m_nSamplesPerCycle > 0; }
+
+public:
+    std::string m_strFileName;
+    std::string m_strStationName;
+    std::string m_strRecDevId;
+    std::string m_strRevYear;
+    int m_nTotalCh = 0;
+    int m_nAnalogCh = 0;
+    int m_nDigitalCh = 0;
+    int m_nLineFreq = 60;
+    int m_nRates = 0;
+    double m_dSampRate = 0.0;
+    int m_nEndSamp = 0;
+    int m_nSamplesPerCycle = 0;
+    int m_nMaxHarmonic = 0;
+    int m_nTriggerSample = 0;
+    CComtradeTime m_tmFirst;
+    CComtradeTime m_tmTrigger;
+    int m_nFileType = 1;
+    double m_dTimeMult = 0.0;
+    int m_nTotalWidth = 0;
+    int m_nTotalHeight = 0;
+    int m_nGroupMode = 0;
+    std::vector<std::string> m_saLines;
+    COwnedList<CObjGroup> m_lstGroups;
+    CObjGroup* m_pCurGroup = nullptr;
+    CAnalogObj* m_pCurAnalog = nullptr;
+    CDigitalObj* m_pCurDigital = nullptr;
+    CObj* m_pTriggerObj = nullptr;
+    CArray<CPoint> m_arrPoints;
+    CFile m_fileDat;
+    CFile m_fileHdr;
+    std::vector<char> m_pCfgBuf;
+    int m_nCfgLen = 0;
+    std::vector<char> m_pDatBuf;
+    std::int64_t m_nDatLen = 0;
+    std::vector<char> m_pHdrText;  // the header bytes followed by one zero byte; empty without a header
+    int m_nHdrLen = 0;
+
+private:
+    // Line n counted from 1, or null when the file has no such line.
+    const std::string* Line(long long n) const;
+
+    CSampleTimeline m_timeline;
+    CPoint m_ptStored[3];
+    CRandom m_random;
+    LoadProgressFn m_fnProgress;
+};

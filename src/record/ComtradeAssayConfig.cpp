@@ -1,0 +1,181 @@
+// Record-level parse steps of the configuration file.
+#include "record/ComtradeAssay.h"
+
+#include "platform/NumberText.h"
+#include "record/FieldText.h"
+
+#include <cmath>
+
+int CComtradeAssay::LoadConfig(CFile& cfg)
+{
+    m_strFileName = cfg.GetFileName();
+    if (cfg.GetLength() == 0)
+        return 1;
+    if (!cfg.ReadAll(m_pCfgBuf))
+        m_pCfgBuf.clear();
+    m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
+    if (m_nCfgLen == 0)
+        return 1;
+    m_saLines = SplitConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size());
+
+    using Step = int (CComtradeAssay::*)();
+    static constexpr Step kSteps[] = {
+        &CComtradeAssay::ParseIdLine,      &CComtradeAssay::ParseCountLine,   &CComtradeAssay::ParseLineFreq,
+        &CComtradeAssay::ParseRateCount,   &CComtradeAssay::ParseSampleRate,  &CComtradeAssay::ParseTimeLines,
+        &CComtradeAssay::ParseFileType,    &CComtradeAssay::ParseTimeMult,    &CComtradeAssay::ParseAnalogLines,
+        &CComtradeAssay::ParseDigitalLines, &CComtradeAssay::AddTriggerGroup, &CComtradeAssay::ColourChannels,
+    };
+    for (const Step step : kSteps) {
+        const int code = (this->*step)();
+        if (code != 0)
+            return code;
+    }
+    m_saLines.clear();
+    return 0;
+}
+
+int CComtradeAssay::ParseIdLine()
+{
+    const std::string* line = Line(1);
+    if (line == nullptr)
+        return 2;
+    const std::vector<std::string> fields = SplitFields(*line);
+    m_strStationName = fields.size() > 0 ? fields[0] : "";
+    m_strRecDevId = fields.size() > 1 ? fields[1] : "";
+    m_strRevYear = fields.size() > 2 ? fields[2] : "";
+    if (m_strRevYear.empty())
+        m_strRevYear = "1991";
+    return 0;
+}
+
+namespace {
+
+// Removes the letter expected last ("12A" gives "12") when the field holds it anywhere.
+std::string DropCountLetter(std::string field, char lower, char upper)
+{
+    if (field.find(lower) != std::string::npos || field.find(upper) != std::string::npos)
+        field.pop_back();
+    return field;
+}
+
+bool AllButLast(const std::string& text, bool (*check)(std::string_view))
+{
+    return text.empty() || check(std::string_view(text).substr(0, text.size() - 1));
+}
+
+}  // namespace
+
+int CComtradeAssay::ParseCountLine()
+{
+    const std::string* line = Line(2);
+    if (line == nullptr)
+        return 3;
+    const std::vector<std::string> fields = SplitFields(*line);
+    if (fields.size() != 3)
+        return 5;
+    if (!IsDigitsOnly(fields[0]))
+        return 6;
+    const std::string analog = DropCountLetter(fields[1], 'a', 'A');
+    if (!IsDigitsOnly(analog))
+        return 7;
+    const std::string digital = DropCountLetter(fields[2], 'd', 'D');
+    if (!IsDigitsOnly(digital))
+        return 8;
+    m_nTotalCh = TextToInt(fields[0]);
+    m_nAnalogCh = TextToInt(analog);
+    m_nDigitalCh = TextToInt(digital);
+    return 0;
+}
+
+int CComtradeAssay::ParseLineFreq()
+{
+    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 3);
+    if (line == nullptr || !AllButLast(*line, IsDigitsAndPoints))
+        return 18;
+    m_nLineFreq = TextToInt(*line);
+    // Every per-cycle quantity divides by the line frequency.
+    if (m_nLineFreq <= 0)
+        return 18;
+    return 0;
+}
+
+int CComtradeAssay::ParseRateCount()
+{
+    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 4);
+    if (line == nullptr || !AllButLast(*line, IsDigitsOnly))
+        return 19;
+    m_nRates = TextToInt(*line);
+    return 0;
+}
+
+int CComtradeAssay::ParseSampleRate()
+{
+    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 5);
+    if (line == nullptr)
+        return 20;
+    std::vector<std::string> fields = SplitFields(*line);
+    for (std::string& field : fields)
+        field = StripSpaces(field, StripMode::All);
+    m_dSampRate = TextToDouble(fields[0]);
+    if (m_dSampRate == 0.0 && !IsDigitsAndPoints(fields[0]))
+        return 20;
+    if (fields.size() < 2)
+        return 20;
+    if (!IsDigitsAndPoints(fields[1]))
+        return 21;
+    m_nEndSamp = TextToInt(fields[1]);
+    m_nSamplesPerCycle = TruncToInt(m_dSampRate / m_nLineFreq);
+    m_nMaxHarmonic = m_nSamplesPerCycle / 2 - 1;
+    if (m_nMaxHarmonic > 15)
+        m_nMaxHarmonic = 15;
+    return 0;
+}
+
+int CComtradeAssay::ParseTimeLines()
+{
+    const std::string* first = Line(static_cast<long long>(m_nTotalCh) + 6);
+    if (first == nullptr)
+        return 22;
+    m_tmFirst.Parse(*first);
+    const std::string* trigger = Line(static_cast<long long>(m_nTotalCh) + 7);
+    if (trigger == nullptr)
+        return 23;
+    m_tmTrigger.Parse(*trigger);
+    // Samples at the rounded-down rate; nudged away from zero so that a trigger lying exactly on a
+    // sample is not put one sample early by the rounding of the decimal seconds.
+    const double rate = static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq);
+    double position = GetTriggerOffset() * rate;
+    if (position > 0.0)
+        position += 1e-6;
+    else if (position < 0.0)
+        position -= 1e-6;
+    m_nTriggerSample = TruncToInt(position);
+    return 0;
+}
+
+int CComtradeAssay::ParseFileType()
+{
+    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 8);
+    if (line == nullptr)
+        return 24;
+    if (*line == "ASCII" || *line == "ascii") {
+        m_nFileType = 1;
+        return 0;
+    }
+    if (*line == "BINARY" || *line == "binary") {
+        m_nFileType = 2;
+        return 0;
+    }
+    return 24;
+}
+
+int CComtradeAssay::ParseTimeMult()
+{
+    if (m_strRevYear != "1999")
+        return 0;
+    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 9);
+    if (line == nullptr || !IsDigitsAndPoints(*line))
+        return 25;
+    m_dTimeMult = TextToDouble(*line);
+    return 0;
+}
