@@ -7,7 +7,30 @@
 #include "platform/Format.h"
 #include "record/ComtradeAssay.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+constexpr int kEdgeValues = 5;
+
+template <typename Get>
+std::vector<int> FirstValues(int count, Get get)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count && i < kEdgeValues; ++i)
+        out.push_back(get(i));
+    return out;
+}
+
+template <typename Get>
+std::vector<int> LastValues(int count, Get get)
+{
+    std::vector<int> out;
+    for (int i = std::max(0, count - kEdgeValues); i < count; ++i)
+        out.push_back(get(i));
+    return out;
+}
 
 void WriteGroups(CJsonWriter& json, const CComtradeAssay& record)
 {
@@ -74,6 +97,18 @@ void WriteAnalog(CJsonWriter& json, const CAnalogObj& ch)
     json.Int(ch.m_nType);
     json.Key("group");
     json.String(ch.m_strGroupName);
+    json.Key("samples");
+    json.Int(ch.GetValueCount());
+    json.Key("rawMin");
+    json.Int(ch.m_nRawMin);
+    json.Key("rawMax");
+    json.Int(ch.m_nRawMax);
+    json.Key("maxRms");
+    json.Double(ch.m_dMaxRms);
+    json.Key("firstRaw");
+    json.IntArray(FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); }));
+    json.Key("lastRaw");
+    json.IntArray(LastValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); }));
     json.EndObject();
 }
 
@@ -90,6 +125,12 @@ void WriteDigital(CJsonWriter& json, const CDigitalObj& ch)
     json.String(ch.m_strCircuit);
     json.Key("normalState");
     json.Int(ch.m_nNormalState);
+    json.Key("samples");
+    json.Int(ch.GetValueCount());
+    json.Key("firstState");
+    json.IntArray(FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); }));
+    json.Key("lastState");
+    json.IntArray(LastValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); }));
     json.EndObject();
 }
 
@@ -156,4 +197,73 @@ void CRecordReport::WriteFailure(CJsonWriter& json, int code)
     json.Key("message");
     json.String(Format("파일 오류:%d", code));
     json.EndObject();
+}
+
+namespace {
+
+void WriteAxis(CJsonWriter& json, CAnalogObj& ch, bool instantaneous)
+{
+    const bool was = ch.IsInstantaneous();
+    ch.SetInstantaneous(instantaneous);
+    double t[4];
+    ch.CalcAxisScale(t);
+    ch.SetInstantaneous(was);
+    json.BeginObject();
+    json.Key("ticks");
+    json.DoubleArray({t[0], t[1], t[2], t[3]});
+    json.Key("scaleValue");
+    json.Double(ch.m_dScaleValue);
+    json.Key("scaleUnit");
+    json.String(ch.m_strScaleUnit);
+    json.EndObject();
+}
+
+}  // namespace
+
+void CRecordReport::WriteAnalysis(CJsonWriter& json, CComtradeAssay& record, int sample, bool primary)
+{
+    record.SetShowPrimaryAll(primary);
+    json.BeginArray();
+    for (CAnalogObj* ch : record.AnalogChannels()) {
+        ch->m_nCursor1Sample = sample;
+        ch->UpdateCursorValues(1);
+        ch->UpdateHarmonicPercent(1);
+        json.BeginObject();
+        json.Key("name");
+        json.String(ch->m_strName);
+        json.Key("inst");
+        json.Double(ch->m_dInst);
+        json.Key("fundMag");
+        json.Double(ch->m_dFundMag);
+        json.Key("fundPhase");
+        json.Double(ch->m_dFundPhase);
+        json.Key("fundReal");
+        json.Double(ch->m_dFundReal);
+        json.Key("fundImag");
+        json.Double(ch->m_dFundImag);
+        json.Key("rms");
+        json.Double(ch->m_dRms);
+        json.Key("thd");
+        json.Double(ch->m_dThd);
+        json.Key("harmMag");
+        json.DoubleArray(ch->m_arrHarmMag.Items());
+        json.Key("harmPhase");
+        json.DoubleArray(ch->m_arrHarmPhase.Items());
+        json.Key("harmPercent");
+        json.DoubleArray(ch->m_arrHarmPercent.Items());
+        json.Key("instText");
+        json.String(ch->m_strInstText);
+        json.Key("rmsText");
+        json.String(ch->m_strRmsText);
+        json.Key("fundText");
+        json.String(ch->m_arrHarmText.IsEmpty() ? std::string() : ch->m_arrHarmText[0]);
+        json.Key("thdText");
+        json.String(ch->m_strThdText);
+        json.Key("axisInst");
+        WriteAxis(json, *ch, true);
+        json.Key("axisRms");
+        WriteAxis(json, *ch, false);
+        json.EndObject();
+    }
+    json.EndArray();
 }

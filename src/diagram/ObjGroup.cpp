@@ -1,5 +1,6 @@
 #include "diagram/ObjGroup.h"
 
+#include "diagram/AxisScale.h"
 #include "diagram/ObjectKind.h"
 
 CObjGroup::CObjGroup(int kind, const std::string& name, int number)
@@ -55,4 +56,49 @@ void CObjGroup::OffsetY(int dy, bool objects)
         for (CObj* object : m_lstObjects)
             object->OffsetY(dy, objects);
     MoveRectsY(dy);
+}
+
+void CObjGroup::CalcAxisScale(double t[4])
+{
+    double v = 0.0;
+    if (m_bInstantaneous) {
+        const long long low = -static_cast<long long>(m_nRawMin);
+        const long long p = m_nRawMax < low ? low : m_nRawMax;
+        v = static_cast<double>(p) * m_dA + m_dB;
+    } else {
+        v = m_dMaxRms * 1.1;
+    }
+    if (m_bShowPrimary)
+        v = v * m_dRatio;
+    FormatScale(v);
+    AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
+}
+
+void CObjGroup::FormatScale(double v)
+{
+    static const char* const kPrefixes[] = {"m", "", "k", "M", "G"};
+    const char* quantity = nullptr;
+    int prefix = 0;
+    if (m_nUnitKind >= 1 && m_nUnitKind <= 5) {
+        quantity = "V";
+        prefix = m_nUnitKind - 1;
+    } else if (m_nUnitKind >= 11 && m_nUnitKind <= 15) {
+        quantity = "A";
+        prefix = m_nUnitKind - 11;
+    }
+    if (quantity == nullptr) {
+        m_dScaleValue = v;
+        m_strScaleUnit.clear();
+        return;
+    }
+    while (v >= 1000 && prefix < 4) {
+        v /= 1000;
+        ++prefix;
+    }
+    while (v < 1 && prefix > 0) {
+        v *= 1000;
+        --prefix;
+    }
+    m_dScaleValue = v;
+    m_strScaleUnit = std::string(kPrefixes[prefix]) + quantity;
 }

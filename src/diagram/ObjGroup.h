@@ -24,6 +24,8 @@ public:
     void CalcMaxRms();
     void SelectAt(int flags, int x, int y, int dx, int dy);
     void OffsetY(int dy, bool objects) override;
+    void CalcAxisScale(double t[4]);
+    void FormatScale(double v);
 
     const COwnedList<CObj>& Objects() const { return m_lstObjects; }
     COwnedList<CObj>& Objects() { return m_lstObjects; }

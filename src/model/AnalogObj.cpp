@@ -70,7 +70,9 @@ void CAnalogObj::UpdateRawRange(int raw, bool reset)
 
 void CAnalogObj::InitWindow(int length)
 {
-    m_arrWindow.SetSize(length > 0 ? length : 0, 0);
+    // Longer windows are never analysed (see the record); do not hold memory for them.
+    constexpr int kLongestWindow = 1 << 16;
+    m_arrWindow.SetSize(length > 0 && length <= kLongestWindow ? length : 0, 0);
 }
 
 void CAnalogObj::PushWindowSample(int raw)

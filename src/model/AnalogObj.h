@@ -1,10 +1,17 @@
 #pragma once
 
 #include "diagram/Obj.h"
+#include "model/AnalogValue.h"
+#include "model/SampleArray.h"
 #include "platform/Array.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+class CHarmonicTables;
 
 // One analog channel: its configuration line, unit class, raw samples, DFT window and the
 // results and texts for the current cursor.
@@ -42,6 +49,29 @@ public:
     void PushWindowSample(int raw);
     const CArray<int>& GetWindow() const { return m_arrWindow; }
 
+    // Samples, as read.
+    void ReserveSamples(size_t n) { m_arrRaw.Reserve(n); }
+    void AddSample(int raw) { m_arrRaw.Add(raw); }
+    int GetValueCount() const override { return m_arrRaw.GetSize(); }
+    int GetRaw(int i) const { return m_arrRaw[i]; }
+    const CSampleArray<std::int16_t>& GetRawArray() const { return m_arrRaw; }
+
+    // Analysis of every window once all samples are in: the window RMS of each sample and the
+    // largest of them. Returns false when cancelled. Without tables nothing is analysed.
+    void SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic);
+    bool AnalyseSamples(const std::atomic<bool>* cancel = nullptr);
+    double GetRmsWindow(int i) const;
+    // The value record of sample position i with its full analysis.
+    CAnalogValue GetValue(int i) const;
+    void CalcHarmonics(CAnalogValue& R, int position) const;
+
+    void UpdateCursorValues(int cursor) override;
+    void UpdateHarmonicPercent(int cursor) override;
+
+    void FormatValues(int count, bool single, double value);
+    void FormatValue(int quantity, double value);
+    virtual void CalcAxisScale(double t[4]);
+
     static int ClassifyUnit(const std::string& unit, int previous);
 
 public:
@@ -74,4 +104,14 @@ public:
     std::string m_strInstText;
     std::string m_strThdText;
     CArray<int> m_arrWindow;
+
+private:
+    void FormatLadder(int quantity, double value);
+    void FormatPlain(int quantity, double value);
+    int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
+
+    CSampleArray<std::int16_t> m_arrRaw;
+    std::vector<float> m_arrRmsSq;  // per sample: the window's sum of squares, 0 where it has no RMS
+    std::shared_ptr<const CHarmonicTables> m_pTables;
+    int m_nMaxHarmonic = 0;
 };

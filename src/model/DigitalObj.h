@@ -1,6 +1,9 @@
 #pragma once
 
 #include "diagram/Obj.h"
+#include "model/SampleArray.h"
+
+#include <cstdint>
 
 // One status channel, drawn as a flat line while its state is 0 and a bar while it is not.
 class CDigitalObj : public CObj {
@@ -14,9 +17,15 @@ public:
     int GetNormalState() const { return m_nNormalState; }
     void UpdateCursorValues(int cursor) override { m_nLastCursor = cursor; }
 
+    void ReserveStates(size_t n) { m_arrState.Reserve(n); }
+    void AddState(int state) { m_arrState.Add(state); }
+    int GetState(int i) const { return m_arrState[i]; }
+    int GetValueCount() const override { return m_arrState.GetSize(); }
+
 public:
     int m_nNormalState = 0;
 
 private:
     int m_nLastCursor = 0;
+    CSampleArray<std::int8_t> m_arrState;
 };

@@ -51,6 +51,23 @@ void CComtradeAssay::DeleteGroups()
     m_nLineFreq = 60;
 }
 
+int CComtradeAssay::Load(const std::string& cfgPath)
+{
+    CFile cfg;
+    if (!cfg.Open(cfgPath))
+        return kCannotOpen;
+    Reset();
+    int code = LoadConfig(cfg);
+    if (code == 0) {
+        OpenDataFile(cfg);
+        ReadHeaderFile(cfg);
+        code = ReadData();
+    }
+    if (code != 0)
+        DeleteGroups();
+    return code;
+}
+
 const std::string* CComtradeAssay::Line(long long n) const
 {
     if (n < 1 || n > static_cast<long long>(m_saLines.size()))

@@ -31,6 +31,8 @@ public:
     static constexpr int kLoadCancelled = -1;
     // Returned by Load when the configuration file cannot be opened for reading.
     static constexpr int kCannotOpen = -2;
+    // Records with longer windows are read without analysis: time and memory would be unbounded.
+    static constexpr int kMaxSamplesPerCycle = 1 << 16;
 
     CComtradeAssay();
     ~CComtradeAssay() override;
@@ -44,7 +46,12 @@ public:
     bool OpenDataFile(const CFile& cfg);
     bool ReadHeaderFile(const CFile& cfg);
     int ReadData();
+    int ReadAsciiData();
+    int ReadBinaryData();
     void DeleteGroups();
+    // The whole sequence on a path: 0, a file-error code, kLoadCancelled or kCannotOpen; the groups
+    // are deleted after anything but success.
+    int Load(const std::string& cfgPath);
 
     void SetProgressHandler(LoadProgressFn handler) { m_fnProgress = std::move(handler); }
 
@@ -136,8 +143,32 @@ public:
     int m_nHdrLen = 0;
 
 private:
+    struct RawRange {
+        int min = 0;
+        int max = 0;
+        void Take(int v)
+        {
+            if (v < min)
+                min = v;
+            if (v > max)
+                max = v;
+        }
+    };
+    // The channels in the order of the data columns.
+    struct ChannelMap {
+        std::vector<CAnalogObj*> analog;
+        std::vector<CObjGroup*> analogGroup;
+        std::vector<CDigitalObj*> digital;
+    };
+
     // Line n counted from 1, or null when the file has no such line.
     const std::string* Line(long long n) const;
+    bool ReadWholeDataFile();
+    bool ReportProgress(double fraction);
+    ChannelMap MapChannels();
+    void ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const;
+    int FinishData(const ChannelMap& map);
+    bool AnalyseChannels(const std::vector<CAnalogObj*>& channels);
 
     CSampleTimeline m_timeline;
     CPoint m_ptStored[3];

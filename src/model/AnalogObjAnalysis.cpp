@@ -1,0 +1,129 @@
+// Analysis of an analog channel: every window's RMS at load, the full harmonic analysis of the
+// sample under a cursor when the cursor asks.
+#include "model/AnalogObj.h"
+
+#include "model/HarmonicAnalysis.h"
+#include "model/HarmonicTables.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic)
+{
+    m_pTables = std::move(tables);
+    m_nMaxHarmonic = maxHarmonic;
+}
+
+bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
+{
+    // The window as the last pushes left it.
+    const int n = m_arrRaw.GetSize();
+    for (int i = 0; i < m_arrWindow.GetSize(); ++i) {
+        const int p = n - m_arrWindow.GetSize() + i;
+        m_arrWindow.SetAt(i, p >= 0 ? m_arrRaw[p] : 0);
+    }
+    m_arrRmsSq.clear();
+    if (!m_pTables || m_nMaxHarmonic < 1)
+        return true;
+    if (!CHarmonicAnalysis::AnalyseRmsSeries(m_arrRaw, m_dA, m_dB, *m_pTables, m_arrRmsSq, cancel))
+        return false;
+    float largest = 0.0f;
+    for (const float q : m_arrRmsSq)
+        largest = std::max(largest, q);
+    const double rms = std::sqrt(largest / m_pTables->GetSamplesPerCycle());
+    if (rms > m_dMaxRms)
+        m_dMaxRms = rms;
+    return true;
+}
+
+double CAnalogObj::GetRmsWindow(int i) const
+{
+    if (i < 0 || i >= m_arrRaw.GetSize())
+        ThrowInvalidArg("sample position");
+    if (m_arrRmsSq.empty())
+        return 0.0;
+    return std::sqrt(m_arrRmsSq[static_cast<size_t>(i)] / m_pTables->GetSamplesPerCycle());
+}
+
+void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
+{
+    if (position < 0 || position >= m_arrRaw.GetSize())
+        ThrowInvalidArg("no value record");
+    if (!m_pTables || m_nMaxHarmonic < 1)
+        return;
+    const int N = m_pTables->GetSamplesPerCycle();
+    std::vector<int> window(static_cast<size_t>(N), 0);
+    for (int i = 0; i < N; ++i) {
+        const int p = position - N + 1 + i;
+        if (p >= 0)
+            window[static_cast<size_t>(i)] = m_arrRaw[p];
+    }
+    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
+}
+
+CAnalogValue CAnalogObj::GetValue(int i) const
+{
+    const std::int64_t sample = m_pTimeline != nullptr && i < m_pTimeline->GetCount() ? m_pTimeline->GetSample(i) : i;
+    const std::int64_t time = m_pTimeline != nullptr && i < m_pTimeline->GetCount() ? m_pTimeline->GetTime(i) : 0;
+    CAnalogValue R(sample, time, GetRaw(i));
+    CalcHarmonics(R, i);
+    return R;
+}
+
+void CAnalogObj::UpdateCursorValues(int cursor)
+{
+    m_arrHarmPercent.RemoveAll();
+    m_arrHarmMag.RemoveAll();
+    m_arrHarmPhase.RemoveAll();
+    m_arrHarmText.RemoveAll();
+    if (GetValueCount() == 0 || m_pTimeline == nullptr)
+        return;
+    m_dThd = 0;
+    const int position = m_pTimeline->FindFirst(TargetSample(cursor));
+    if (position < 0 || position >= GetValueCount())
+        return;
+    const CAnalogValue R = GetValue(position);
+    const double s = m_bShowPrimary ? m_dRatio : 1.0;
+    m_dInst = R.m_dInst * s;
+    m_dFundMag = R.m_dFundMag * s;
+    m_dFundPhase = R.m_dFundPhase;
+    m_dFundReal = R.m_dFundReal * s;
+    m_dFundImag = R.m_dFundImag * s;
+    m_dRms = R.m_dRmsWindow * s;
+    for (int k = 0; k < R.m_arrMag.GetSize(); ++k) {
+        const double phase = R.m_arrPhase.GetAt(k);
+        if (m_dFundMag == 0) {
+            m_arrHarmMag.Add(0.0);
+            m_arrHarmPhase.Add(0.0);
+        } else {
+            m_arrHarmMag.Add(R.m_arrMag[k] * s);
+            m_arrHarmPhase.Add(phase);
+        }
+        m_arrHarmText.Add("");
+    }
+    if (m_dFundMag == 0) {
+        m_strThdText = "--";
+    } else {
+        double sum = 0.0;
+        for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
+            sum += R.m_arrMag[k] * R.m_arrMag[k];
+        m_dThd = 100 * std::sqrt(sum) / R.m_dFundMag;
+        m_strThdText = Format("%.2f %%", m_dThd);
+    }
+    FormatValues(3, false, 0.0);
+}
+
+void CAnalogObj::UpdateHarmonicPercent(int cursor)
+{
+    m_arrHarmPercent.RemoveAll();
+    if (m_pTimeline == nullptr)
+        return;
+    for (const int position : m_pTimeline->FindAll(TargetSample(cursor))) {
+        if (position >= GetValueCount())
+            continue;
+        const CAnalogValue R = GetValue(position);
+        for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
+            m_arrHarmPercent.Add(m_dFundMag == 0 ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
+    }
+}

@@ -1,0 +1,173 @@
+#include "model/HarmonicAnalysis.h"
+
+#include "model/AnalogValue.h"
+#include "model/HarmonicTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+double PhaseDegrees(double im, double re)
+{
+    double phase = std::atan2(im, re) * CHarmonicTables::kDegPerRad;
+    if (phase < 0.0)
+        phase += 360.0;
+    return phase;
+}
+
+// x of a window entry; entries before the first sample are the window's initial zeros.
+inline double Value(double raw, double a, double b)
+{
+    return raw * a + b;
+}
+
+// The exact fundamental of the window x[0..N-1]: whether its magnitude is exactly zero.
+bool FundamentalIsZero(const double* x, int n, double k, const CHarmonicTables& tables)
+{
+    float re = 0.0f;
+    double im = 0.0;
+    for (int i = 0; i < n; ++i) {
+        re += x[i] * tables.Cos(i + 1);
+        im += x[i] * tables.Sin(i + 1);
+    }
+    const double Re = static_cast<float>(re * k);
+    const double Im = static_cast<float>(-(im * k));
+    return std::sqrt(Re * Re + Im * Im) == 0.0;
+}
+
+// Samples analysed together, so that the inner loop runs across samples; the running DFT is
+// summed afresh at the start of every block to bound its drift.
+constexpr int kBlock = 1024;
+
+}  // namespace
+
+void CHarmonicAnalysis::AnalyseWindow(const int* w, int L, double a, double b, const CHarmonicTables& tables,
+                                      int H, CAnalogValue& R)
+{
+    if (H < 1)
+        return;
+    const int N = tables.GetSamplesPerCycle();
+    const double k = std::sqrt(2.0) / N;
+    for (int h = 1; h <= H; ++h) {
+        float re = 0.0f;
+        double im = 0.0;
+        float q = 0.0f;
+        for (int i = 0; i < L; ++i) {
+            const double x = Value(w[i], a, b);
+            const long long m = static_cast<long long>(i + 1) * h;
+            re += x * tables.Cos(m);
+            im += x * tables.Sin(m);
+            if (h == 1)
+                q += x * x;
+        }
+        if (h == 1)
+            R.m_dInst = L > 0 ? Value(w[L - 1], a, b) : 0.0;
+        const double Re = static_cast<float>(re * k);
+        const double Im = static_cast<float>(-(im * k));
+        const double mag = std::sqrt(Re * Re + Im * Im);
+        R.m_arrMag.Add(mag);
+        if (h == 1) {
+            if (mag == 0.0) {
+                R.m_dFundMag = R.m_dFundPhase = R.m_dFundReal = R.m_dFundImag = 0.0;
+                R.m_arrPhase.Add(0.0);
+            } else {
+                const double phase = PhaseDegrees(Im, Re);
+                R.m_dFundMag = mag;
+                R.m_dFundPhase = phase;
+                R.m_dFundReal = Re;
+                R.m_dFundImag = Im;
+                R.m_dRmsWindow = std::sqrt(q / N);
+                R.m_arrPhase.Add(phase);
+            }
+        } else {
+            R.m_arrPhase.Add(mag == 0.0 ? 0.0 : PhaseDegrees(Im, Re));
+        }
+    }
+}
+
+bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                         const CHarmonicTables& tables, std::vector<float>& out,
+                                         const std::atomic<bool>* cancel)
+{
+    const int n = raw.GetSize();
+    const int N = tables.GetSamplesPerCycle();
+    out.assign(static_cast<size_t>(n), 0.0f);
+    if (n == 0 || N <= 0)
+        return true;
+    const double k = std::sqrt(2.0) / N;
+    const double pad = Value(0.0, a, b);
+    const std::complex<double> turn(std::cos(CHarmonicTables::kTwoPi / N), std::sin(CHarmonicTables::kTwoPi / N));
+
+    // x[p] is the value at sample j0 - N + 1 + p of the current block.
+    std::vector<double> x(static_cast<size_t>(kBlock + N - 1));
+    std::vector<double> sq(x.size());
+    std::vector<float> q(kBlock);
+    std::vector<double> rawBlock(kBlock);
+
+    std::complex<double> S;  // running DFT of the fundamental: sum x_i e^{-j 2pi (i+1) / N}
+    double absSum = 0.0;     // running sum of |x| over the window, for the rounding bounds
+    double peak = 0.0;       // largest absSum since the DFT was summed afresh
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+            return false;
+        const int count = std::min(kBlock, n - j0);
+        const int first = j0 - N + 1;  // sample index of x[0]
+        const int len = count + N - 1;
+        // Values before sample 0 are the padding; the rest come from the record.
+        const int padCount = std::clamp(-first, 0, len);
+        std::fill(x.begin(), x.begin() + padCount, pad);
+        for (int p = padCount; p < len; p += kBlock) {
+            const int m = std::min(kBlock, len - p);
+            raw.CopyTo(first + p, m, rawBlock.data());
+            for (int t = 0; t < m; ++t)
+                x[static_cast<size_t>(p + t)] = Value(rawBlock[static_cast<size_t>(t)], a, b);
+        }
+        for (int p = 0; p < len; ++p)
+            sq[static_cast<size_t>(p)] = x[static_cast<size_t>(p)] * x[static_cast<size_t>(p)];
+
+        // q of every window of the block, in the same order of additions as the per-window loop.
+        std::fill(q.begin(), q.begin() + count, 0.0f);
+        for (int i = 0; i < N; ++i) {
+            const double* s = sq.data() + i;
+            float* acc = q.data();
+            for (int t = 0; t < count; ++t)
+                acc[t] = static_cast<float>(static_cast<double>(acc[t]) + s[t]);
+        }
+
+        // Where the fundamental is exactly zero the window gets no RMS. A running DFT in double shows
+        // for almost every window that it cannot be zero; the rest are summed exactly.
+        for (int t = 0; t < count; ++t) {
+            const int j = j0 + t;
+            const double* win = x.data() + t;
+            if (t == 0) {
+                S = 0.0;
+                absSum = 0.0;
+                for (int i = 0; i < N; ++i) {
+                    S += win[i] * std::complex<double>(tables.Cos(i + 1), -tables.Sin(i + 1));
+                    absSum += std::fabs(win[i]);
+                }
+                peak = absSum;
+            } else {
+                const double leaving = x[static_cast<size_t>(t) - 1];
+                const double entering = win[N - 1];
+                S = turn * S - leaving + entering;
+                absSum += std::fabs(entering) - std::fabs(leaving);
+                peak = std::max(peak, absSum);
+            }
+            if (absSum <= 0.0 && std::all_of(win, win + N, [](double v) { return v == 0.0; }))
+                continue;  // an all-zero window: no fundamental and a zero sum of squares
+            // Rounding of the single-precision sum, of the double sum, and drift of the running DFT.
+            const double drift = peak * (t + 1) * 4e-15 + 1e-300;
+            const double scale = 2.0 * std::max(absSum, 0.0) + drift;
+            const double reBound = scale * (N * 0x1p-23 + 1e-9) + drift;
+            const double imBound = scale * (N * 0x1p-51 + 1e-9) + drift;
+            const bool surelyNonZero = (std::fabs(S.real()) > reBound && std::fabs(S.real()) * k > 1e-30) ||
+                                       (std::fabs(S.imag()) > imBound && std::fabs(S.imag()) * k > 1e-30);
+            if (surelyNonZero || !FundamentalIsZero(win, N, k, tables))
+                out[static_cast<size_t>(j)] = q[static_cast<size_t>(t)];
+        }
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/SampleArray.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class CAnalogValue;
+class CHarmonicTables;
+
+// The one-cycle DFT of a channel's window: the magnitude and phase of harmonics 1 to H, and the
+// window's true RMS. The partial sums re and q are single precision, im double precision, as the
+// results shown to users have always been computed.
+class CHarmonicAnalysis {
+public:
+    // Analyses one window (raw values, oldest first) into R.
+    static void AnalyseWindow(const int* window, int length, double a, double b, const CHarmonicTables& tables,
+                              int maxHarmonic, CAnalogValue& R);
+
+    // The RMS of every window of a channel: out[j] is the single-precision sum of squares q of the window
+    // ending at sample j (its RMS is sqrt(q / N)), or 0 where the fundamental is exactly zero and so no
+    // RMS is computed. Gives the same q as AnalyseWindow for every sample. Returns false when cancelled.
+    static bool AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, double a, double b, const CHarmonicTables& tables,
+                                 std::vector<float>& out, const std::atomic<bool>* cancel);
+};

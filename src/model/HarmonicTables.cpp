@@ -1,0 +1,37 @@
+#include "model/HarmonicTables.h"
+
+#include <cmath>
+
+namespace {
+// Past this many angles the table would cost more memory than the calls cost time.
+constexpr long long kMaxTableSize = 1 << 22;
+}
+
+CHarmonicTables::CHarmonicTables(int samplesPerCycle, int maxHarmonic)
+    : m_nSamplesPerCycle(samplesPerCycle), m_nMaxHarmonic(maxHarmonic < 1 ? 1 : maxHarmonic)
+{
+    const long long size = static_cast<long long>(m_nSamplesPerCycle) * m_nMaxHarmonic + 1;
+    if (m_nSamplesPerCycle <= 0 || size > kMaxTableSize)
+        return;
+    m_arrCos.resize(static_cast<size_t>(size));
+    m_arrSin.resize(static_cast<size_t>(size));
+    for (long long m = 0; m < size; ++m) {
+        const double theta = Angle(m);
+        m_arrCos[static_cast<size_t>(m)] = std::cos(theta);
+        m_arrSin[static_cast<size_t>(m)] = std::sin(theta);
+    }
+}
+
+double CHarmonicTables::Cos(long long m) const
+{
+    if (m >= 0 && m < static_cast<long long>(m_arrCos.size()))
+        return m_arrCos[static_cast<size_t>(m)];
+    return std::cos(Angle(m));
+}
+
+double CHarmonicTables::Sin(long long m) const
+{
+    if (m >= 0 && m < static_cast<long long>(m_arrSin.size()))
+        return m_arrSin[static_cast<size_t>(m)];
+    return std::sin(Angle(m));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+// Sines and cosines of the DFT angles (i + 1) h 2pi / N, indexed by m = (i + 1) h, computed from the
+// same expression as a call per product would use, so that results are bit for bit the same.
+class CHarmonicTables {
+public:
+    static constexpr double kTwoPi = 6.28318530717958;
+    static constexpr double kDegPerRad = 57.2957795130823;
+
+    CHarmonicTables(int samplesPerCycle, int maxHarmonic);
+
+    int GetSamplesPerCycle() const { return m_nSamplesPerCycle; }
+    int GetMaxHarmonic() const { return m_nMaxHarmonic; }
+    double Angle(long long m) const { return static_cast<double>(m) * kTwoPi / m_nSamplesPerCycle; }
+    double Cos(long long m) const;
+    double Sin(long long m) const;
+
+private:
+    int m_nSamplesPerCycle;
+    int m_nMaxHarmonic;
+    std::vector<double> m_arrCos;  // index m; empty when the table would be too large
+    std::vector<double> m_arrSin;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/InvalidArgException.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// Integer samples kept in a narrow type until a value does not fit, then in 32 bits: most records
+// hold 16-bit analog values and 0/1 states, and large records must fit in memory.
+template <typename Narrow>
+class CSampleArray {
+public:
+    void Reserve(size_t n)
+    {
+        if (m_bWide)
+            m_arrWide.reserve(n);
+        else
+            m_arrNarrow.reserve(n);
+    }
+    void Clear()
+    {
+        m_arrNarrow.clear();
+        m_arrNarrow.shrink_to_fit();
+        m_arrWide.clear();
+        m_arrWide.shrink_to_fit();
+        m_bWide = false;
+    }
+    void Add(int value)
+    {
+        if (!m_bWide && (value < std::numeric_limits<Narrow>::min() || value > std::numeric_limits<Narrow>::max()))
+            Widen();
+        if (m_bWide)
+            m_arrWide.push_back(value);
+        else
+            m_arrNarrow.push_back(static_cast<Narrow>(value));
+    }
+    int GetSize() const { return static_cast<int>(m_bWide ? m_arrWide.size() : m_arrNarrow.size()); }
+    int operator[](int i) const
+    {
+        if (i < 0 || i >= GetSize())
+            ThrowInvalidArg("sample position");
+        return m_bWide ? m_arrWide[static_cast<size_t>(i)] : m_arrNarrow[static_cast<size_t>(i)];
+    }
+    // Copies values [first, first + n) as doubles; the caller keeps the range inside the array.
+    void CopyTo(int first, int n, double* out) const
+    {
+        if (m_bWide)
+            for (int i = 0; i < n; ++i)
+                out[i] = m_arrWide[static_cast<size_t>(first + i)];
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = m_arrNarrow[static_cast<size_t>(first + i)];
+    }
+    size_t MemoryBytes() const { return m_arrNarrow.capacity() * sizeof(Narrow) + m_arrWide.capacity() * sizeof(std::int32_t); }
+
+private:
+    void Widen()
+    {
+        m_arrWide.reserve(m_arrNarrow.capacity());
+        m_arrWide.assign(m_arrNarrow.begin(), m_arrNarrow.end());
+        m_arrNarrow.clear();
+        m_arrNarrow.shrink_to_fit();
+        m_bWide = true;
+    }
+
+    std::vector<Narrow> m_arrNarrow;
+    std::vector<std::int32_t> m_arrWide;
+    bool m_bWide = false;
+};
