@@ -17,6 +17,15 @@ void CSampleTimeline::Append(std::int64_t sample, std::int64_t time)
     m_bIndexed = false;
 }
 
+void CSampleTimeline::Resize(size_t n, std::int64_t** samples, std::int64_t** times)
+{
+    m_arrSample.assign(n, 0);
+    m_arrTime.assign(n, 0);
+    m_bIndexed = false;
+    *samples = m_arrSample.data();
+    *times = m_arrTime.data();
+}
+
 void CSampleTimeline::Clear()
 {
     m_arrSample.clear();

@@ -11,6 +11,8 @@ public:
     void Reserve(size_t n);
     void Append(std::int64_t sample, std::int64_t time);
     void Clear();
+    // Room for n records written in place through the two pointers.
+    void Resize(size_t n, std::int64_t** samples, std::int64_t** times);
 
     int GetCount() const { return static_cast<int>(m_arrSample.size()); }
     std::int64_t GetSample(int i) const;

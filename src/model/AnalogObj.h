@@ -52,6 +52,8 @@ public:
     // Samples, as read.
     void ReserveSamples(size_t n) { m_arrRaw.Reserve(n); }
     void AddSample(int raw) { m_arrRaw.Add(raw); }
+    std::int16_t* ResizeNarrowSamples(size_t n) { return m_arrRaw.ResizeNarrow(n); }
+    std::int32_t* ResizeWideSamples(size_t n) { return m_arrRaw.ResizeWide(n); }
     int GetValueCount() const override { return m_arrRaw.GetSize(); }
     int GetRaw(int i) const { return m_arrRaw[i]; }
     const CSampleArray<std::int16_t>& GetRawArray() const { return m_arrRaw; }
@@ -108,10 +110,13 @@ public:
 private:
     void FormatLadder(int quantity, double value);
     void FormatPlain(int quantity, double value);
+    const CAnalogValue& AnalysedValue(int i) const;
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
 
     CSampleArray<std::int16_t> m_arrRaw;
     std::vector<float> m_arrRmsSq;  // per sample: the window's sum of squares, 0 where it has no RMS
     std::shared_ptr<const CHarmonicTables> m_pTables;
     int m_nMaxHarmonic = 0;
+    mutable int m_nCachedPosition = -1;
+    mutable CAnalogValue m_cachedValue;
 };

@@ -11,12 +11,14 @@
 
 void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic)
 {
+    m_nCachedPosition = -1;
     m_pTables = std::move(tables);
     m_nMaxHarmonic = maxHarmonic;
 }
 
 bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
 {
+    m_nCachedPosition = -1;
     // The window as the last pushes left it.
     const int n = m_arrRaw.GetSize();
     for (int i = 0; i < m_arrWindow.GetSize(); ++i) {
@@ -62,6 +64,16 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
 }
 
+const CAnalogValue& CAnalogObj::AnalysedValue(int i) const
+{
+    // The cursor update and the percentages that follow it ask for the same sample.
+    if (i != m_nCachedPosition) {
+        m_cachedValue = GetValue(i);
+        m_nCachedPosition = i;
+    }
+    return m_cachedValue;
+}
+
 CAnalogValue CAnalogObj::GetValue(int i) const
 {
     const std::int64_t sample = m_pTimeline != nullptr && i < m_pTimeline->GetCount() ? m_pTimeline->GetSample(i) : i;
@@ -83,7 +95,7 @@ void CAnalogObj::UpdateCursorValues(int cursor)
     const int position = m_pTimeline->FindFirst(TargetSample(cursor));
     if (position < 0 || position >= GetValueCount())
         return;
-    const CAnalogValue R = GetValue(position);
+    const CAnalogValue& R = AnalysedValue(position);
     const double s = m_bShowPrimary ? m_dRatio : 1.0;
     m_dInst = R.m_dInst * s;
     m_dFundMag = R.m_dFundMag * s;
@@ -122,7 +134,7 @@ void CAnalogObj::UpdateHarmonicPercent(int cursor)
     for (const int position : m_pTimeline->FindAll(TargetSample(cursor))) {
         if (position >= GetValueCount())
             continue;
-        const CAnalogValue R = GetValue(position);
+        const CAnalogValue& R = AnalysedValue(position);
         for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
             m_arrHarmPercent.Add(m_dFundMag == 0 ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
     }

@@ -19,6 +19,7 @@ public:
 
     void ReserveStates(size_t n) { m_arrState.Reserve(n); }
     void AddState(int state) { m_arrState.Add(state); }
+    std::int8_t* ResizeStates(size_t n) { return m_arrState.ResizeNarrow(n); }
     int GetState(int i) const { return m_arrState[i]; }
     int GetValueCount() const override { return m_arrState.GetSize(); }
 

@@ -50,22 +50,26 @@ void CHarmonicAnalysis::AnalyseWindow(const int* w, int L, double a, double b, c
         return;
     const int N = tables.GetSamplesPerCycle();
     const double k = std::sqrt(2.0) / N;
-    for (int h = 1; h <= H; ++h) {
-        float re = 0.0f;
-        double im = 0.0;
-        float q = 0.0f;
-        for (int i = 0; i < L; ++i) {
-            const double x = Value(w[i], a, b);
+    // Every harmonic keeps its own sums in window order, so running the harmonics side by side gives
+    // the same bits as one harmonic after another, without waiting on one long chain of additions.
+    constexpr int kMaxH = 64;
+    const int harmonics = std::min(H, kMaxH);
+    float re[kMaxH] = {};
+    double im[kMaxH] = {};
+    float q = 0.0f;
+    for (int i = 0; i < L; ++i) {
+        const double x = Value(w[i], a, b);
+        q += x * x;
+        for (int h = 1; h <= harmonics; ++h) {
             const long long m = static_cast<long long>(i + 1) * h;
-            re += x * tables.Cos(m);
-            im += x * tables.Sin(m);
-            if (h == 1)
-                q += x * x;
+            re[h - 1] += x * tables.Cos(m);
+            im[h - 1] += x * tables.Sin(m);
         }
-        if (h == 1)
-            R.m_dInst = L > 0 ? Value(w[L - 1], a, b) : 0.0;
-        const double Re = static_cast<float>(re * k);
-        const double Im = static_cast<float>(-(im * k));
+    }
+    R.m_dInst = L > 0 ? Value(w[L - 1], a, b) : 0.0;
+    for (int h = 1; h <= harmonics; ++h) {
+        const double Re = static_cast<float>(re[h - 1] * k);
+        const double Im = static_cast<float>(-(im[h - 1] * k));
         const double mag = std::sqrt(Re * Re + Im * Im);
         R.m_arrMag.Add(mag);
         if (h == 1) {

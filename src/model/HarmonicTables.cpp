@@ -22,16 +22,3 @@ CHarmonicTables::CHarmonicTables(int samplesPerCycle, int maxHarmonic)
     }
 }
 
-double CHarmonicTables::Cos(long long m) const
-{
-    if (m >= 0 && m < static_cast<long long>(m_arrCos.size()))
-        return m_arrCos[static_cast<size_t>(m)];
-    return std::cos(Angle(m));
-}
-
-double CHarmonicTables::Sin(long long m) const
-{
-    if (m >= 0 && m < static_cast<long long>(m_arrSin.size()))
-        return m_arrSin[static_cast<size_t>(m)];
-    return std::sin(Angle(m));
-}

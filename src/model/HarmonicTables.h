@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 // Sines and cosines of the DFT angles (i + 1) h 2pi / N, indexed by m = (i + 1) h, computed from the
@@ -14,8 +15,14 @@ public:
     int GetSamplesPerCycle() const { return m_nSamplesPerCycle; }
     int GetMaxHarmonic() const { return m_nMaxHarmonic; }
     double Angle(long long m) const { return static_cast<double>(m) * kTwoPi / m_nSamplesPerCycle; }
-    double Cos(long long m) const;
-    double Sin(long long m) const;
+    double Cos(long long m) const
+    {
+        return m >= 0 && m < static_cast<long long>(m_arrCos.size()) ? m_arrCos[static_cast<size_t>(m)] : std::cos(Angle(m));
+    }
+    double Sin(long long m) const
+    {
+        return m >= 0 && m < static_cast<long long>(m_arrSin.size()) ? m_arrSin[static_cast<size_t>(m)] : std::sin(Angle(m));
+    }
 
 private:
     int m_nSamplesPerCycle;

@@ -35,6 +35,20 @@ public:
         else
             m_arrNarrow.push_back(static_cast<Narrow>(value));
     }
+    // Room for n values written in place (the narrow or the 32-bit form), replacing what was held.
+    Narrow* ResizeNarrow(size_t n)
+    {
+        Clear();
+        m_arrNarrow.resize(n);
+        return m_arrNarrow.data();
+    }
+    std::int32_t* ResizeWide(size_t n)
+    {
+        Clear();
+        m_bWide = true;
+        m_arrWide.resize(n);
+        return m_arrWide.data();
+    }
     int GetSize() const { return static_cast<int>(m_bWide ? m_arrWide.size() : m_arrNarrow.size()); }
     int operator[](int i) const
     {

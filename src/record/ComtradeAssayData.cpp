@@ -6,16 +6,13 @@
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 #include "model/HarmonicTables.h"
+#include "platform/ParallelRunner.h"
 #include "record/CompanionFile.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -186,7 +183,7 @@ int CComtradeAssay::ReadBinaryData()
 {
     if (!ReadWholeDataFile())
         return 28;
-    ChannelMap map = MapChannels();
+    const ChannelMap map = MapChannels();
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
     const size_t W = 2 * ((D + 15) / 16);
@@ -194,37 +191,67 @@ int CComtradeAssay::ReadBinaryData()
     // A partial record at the end is ignored.
     const size_t records = m_pDatBuf.size() / R;
 
-    m_timeline.Reserve(records);
-    for (CAnalogObj* ch : map.analog)
-        ch->ReserveSamples(records);
-    for (CDigitalObj* ch : map.digital)
-        ch->ReserveStates(records);
-    std::vector<bool> isSigned(A);
-    for (size_t c = 0; c < A; ++c)
-        isSigned[c] = map.analog[c]->GetMin() < 0;
-    std::vector<RawRange> ranges(A);
+    // Every column is sized first and then filled in place, record ranges side by side.
+    std::int64_t* samples = nullptr;
+    std::int64_t* times = nullptr;
+    m_timeline.Resize(records, &samples, &times);
+    std::vector<std::int16_t*> narrow(A, nullptr);
+    std::vector<std::int32_t*> wide(A, nullptr);
+    for (size_t c = 0; c < A; ++c) {
+        // A channel whose minimum is not below 0 holds unsigned 16-bit values, which need 32 bits.
+        if (map.analog[c]->GetMin() < 0)
+            narrow[c] = map.analog[c]->ResizeNarrowSamples(records);
+        else
+            wide[c] = map.analog[c]->ResizeWideSamples(records);
+    }
+    std::vector<std::int8_t*> states(D, nullptr);
+    for (size_t d = 0; d < D; ++d)
+        states[d] = map.digital[d]->ResizeStates(records);
 
+    constexpr size_t kChunk = 32768;
+    const size_t chunks = (records + kChunk - 1) / kChunk;
+    std::vector<std::vector<RawRange>> chunkRanges(chunks, std::vector<RawRange>(A));
     const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_pDatBuf.data());
     auto u16 = [](const unsigned char* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); };
     auto u32 = [](const unsigned char* p) {
         return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     };
-    for (size_t r = 0; r < records; ++r) {
-        if (r % kProgressEvery == kProgressEvery - 1 && !ReportProgress(kReadShare * static_cast<double>(r) / static_cast<double>(records)))
-            return kLoadCancelled;
-        const unsigned char* p = data + r * R;
-        m_timeline.Append(u32(p), u32(p + 4));
+    const bool done = RunParallel(
+        chunks,
+        [&](size_t chunk) {
+            std::vector<RawRange>& ranges = chunkRanges[chunk];
+            const size_t last = std::min(records, (chunk + 1) * kChunk);
+            for (size_t r = chunk * kChunk; r < last; ++r) {
+                const unsigned char* p = data + r * R;
+                samples[r] = u32(p);
+                times[r] = u32(p + 4);
+                for (size_t c = 0; c < A; ++c) {
+                    const unsigned word = u16(p + 8 + 2 * c);
+                    if (narrow[c] != nullptr) {
+                        const std::int16_t v = static_cast<std::int16_t>(word);
+                        narrow[c][r] = v;
+                        ranges[c].Take(v);
+                    } else {
+                        wide[c][r] = static_cast<std::int32_t>(word);
+                        ranges[c].Take(static_cast<int>(word));
+                    }
+                }
+                const unsigned char* words = p + 8 + 2 * A;
+                for (size_t d = 0; d < D; ++d)
+                    states[d][r] = static_cast<std::int8_t>((u16(words + 2 * (d / 16)) >> (d % 16)) & 1u);
+            }
+        },
+        [&](double share) { return ReportProgress(kReadShare * share); });
+    if (!done)
+        return kLoadCancelled;
+
+    std::vector<RawRange> ranges(A);
+    for (const std::vector<RawRange>& chunk : chunkRanges)
         for (size_t c = 0; c < A; ++c) {
-            const unsigned word = u16(p + 8 + 2 * c);
-            const int v = isSigned[c] ? static_cast<int>(static_cast<std::int16_t>(word)) : static_cast<int>(word);
-            ranges[c].Take(v);
-            map.analog[c]->AddSample(v);
+            ranges[c].Take(chunk[c].min);
+            ranges[c].Take(chunk[c].max);
         }
-        const unsigned char* words = p + 8 + 2 * A;
-        for (size_t d = 0; d < D; ++d)
-            map.digital[d]->AddState(static_cast<int>((u16(words + 2 * (d / 16)) >> (d % 16)) & 1u));
-    }
     ApplyRawRanges(map, ranges);
     return FinishData(map);
 }
@@ -267,46 +294,17 @@ bool CComtradeAssay::AnalyseChannels(const std::vector<CAnalogObj*>& channels)
     auto tables = std::make_shared<const CHarmonicTables>(N, H);
     for (CAnalogObj* ch : channels)
         ch->SetAnalysis(tables, H);
-
-    std::atomic<size_t> next {0};
-    std::atomic<size_t> done {0};
     std::atomic<bool> cancel {false};
-    std::exception_ptr failure;
-    std::mutex lock;
-    std::condition_variable changed;
-    auto work = [&] {
-        try {
-            for (size_t i; !cancel && (i = next++) < channels.size();) {
-                if (!channels[i]->AnalyseSamples(&cancel))
-                    break;
-                ++done;
-                changed.notify_all();
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> guard(lock);
-            failure = std::current_exception();
-            cancel = true;
-        }
-        changed.notify_all();
-    };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(channels.size(), 32));
-    std::vector<std::thread> pool;
-    for (size_t t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-    // Progress is reported from the loading thread only.
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            changed.wait_for(guard, std::chrono::milliseconds(50), [&] { return done == channels.size() || cancel; });
-        }
-        if (done == channels.size() || cancel)
-            break;
-        if (!ReportProgress(kReadShare + (1.0 - kReadShare) * static_cast<double>(done) / static_cast<double>(channels.size())))
-            cancel = true;
-    }
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    return done == channels.size();
+    return RunParallel(
+        channels.size(),
+        [&](size_t i) {
+            if (!channels[i]->AnalyseSamples(&cancel))
+                cancel = true;
+        },
+        [&](double done) {
+            const bool goOn = ReportProgress(kReadShare + (1.0 - kReadShare) * done);
+            if (!goOn)
+                cancel = true;
+            return goOn;
+        }) && !cancel;
 }

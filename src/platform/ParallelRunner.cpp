@@ -1,0 +1,57 @@
+#include "platform/ParallelRunner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+bool RunParallel(size_t count, const std::function<void(size_t)>& task, const std::function<bool(double)>& progress)
+{
+    if (count == 0)
+        return true;
+    std::atomic<size_t> next {0};
+    std::atomic<size_t> done {0};
+    std::atomic<bool> cancel {false};
+    std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable changed;
+    auto work = [&] {
+        try {
+            for (size_t i; !cancel && (i = next++) < count;) {
+                task(i);
+                ++done;
+                changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!failure)
+                failure = std::current_exception();
+            cancel = true;
+        }
+        changed.notify_all();
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(count, 32));
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back(work);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait_for(guard, std::chrono::milliseconds(50), [&] { return done == count || cancel; });
+        }
+        if (done == count || cancel)
+            break;
+        if (progress && !progress(static_cast<double>(done) / static_cast<double>(count)))
+            cancel = true;
+    }
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return done == count;
+}
