@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/ObjGroup.h"
+#include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
 #include "platform/Array.h"
 #include "platform/File.h"
@@ -77,6 +78,15 @@ public:
     void SetShowPrimaryAll(bool primary);
     void ResetCursors();
     CObjectEx* FindObject(const std::string& name) const;
+
+    // Layout in logical units (0.1 mm) for a client area clientWidth wide: the document size in
+    // m_nTotalWidth and m_nTotalHeight and the rectangles of every row and group.
+    void CalcDefaultExtent(int clientWidth, int mode);
+    bool CalcExtent(int clientWidth, int zoom, bool height);
+    void PlaceObjects(int clientWidth, int width, int height, bool vertical);
+    void ResetLayout(int clientWidth, int mode);
+    void ResizeWidth(int clientWidth, int width, int height);
+    CRecordInfo GetRecordInfo() const;
 
     int PerCycle(int value) const { return m_nLineFreq == 0 ? 0 : value / m_nLineFreq; }
     std::string GetStationName() const { return m_strStationName; }

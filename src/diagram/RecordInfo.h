@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// What the drawing of a row needs to know of its record.
+struct CRecordInfo {
+    int m_nGroupMode = 0;
+    int m_nTriggerSample = 0;
+    int m_nEndSamp = 0;
+    double m_dSampRate = 0.0;
+    int m_nLineFreq = 60;
+    std::string m_strTriggerTime;  // the trigger time text shown over the trigger window
+};

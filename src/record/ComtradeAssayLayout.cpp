@@ -1,0 +1,160 @@
+// The layout of every row and group in logical units, for a client area of a given width.
+#include "record/ComtradeAssay.h"
+
+#include "diagram/ObjectKind.h"
+
+namespace {
+
+constexpr int kLabelWidth = 500;
+constexpr int kPlotRightGap = 30;
+
+void SetRects(CObjectEx& object, int width, int clientWidth, int top, int bottom, bool vertical)
+{
+    object.SetLayoutRect({kLabelWidth, top, width - kPlotRightGap, bottom}, vertical);
+    object.SetLabelRect({0, top, kLabelWidth, bottom}, vertical);
+    object.SetMarginRect({clientWidth - 29, top, clientWidth, bottom}, vertical);
+}
+
+}  // namespace
+
+void CComtradeAssay::CalcDefaultExtent(int clientWidth, int mode)
+{
+    if (m_lstGroups.IsEmpty())
+        return;
+    if (mode == 0) {
+        m_nTotalWidth = clientWidth - 40;
+        m_nTotalHeight = m_nAnalogCh * 300 + (m_nDigitalCh + 5) * 40;
+        return;
+    }
+    if (mode != 2)
+        return;
+    int height = 0;
+    for (const CObjGroup* group : m_lstGroups) {
+        if (m_nGroupMode == 1) {
+            if (group->m_nKind == kKindTrigger)
+                height += 200;
+            else if (group->m_nKind == kKindDigital)
+                height += 40 * group->m_lstObjects.GetCount();
+            else
+                height += 400;
+            continue;
+        }
+        for (const CObj* object : group->m_lstObjects)
+            height += object->GetType() == kKindTrigger ? 200 : object->GetType() == kKindDigital ? 40 : 300;
+    }
+    m_nTotalHeight = height;
+}
+
+bool CComtradeAssay::CalcExtent(int clientWidth, int zoom, bool height)
+{
+    if (m_lstGroups.IsEmpty())
+        return true;
+    m_nTotalWidth = (clientWidth - 530) * zoom + 530;
+    if (!height)
+        return true;
+    int total = 0;
+    for (const CObjGroup* group : m_lstGroups) {
+        if (m_nGroupMode == 1 && group->m_nKind != kKindDigital) {
+            total += group->GetHeight();
+            continue;
+        }
+        for (const CObj* object : group->m_lstObjects)
+            total += object->GetHeight();
+    }
+    m_nTotalHeight = total + 160;
+    return true;
+}
+
+void CComtradeAssay::PlaceObjects(int clientWidth, int width, int /*height*/, bool vertical)
+{
+    int objectY = 0;
+    int groupY = 0;
+    for (CObjGroup* group : m_lstGroups) {
+        const bool digital = group->m_nKind == kKindDigital;
+        for (CObj* object : group->m_lstObjects) {
+            if (m_nGroupMode == 1 && digital)
+                continue;
+            const int top = m_nGroupMode == 1 ? groupY : objectY;
+            const int bottom = top - object->GetHeight();
+            SetRects(*object, width, clientWidth, top, bottom, vertical);
+            if (m_nGroupMode == 0)
+                objectY = bottom;
+        }
+        if (digital) {
+            if (m_nGroupMode == 1) {
+                int y = groupY;
+                for (CObj* object : group->m_lstObjects) {
+                    SetRects(*object, width, clientWidth, y, y - object->GetHeight(), vertical);
+                    y -= object->GetHeight();
+                }
+            }
+            continue;
+        }
+        const int bottom = groupY - group->GetHeight();
+        SetRects(*group, width, clientWidth, groupY, bottom, vertical);
+        groupY = bottom;
+    }
+}
+
+void CComtradeAssay::ResetLayout(int clientWidth, int /*mode*/)
+{
+    const int width = m_nTotalWidth;
+    int groupY = 0;
+    int objectY = 0;
+    for (CObjGroup* group : m_lstGroups) {
+        const int groupHeight = group->m_nKind == kKindTrigger ? 200 : group->m_nKind == kKindDigital ? m_nDigitalCh * 40 : 400;
+        group->SetHeight(groupHeight);
+        const int groupBottom = groupY - groupHeight;
+        if (m_nGroupMode == 1)
+            objectY = groupY;
+        for (CObj* object : group->m_lstObjects) {
+            if (object->GetType() == kKindDigital) {
+                object->SetHeight(40);
+                SetRects(*object, width, clientWidth, objectY, objectY - 40, true);
+                objectY -= 40;
+            } else if (m_nGroupMode == 1) {
+                object->SetHeight(groupHeight);
+                SetRects(*object, width, clientWidth, groupY, groupBottom, true);
+            } else {
+                const int h = object->GetType() == kKindTrigger ? 200 : 300;
+                object->SetHeight(h);
+                SetRects(*object, width, clientWidth, objectY, objectY - h, true);
+                objectY -= h;
+            }
+        }
+        SetRects(*group, width, clientWidth, groupY, groupBottom, true);
+        groupY = groupBottom;
+    }
+}
+
+void CComtradeAssay::ResizeWidth(int clientWidth, int width, int /*height*/)
+{
+    auto resize = [&](CObjectEx& object) {
+        CRect plot = object.GetPlotRect();
+        plot.left = kLabelWidth;
+        if (width - kPlotRightGap != 0)
+            plot.right = width - kPlotRightGap;
+        object.SetLayoutRect(plot, false);
+        const CRect label = object.GetLabelRect();
+        object.SetLabelRect({0, label.top, kLabelWidth, label.bottom}, true);
+        const CRect margin = object.GetMarginRect();
+        object.SetMarginRect({clientWidth - 31, margin.top, clientWidth, margin.bottom}, true);
+    };
+    for (CObjGroup* group : m_lstGroups) {
+        for (CObj* object : group->m_lstObjects)
+            resize(*object);
+        resize(*group);
+    }
+}
+
+CRecordInfo CComtradeAssay::GetRecordInfo() const
+{
+    CRecordInfo info;
+    info.m_nGroupMode = m_nGroupMode;
+    info.m_nTriggerSample = m_nTriggerSample;
+    info.m_nEndSamp = m_nEndSamp;
+    info.m_dSampRate = m_dSampRate;
+    info.m_nLineFreq = m_nLineFreq;
+    info.m_strTriggerTime = GetTriggerTimeText();
+    return info;
+}
