@@ -1,4 +1,5 @@
 // ondalis-cli: headless tools on the record core.
+#include "cli/GenerateCommand.h"
 #include "cli/JsonWriter.h"
 #include "cli/RecordReport.h"
 #include "platform/File.h"
@@ -18,7 +19,11 @@ int Usage(const char* message)
 {
     if (message != nullptr)
         std::fprintf(stderr, "ondalis-cli: %s\n", message);
-    std::fprintf(stderr, "usage: ondalis-cli info FILE.cfg\n");
+    std::fprintf(stderr,
+                 "usage: ondalis-cli info FILE.cfg\n"
+                 "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
+                 "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
+                 "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n");
     return kExitUsage;
 }
 
@@ -28,17 +33,20 @@ void Print(const CJsonWriter& json)
     std::fputc('\n', stdout);
 }
 
-// Loads the configuration at path; 0 or a file-error code. Unreadable paths are reported by the caller.
-int LoadRecord(CComtradeAssay& record, const std::string& path)
+// Loads the record at path. Returns -1 when it loaded, else the exit status after reporting.
+int LoadOrReport(CComtradeAssay& record, const std::string& path)
 {
-    CFile cfg;
-    if (!cfg.Open(path))
-        return CComtradeAssay::kCannotOpen;
-    record.Reset();
-    const int code = record.LoadConfig(cfg);
-    if (code != 0)
-        record.DeleteGroups();
-    return code;
+    const int code = record.Load(path);
+    if (code == 0)
+        return -1;
+    if (code == CComtradeAssay::kCannotOpen) {
+        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", path.c_str());
+        return kExitUsage;
+    }
+    CJsonWriter json;
+    CRecordReport::WriteFailure(json, code);
+    Print(json);
+    return kExitFailedLoad;
 }
 
 int RunInfo(const std::vector<std::string>& args)
@@ -46,18 +54,40 @@ int RunInfo(const std::vector<std::string>& args)
     if (args.size() != 1)
         return Usage("info takes one configuration file");
     CComtradeAssay record;
-    const int code = LoadRecord(record, args[0]);
-    if (code == CComtradeAssay::kCannotOpen) {
-        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args[0].c_str());
-        return kExitUsage;
-    }
+    if (const int status = LoadOrReport(record, args[0]); status >= 0)
+        return status;
     CJsonWriter json;
-    if (code != 0) {
-        CRecordReport::WriteFailure(json, code);
-        Print(json);
-        return kExitFailedLoad;
-    }
     CRecordReport::WriteInfo(json, record);
+    Print(json);
+    return 0;
+}
+
+int RunAnalyse(const std::vector<std::string>& args)
+{
+    std::string path;
+    long long sample = -1;
+    bool primary = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--primary") {
+            primary = true;
+        } else if (args[i] == "--sample" && i + 1 < args.size()) {
+            char* end = nullptr;
+            sample = std::strtoll(args[++i].c_str(), &end, 10);
+            if (end == nullptr || *end != '\0' || sample < 0 || sample > 2147483647LL)
+                return Usage("--sample takes a sample number from 0 to 2147483647");
+        } else if (path.empty() && args[i].rfind("--", 0) != 0) {
+            path = args[i];
+        } else {
+            return Usage(("unexpected argument: " + args[i]).c_str());
+        }
+    }
+    if (path.empty() || sample < 0)
+        return Usage("analyse takes a configuration file and --sample S");
+    CComtradeAssay record;
+    if (const int status = LoadOrReport(record, path); status >= 0)
+        return status;
+    CJsonWriter json;
+    CRecordReport::WriteAnalysis(json, record, static_cast<int>(sample), primary);
     Print(json);
     return 0;
 }
@@ -72,5 +102,9 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "info")
         return RunInfo(args);
+    if (command == "analyse")
+        return RunAnalyse(args);
+    if (command == "generate")
+        return RunGenerate(args);
     return Usage(("unknown command: " + command).c_str());
 }
