@@ -1,6 +1,9 @@
 // ondalis-cli: headless tools on the record core.
 #include "cli/GenerateCommand.h"
 #include "cli/JsonWriter.h"
+#ifdef ONDALIS_WITH_RENDER
+#include "cli/RenderCommand.h"
+#endif
 #include "cli/RecordReport.h"
 #include "platform/File.h"
 #include "record/ComtradeAssay.h"
@@ -23,7 +26,9 @@ int Usage(const char* message)
                  "usage: ondalis-cli info FILE.cfg\n"
                  "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
                  "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
-                 "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n");
+                 "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
+                 "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
+                 "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n");
     return kExitUsage;
 }
 
@@ -106,5 +111,9 @@ int main(int argc, char** argv)
         return RunAnalyse(args);
     if (command == "generate")
         return RunGenerate(args);
+#ifdef ONDALIS_WITH_RENDER
+    if (command == "render")
+        return RunRender(args);
+#endif
     return Usage(("unknown command: " + command).c_str());
 }

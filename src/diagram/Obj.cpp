@@ -1,8 +1,13 @@
 #include "diagram/Obj.h"
 
 #include "diagram/ObjectKind.h"
+#include "diagram/RecordInfo.h"
+#include "platform/DC.h"
+#include "platform/DCSelect.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+
+#include <algorithm>
 
 void CObj::SetLayoutRect(const CRect& rc, bool vertical)
 {
@@ -59,4 +64,92 @@ void CObj::CalcCursorSample(int cursor)
     const int s = width == 0 ? 0
                              : TruncToInt(static_cast<double>(c - m_rcPlot.left) / width * GetValueCount());
     SetCursorSample(cursor, s);
+}
+
+void CObj::DrawTitle(CDC& dc, int dx, int /*dy*/)
+{
+    CFontSelect font(dc, m_lfFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(m_crWave);
+    const CRect R = m_rcLabel.Shifted(dx, 0);
+    if (m_nType == kKindDigital) {
+        const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
+        dc.TextOut(R.right - 30, R.top, m_strName);
+        dc.SetTextAlign(oldAlign);
+    } else {
+        const int oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+        dc.TextOut(R.left + 50, R.top + (R.bottom - R.top) / 2 + 25, m_strName + "/" + m_strScaleUnit);
+        dc.SetTextAlign(oldAlign);
+    }
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+}
+
+void CObj::DrawTrigger(CDC& dc, const CRecordInfo& record)
+{
+    if (m_nType == kKindTrigger) {
+        if (record.m_nGroupMode == 0)
+            DrawTriggerLabel(dc, record, m_rcPlot, m_lfFont);
+        return;
+    }
+    int x = 0;
+    if (!TriggerX(record, m_rcPlot, x))
+        return;
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, RGB(0, 0, 0)});
+    dc.MoveTo(x, m_rcPlot.top);
+    dc.LineTo(x, m_rcPlot.bottom);
+}
+
+void CObj::DrawCursor(CDC& dc, int& c, COLORREF colour, int dx, int draw) const
+{
+    if (m_nType == kKindTrigger)
+        return;
+    const int saved = dc.SaveDC();
+    dc.SetROP2(R2_NOTXORPEN);
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 6, colour});
+    // Kept inside the visible plot; the sample under it is not recomputed here.
+    if (c - dx <= m_rcLabel.right)
+        c = m_rcLabel.right + dx + 7;
+    else if (c >= m_rcMargin.left + dx)
+        c = m_rcMargin.left + dx - 3;
+    if (draw) {
+        dc.MoveTo(c, m_rcPlot.top);
+        dc.LineTo(c, m_rcPlot.bottom);
+    }
+    dc.RestoreDC(saved);
+}
+
+void CObj::DrawCursor1(CDC& dc, const CRecordInfo& /*record*/, int dx, int /*dy*/, int draw)
+{
+    DrawCursor(dc, m_nCursor1X, RGB(255, 0, 0), dx, draw);
+}
+
+void CObj::DrawCursor2(CDC& dc, const CRecordInfo& /*record*/, int dx, int /*dy*/, int draw)
+{
+    DrawCursor(dc, m_nCursor2X, RGB(0, 0, 255), dx, draw);
+}
+
+void CObj::DrawPlotArea(CDC& dc, int /*dx*/, int /*dy*/, int groupMode)
+{
+    if (groupMode != 0 && m_nType < kKindDigital)
+        return;  // the group paints the shared plot
+    FillRect(dc, m_rcPlot, m_crPlotBack);
+}
+
+void CObj::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
+{
+    if (m_nType == kKindTrigger)
+        return;
+    const int y = m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom;
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crAxis});
+    dc.MoveTo(m_rcLabel.right - 1, y);
+    dc.LineTo(m_rcPlot.right, y);
+}
+
+bool CObj::IsRowVisible(const CDC& dc) const
+{
+    const CRect clip = dc.GetClipBox();
+    const int top = std::max({m_rcPlot.top, m_rcLabel.top, m_rcPlot.bottom});
+    const int bottom = std::min({m_rcPlot.bottom, m_rcLabel.bottom, m_rcPlot.top});
+    return bottom <= clip.top && top >= clip.bottom;
 }

@@ -17,6 +17,13 @@ public:
     void SetLayoutRect(const CRect& rc, bool vertical) override;
     void OffsetY(int dy, bool objects) override;
 
+    void DrawTitle(CDC& dc, int dx, int dy) override;
+    void DrawTrigger(CDC& dc, const CRecordInfo& record) override;
+    void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
+    void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
+    virtual void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode);
+    virtual void DrawBaseline(CDC& dc, int dx, int dy);
+
     void SetIndex(std::int64_t index) { m_nIndex = index; }
     void SetGroupName(const std::string& name) { m_strGroupName = name; }
     virtual void SetName(const std::string& name) { m_strName = name; }
@@ -62,5 +69,9 @@ public:
     int m_nCursor2Sample = 0;
 
 protected:
+    void DrawCursor(CDC& dc, int& x, COLORREF colour, int dx, int draw) const;
+    // Whether any part of the row lies inside the clip box vertically.
+    bool IsRowVisible(const CDC& dc) const;
+
     const CSampleTimeline* m_pTimeline = nullptr;  // owned by the record
 };

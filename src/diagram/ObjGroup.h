@@ -27,8 +27,27 @@ public:
     void CalcAxisScale(double t[4]);
     void FormatScale(double v);
 
+    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) override;
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
+    void DrawTitle(CDC& dc, int dx, int dy) override;
+    void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind) override;
+    void DrawTrigger(CDC& dc, const CRecordInfo& record) override;
+    void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
+    void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
+    void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode);
+    void DrawBaseline(CDC& dc, int dx, int dy);
+    void DrawValueAxis(CDC& dc, int dx, int dy);
+    void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
+    void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
+    // A group of channels drawn as one diagram: in group mode 1, neither digital nor the trigger window.
+    bool IsSharedDiagram(int groupMode) const;
+
     const COwnedList<CObj>& Objects() const { return m_lstObjects; }
     COwnedList<CObj>& Objects() { return m_lstObjects; }
+
+private:
+    void DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor);
 
 public:
     std::string m_strName;

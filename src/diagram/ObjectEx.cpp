@@ -1,5 +1,13 @@
 #include "diagram/ObjectEx.h"
 
+#include "diagram/RecordInfo.h"
+#include "platform/DC.h"
+#include "platform/DCSelect.h"
+#include "platform/Format.h"
+#include "platform/NumberText.h"
+#include "view/ViewSettings.h"
+
+#include <cmath>
 #include <cstdlib>
 
 CObjectEx::CObjectEx()
@@ -70,4 +78,167 @@ void CObjectEx::MoveRectsY(int dy)
         rc->top += dy;
         rc->bottom += dy;
     }
+}
+
+// Drawing shared by rows and shared diagrams.
+namespace {
+
+constexpr LOGPEN SolidPen(COLORREF colour, int width = 1)
+{
+    return LOGPEN{PS_SOLID, width, colour};
+}
+
+// "%.2f" when the value has hundredths, otherwise the whole number.
+std::string TickLabel(double t)
+{
+    if (TruncToInt(100 * t) % 100 != 0)
+        return Format("%.2f", t);
+    return Format("%d", TruncToInt(t));
+}
+
+// The step between x-axis ticks for n records at a zoom factor: finer as the diagram widens.
+double TickStep(int n, int zoom, bool integral)
+{
+    int divisor = 1;
+    if (zoom == 2 || zoom == 4 || zoom == 8 || zoom == 16 || zoom == 32)
+        divisor = zoom;
+    else if (zoom > 32)
+        divisor = 64;
+    const int base = n / 15;
+    if (integral) {
+        const int step = base / divisor;
+        return step > 0 ? step : 1;
+    }
+    const double step = static_cast<double>(base) / divisor;
+    return step < 1.0 ? 1.0 : step;
+}
+
+}  // namespace
+
+void CObjectEx::FillRect(CDC& dc, const CRect& rc, COLORREF colour)
+{
+    CPenSelect pen(dc, SolidPen(colour));
+    CBrushSelect brush(dc, LOGBRUSH{BS_SOLID, colour});
+    dc.Rectangle(rc);
+}
+
+void CObjectEx::DrawAxisTicks(CDC& dc, int axisX, int tickX, const double t[4], bool instantaneous) const
+{
+    const CRect& plot = m_rcPlot;
+    CPenSelect pen(dc, SolidPen(m_crAxis));
+    dc.MoveTo(axisX, plot.top);
+    dc.LineTo(axisX, plot.bottom);
+
+    const int H = std::abs(plot.bottom - plot.top);
+    const int h = H / 2;
+    CFontSelect font(dc, m_lfFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
+    const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
+    // A zero full scale (a dead channel) has no ticks to place; a negative one (a negative multiplier,
+    // whose trace is drawn with its sign turned) is labelled from the top down like a positive one.
+    double scale = m_dScaleValue;
+    double ticks[4] = {t[0], t[1], t[2], t[3]};
+    if (scale < 0) {
+        scale = -scale;
+        for (double& v : ticks)
+            v = -v;
+    }
+    if (scale > 0 && std::isfinite(scale)) {
+        for (const double v : ticks) {
+            const int offset = TruncToInt((instantaneous ? h : H) * v / scale);
+            const int y = plot.bottom + offset + (instantaneous ? h : 0);
+            dc.MoveTo(tickX - 15, y);
+            dc.LineTo(tickX, y);
+            dc.TextOut(tickX - 20, y + 20, TickLabel(v));
+        }
+    }
+    const int y0 = instantaneous ? plot.bottom + h : plot.bottom;
+    dc.MoveTo(tickX - 15, y0);
+    dc.LineTo(tickX, y0);
+    dc.TextOut(tickX - 20, y0 + 20, "0");
+    dc.SetTextAlign(oldAlign);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+}
+
+void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecordInfo& record, const CRect& plot,
+                               int n, int dx) const
+{
+    const bool sampleAxis = view.IsSampleAxis();
+    const double step = TickStep(n, view.m_nZoom, sampleAxis);
+    const int y = view.IsRms() ? plot.bottom : plot.top + (plot.bottom - plot.top) / 2;
+    const long long width = static_cast<long long>(plot.right) - plot.left;
+    CPenSelect pen(dc, SolidPen(RGB(0, 0, 0)));
+    CFontSelect font(dc, m_lfFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
+    const int oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
+    auto tick = [&](long long x, const std::string& label) {
+        if (x <= plot.left + dx)
+            return;
+        dc.MoveTo(static_cast<int>(x), y + 10);
+        dc.LineTo(static_cast<int>(x), y - 10);
+        if (!label.empty())
+            dc.TextOut(static_cast<int>(x), plot.bottom + 70, label);
+    };
+    if (n > 0 && sampleAxis) {
+        const long long s0 = static_cast<long long>(step);
+        for (long long i = 1; i <= n / s0; ++i) {
+            const long long s = i * s0;
+            tick(plot.left + width * s / n, Format("%lld", s));
+        }
+    } else if (n > 0) {
+        // The samples per second the trigger index counts in; without it there are no times to write.
+        const int lf = record.m_nLineFreq;
+        const long long R = lf > 0 ? static_cast<long long>(TruncToInt(record.m_dSampRate) / lf) * lf : 0;
+        const double T = record.m_nTriggerSample;
+        auto label = [&](long long k, const char* sign) {
+            return R > 0 ? Format("%s%d", sign, TruncToInt(k * step * 1000 / static_cast<double>(R))) : std::string();
+        };
+        auto at = [&](double P) { return plot.left + TruncToInt64(static_cast<double>(width) * P / n); };
+        // Forward from the trigger while inside the record; positions at or before its start draw nothing.
+        long long k = 1;
+        if (T + step <= 0)
+            k = static_cast<long long>(std::floor(-T / step)) + 1;
+        for (double P = T + k * step; P < n; P = T + (++k) * step)
+            tick(at(P), label(k, ""));
+        // Backward; positions beyond the record's end would only fall under the margin strip.
+        k = 1;
+        if (T - step >= n)
+            k = static_cast<long long>(std::floor((T - n) / step)) + 1;
+        for (double P = T - k * step; P > 0; P = T - (++k) * step)
+            tick(at(P), label(k, "-"));
+    }
+    dc.SetTextAlign(oldAlign);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+}
+
+bool CObjectEx::TriggerX(const CRecordInfo& record, const CRect& plot, int& x)
+{
+    // Without a last sample number there is no place for the trigger.
+    if (record.m_nEndSamp == 0)
+        return false;
+    x = TruncToInt(plot.left + static_cast<double>(plot.right - plot.left) * record.m_nTriggerSample / record.m_nEndSamp);
+    return true;
+}
+
+void CObjectEx::DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect& plot, const LOGFONT& lf)
+{
+    int x = 0;
+    if (!TriggerX(record, plot, x))
+        return;
+    int align = TA_CENTER | TA_TOP;
+    if (x < plot.left + 350)
+        align = TA_LEFT | TA_TOP;
+    else if (x > plot.right - 350)
+        align = TA_RIGHT | TA_TOP;
+    CFontSelect font(dc, lf);
+    const int oldAlign = dc.SetTextAlign(align);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(x, plot.top, "Trigger Time");
+    dc.TextOut(x, plot.top - 70, record.m_strTriggerTime);
+    dc.SetBkMode(oldMode);
+    dc.SetTextAlign(oldAlign);
 }

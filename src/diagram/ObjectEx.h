@@ -7,6 +7,10 @@
 
 #include <string>
 
+class CDC;
+struct CRecordInfo;
+struct CViewSettings;
+
 // What a diagram row and a signal group share: geometry, colours, font, cursors, height,
 // selection and the display switches. Logical units are 0.1 mm with y growing upward.
 class CObjectEx : public CObject {
@@ -19,6 +23,19 @@ public:
 
     CObjectEx();
     const char* GetRuntimeClassName() const override { return "CObjectEx"; }
+
+    // Drawing, in logical units; dx and dy are the scroll offsets of the drawing. The label column and
+    // the margin strip are drawn shifted right by dx so that they stay in place while rows scroll.
+    virtual void Draw(const CViewSettings& /*view*/, CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/,
+                      int /*groupMode*/) {}
+    virtual void DrawBackground(CDC& /*dc*/, int /*dx*/, int /*dy*/, int /*groupMode*/) {}
+    virtual void DrawTitle(CDC& /*dc*/, int /*dx*/, int /*dy*/) {}
+    virtual void DrawWave(const CViewSettings& /*view*/, CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/,
+                          int /*dy*/, int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/,
+                          double /*fullScale*/, int /*unitKind*/) {}
+    virtual void DrawTrigger(CDC& /*dc*/, const CRecordInfo& /*record*/) {}
+    virtual void DrawCursor1(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
+    virtual void DrawCursor2(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
 
     virtual void SetPlotBackColor(COLORREF c) { m_crPlotBack = c; }
     virtual void SetAxisColor(COLORREF c) { m_crAxis = c; }
@@ -68,6 +85,17 @@ public:
 
 protected:
     void MoveRectsY(int dy);
+    // Fills rc with a one-unit pen and a solid brush of one colour.
+    static void FillRect(CDC& dc, const CRect& rc, COLORREF colour);
+    // The value axis of a row or a shared diagram: the axis line at axisX, four ticks and the zero tick
+    // ending at tickX, labelled from t (the scale is m_dScaleValue).
+    void DrawAxisTicks(CDC& dc, int axisX, int tickX, const double t[4], bool instantaneous) const;
+    // The x-axis ticks over plot for n records.
+    void DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecordInfo& record, const CRect& plot,
+                        int n, int dx) const;
+    // The "Trigger Time" label with the trigger time over the trigger position.
+    static void DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect& plot, const LOGFONT& font);
+    static bool TriggerX(const CRecordInfo& record, const CRect& plot, int& x);
 
 public:
     CRect m_rcPlot;

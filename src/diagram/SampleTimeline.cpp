@@ -52,6 +52,7 @@ void CSampleTimeline::BuildIndex() const
 {
     m_bIndexed = true;
     m_arrIndex.clear();
+    m_bSorted = std::is_sorted(m_arrSample.begin(), m_arrSample.end());
     m_bConsecutive = true;
     for (size_t i = 1; i < m_arrSample.size(); ++i) {
         if (m_arrSample[i] != m_arrSample[i - 1] + 1) {
@@ -65,6 +66,13 @@ void CSampleTimeline::BuildIndex() const
     for (size_t i = 0; i < m_arrSample.size(); ++i)
         m_arrIndex.emplace_back(m_arrSample[i], static_cast<int>(i));
     std::sort(m_arrIndex.begin(), m_arrIndex.end());
+}
+
+bool CSampleTimeline::IsSorted() const
+{
+    if (!m_bIndexed)
+        BuildIndex();
+    return m_bSorted;
 }
 
 int CSampleTimeline::FindFirst(std::int64_t sample) const

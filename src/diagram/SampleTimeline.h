@@ -20,6 +20,8 @@ public:
 
     // Positions of the records whose sample number equals the given one, in file order.
     int FindFirst(std::int64_t sample) const;  // -1 when none
+    // Whether the sample numbers never decrease, so that positions can be searched by sample number.
+    bool IsSorted() const;
     std::vector<int> FindAll(std::int64_t sample) const;
 
 private:
@@ -30,5 +32,6 @@ private:
     // Lookup by sample number: direct when the numbers run 1 by 1, else a sorted index.
     mutable bool m_bIndexed = false;
     mutable bool m_bConsecutive = false;
+    mutable bool m_bSorted = true;
     mutable std::vector<std::pair<std::int64_t, int>> m_arrIndex;
 };

@@ -70,6 +70,14 @@ public:
     void UpdateCursorValues(int cursor) override;
     void UpdateHarmonicPercent(int cursor) override;
 
+    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) override;
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
+    void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind) override;
+    virtual void DrawValueAxis(CDC& dc, int dx, int dy);
+    virtual void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
+    virtual void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
+
     void FormatValues(int count, bool single, double value);
     void FormatValue(int quantity, double value);
     virtual void CalcAxisScale(double t[4]);
@@ -111,6 +119,8 @@ private:
     void FormatLadder(int quantity, double value);
     void FormatPlain(int quantity, double value);
     const CAnalogValue& AnalysedValue(int i) const;
+    // The trace's y for record i around the baseline, with full scale F (instantaneous or RMS).
+    int TraceY(int i, int baseline, int halfHeight, int height, double F) const;
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
 
     CSampleArray<std::int16_t> m_arrRaw;

@@ -17,6 +17,12 @@ public:
     int GetNormalState() const { return m_nNormalState; }
     void UpdateCursorValues(int cursor) override { m_nLastCursor = cursor; }
 
+    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) override;
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
+    void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind) override;
+    virtual void DrawDivider(CDC& dc, int dx, int dy);
+
     void ReserveStates(size_t n) { m_arrState.Reserve(n); }
     void AddState(int state) { m_arrState.Add(state); }
     std::int8_t* ResizeStates(size_t n) { return m_arrState.ResizeNarrow(n); }

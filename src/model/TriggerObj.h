@@ -7,4 +7,8 @@ class CTriggerObj : public CObj {
 public:
     static constexpr const char* kName = "Trigger Window";
     CTriggerObj();
+
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
+    void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) override;
+    virtual void DrawLabelArea(CDC& dc, int dx, int dy, int groupMode);
 };

@@ -1,0 +1,219 @@
+// Drawing of a signal group: in group mode 0 every request goes on to the rows; in group mode 1 an
+// analog group draws one shared diagram with its channels overlaid on a common scale.
+#include "diagram/ObjGroup.h"
+
+#include "diagram/ObjectKind.h"
+#include "diagram/RecordInfo.h"
+#include "platform/DC.h"
+#include "platform/DCSelect.h"
+#include "view/ViewSettings.h"
+
+#include <cstdlib>
+
+namespace {
+
+const char* XAxisUnit(const CViewSettings& view)
+{
+    return view.IsSampleAxis() ? "Sample Num." : "msec";
+}
+
+}  // namespace
+
+bool CObjGroup::IsSharedDiagram(int groupMode) const
+{
+    return groupMode == 1 && m_nKind != kKindDigital && m_nKind != kKindTrigger;
+}
+
+void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode)
+{
+    if (groupMode != 0 && m_nKind != kKindDigital) {
+        FillRect(dc, m_rcPlot, m_crPlotBack);
+        DrawBaseline(dc, dx, dy);
+        return;
+    }
+    for (CObj* object : m_lstObjects) {
+        object->DrawPlotArea(dc, dx, dy, groupMode);
+        object->DrawBaseline(dc, dx, dy);
+    }
+}
+
+void CObjGroup::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
+{
+    if (m_nKind == kKindTrigger)
+        return;
+    const int y = m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom;
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crAxis});
+    dc.MoveTo(m_rcLabel.right - 1, y);
+    dc.LineTo(m_rcPlot.right, y);
+}
+
+void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*startX*/,
+                         int startY, int /*furtherX*/, int baseY, double /*fullScale*/, int /*unitKind*/)
+{
+    CFontSelect font(dc, m_lfFont);
+    if (m_nKind == kKindDigital) {
+        for (CObj* object : m_lstObjects)
+            object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, 0, 0, 0.0, 0);
+        return;
+    }
+    if (record.m_nGroupMode != 1) {
+        for (CObj* object : m_lstObjects)
+            object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, m_rcPlot.left, baseY,
+                             static_cast<double>(m_nRawMax), m_nUnitKind);
+        return;
+    }
+    const int yb = m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom;
+    long long F = std::max<long long>(m_nRawMax, std::llabs(static_cast<long long>(m_nRawMin)));
+    if (F == 0)
+        F = 10;
+    int i = 0;
+    for (CObj* object : m_lstObjects) {
+        if (m_nKind != kKindTrigger) {
+            const int x = m_rcFooter.left + 500 * i + dx;
+            const int y = m_rcFooter.bottom + 30;
+            {
+                CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, object->GetColor()});
+                dc.MoveTo(x, y);
+                dc.LineTo(x + 100, y);
+            }
+            const int oldMode = dc.SetBkMode(TRANSPARENT);
+            const COLORREF oldColour = dc.SetTextColor(object->GetColor());
+            const int oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+            dc.TextOut(x + 105, y + 20, object->GetName());
+            dc.SetTextColor(RGB(0, 0, 0));
+            dc.SetTextAlign(TA_RIGHT | TA_TOP);
+            dc.TextOut(m_rcMargin.left + dx - 10, y + 20, XAxisUnit(view));
+            dc.SetTextAlign(oldAlign);
+            dc.SetTextColor(oldColour);
+            dc.SetBkMode(oldMode);
+        }
+        double scale = static_cast<double>(F);
+        if (!m_bInstantaneous) {
+            CalcMaxRms();
+            scale = m_dMaxRms;
+        }
+        object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, yb, m_rcPlot.left, yb, scale, m_nUnitKind);
+        ++i;
+    }
+}
+
+void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record)
+{
+    if (m_nKind == kKindTrigger && record.m_nGroupMode == 1) {
+        DrawTriggerLabel(dc, record, m_rcPlot, m_lfFont);
+        return;
+    }
+    if (IsSharedDiagram(record.m_nGroupMode)) {
+        int x = 0;
+        if (!TriggerX(record, m_rcPlot, x))
+            return;
+        CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, RGB(0, 0, 0)});
+        dc.MoveTo(x, m_rcPlot.top);
+        dc.LineTo(x, m_rcPlot.bottom);
+        return;
+    }
+    for (CObj* object : m_lstObjects)
+        object->DrawTrigger(dc, record);
+}
+
+void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode)
+{
+    if (m_nKind == kKindDigital) {
+        for (CObj* object : m_lstObjects)
+            object->Draw(view, dc, record, dx, dy, groupMode);
+        return;
+    }
+    if (m_nKind != kKindTrigger && groupMode == 0) {
+        for (CObj* object : m_lstObjects)
+            object->Draw(view, dc, record, dx, dy, 0);
+        return;
+    }
+    FillRect(dc, m_rcLabel.Shifted(dx, 0), m_crBack);
+    if (m_nKind == kKindTrigger)
+        return;
+    DrawValueAxis(dc, dx, dy);
+    if (view.IsSampleAxis())
+        DrawSampleAxis(view, dc, record, dx, dy);
+    else
+        DrawTimeAxis(view, dc, record, dx, dy);
+    DrawTitle(dc, dx, dy);
+}
+
+void CObjGroup::DrawBackground(CDC& dc, int dx, int dy, int groupMode)
+{
+    if (groupMode != 0) {
+        FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
+        return;
+    }
+    for (CObj* object : m_lstObjects)
+        object->DrawBackground(dc, dx, dy, 0);
+}
+
+void CObjGroup::DrawTitle(CDC& dc, int dx, int /*dy*/)
+{
+    CFontSelect font(dc, m_lfFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(m_crWave);
+    const CRect R = m_rcLabel.Shifted(dx, 0);
+    int oldAlign = 0;
+    if (m_nKind != kKindDigital) {
+        oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+        dc.TextOut(R.left + 50, R.top + (R.bottom - R.top) / 2 + 25, m_strName + "/" + m_strScaleUnit);
+    } else {
+        oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
+        dc.TextOut(R.right - 50, R.top, m_strName);
+    }
+    dc.SetTextAlign(oldAlign);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+}
+
+void CObjGroup::DrawValueAxis(CDC& dc, int dx, int /*dy*/)
+{
+    double t[4];
+    CalcAxisScale(t);
+    DrawAxisTicks(dc, m_rcLabel.right + dx, m_rcPlot.left + dx, t, m_bInstantaneous);
+}
+
+void CObjGroup::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+{
+    DrawXAxisTicks(view, dc, record, m_rcPlot, m_lstObjects.GetHead()->GetValueCount(), dx);
+}
+
+void CObjGroup::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+{
+    DrawXAxisTicks(view, dc, record, m_rcPlot, m_lstObjects.GetHead()->GetValueCount(), dx);
+}
+
+void CObjGroup::DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor)
+{
+    if (m_nKind == kKindTrigger)
+        return;
+    const bool shared = IsSharedDiagram(record.m_nGroupMode);
+    bool first = true;
+    for (CObj* object : m_lstObjects) {
+        // A shared diagram draws its line once; every channel still keeps its cursor inside the plot.
+        const int draw = !shared || first ? 1 : 0;
+        if (cursor == 1)
+            object->DrawCursor1(dc, record, dx, dy, draw);
+        else
+            object->DrawCursor2(dc, record, dx, dy, draw);
+        first = false;
+    }
+    if (shared && !m_lstObjects.IsEmpty()) {
+        if (cursor == 1)
+            m_nCursor1X = m_lstObjects.GetTail()->GetCursor1X();
+        else
+            m_nCursor2X = m_lstObjects.GetTail()->GetCursor2X();
+    }
+}
+
+void CObjGroup::DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int /*draw*/)
+{
+    DrawCursor(dc, record, dx, dy, 1);
+}
+
+void CObjGroup::DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int /*draw*/)
+{
+    DrawCursor(dc, record, dx, dy, 2);
+}

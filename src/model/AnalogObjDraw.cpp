@@ -1,0 +1,217 @@
+// Drawing of an analog channel's row: label column, value axis, x-axis ticks, title and trace.
+#include "model/AnalogObj.h"
+
+#include "diagram/RecordInfo.h"
+#include "platform/DC.h"
+#include "platform/DCSelect.h"
+#include "platform/NumberText.h"
+#include "view/ViewSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The device column a logical x lands in, as the device context rounds it.
+int DeviceColumn(const CDC& dc, int x)
+{
+    const long long p = static_cast<long long>(x) * dc.GetLogicalDpiX();
+    const long long q = p >= 0 ? (p + 127) / 254 : -((-p + 127) / 254);
+    return static_cast<int>(q) + dc.GetViewportOrg().x;
+}
+
+// Collects a trace as at most four points per device column (first, lowest, highest, last), which
+// draws the same pixels as every segment of a trace with many samples per column.
+class CEnvelope {
+public:
+    explicit CEnvelope(std::vector<CPoint>& out) : m_out(out) {}
+    void Add(const CPoint& p, int column)
+    {
+        if (m_count == 0 || column != m_column) {
+            Flush();
+            m_column = column;
+            m_first = m_low = m_high = m_last = p;
+            m_lowIndex = m_highIndex = 0;
+            m_count = 1;
+            return;
+        }
+        if (p.y < m_low.y) {
+            m_low = p;
+            m_lowIndex = m_count;
+        }
+        if (p.y > m_high.y) {
+            m_high = p;
+            m_highIndex = m_count;
+        }
+        m_last = p;
+        ++m_count;
+    }
+    void Flush()
+    {
+        if (m_count == 0)
+            return;
+        m_out.push_back(m_first);
+        if (m_count > 1) {
+            const bool lowFirst = m_lowIndex <= m_highIndex;
+            m_out.push_back(lowFirst ? m_low : m_high);
+            m_out.push_back(lowFirst ? m_high : m_low);
+            m_out.push_back(m_last);
+        }
+        m_count = 0;
+    }
+
+private:
+    std::vector<CPoint>& m_out;
+    int m_column = 0;
+    int m_count = 0;
+    CPoint m_first, m_low, m_high, m_last;
+    int m_lowIndex = 0;
+    int m_highIndex = 0;
+};
+
+}  // namespace
+
+void CAnalogObj::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*groupMode*/)
+{
+    FillRect(dc, m_rcLabel.Shifted(dx, 0), m_crBack);
+    DrawValueAxis(dc, dx, dy);
+    if (view.IsSampleAxis())
+        DrawSampleAxis(view, dc, record, dx, dy);
+    else
+        DrawTimeAxis(view, dc, record, dx, dy);
+    DrawTitle(dc, dx, dy);
+}
+
+void CAnalogObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int /*groupMode*/)
+{
+    FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
+}
+
+void CAnalogObj::DrawValueAxis(CDC& dc, int dx, int /*dy*/)
+{
+    double t[4];
+    CalcAxisScale(t);
+    const int ax = m_rcLabel.right + dx;
+    DrawAxisTicks(dc, ax, ax, t, m_bInstantaneous);
+}
+
+void CAnalogObj::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+{
+    DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
+}
+
+void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+{
+    DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
+}
+
+int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F) const
+{
+    if (m_bInstantaneous) {
+        if (F == 0)
+            return baseline;
+        const double r = m_dA < 0 ? -static_cast<double>(GetRaw(i)) : GetRaw(i);
+        return TruncToInt(baseline - halfHeight * (r / F));
+    }
+    if (F == 0)
+        return baseline;
+    const double v = static_cast<double>(TruncToInt64(GetRmsWindow(i) / (m_dA * 0.01)));
+    return TruncToInt(baseline - height * (v / F));
+}
+
+void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/,
+                          int startX, int startY, int /*furtherX*/, int baseY, double fullScale, int unitKind)
+{
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crWave});
+    const CRect& plot = m_rcPlot;
+    CPoint start;
+    int baseline = 0;
+    double F = 0.0;
+    if (record.m_nGroupMode == 0) {
+        baseline = m_bInstantaneous ? plot.top + (plot.bottom - plot.top) / 2 : plot.bottom;
+        start = {plot.left, baseline};
+        if (m_bInstantaneous) {
+            F = static_cast<double>(std::max<long long>(std::llabs(static_cast<long long>(m_nRawMin)), m_nRawMax));
+            if (F == 0)
+                F = 10;
+        } else {
+            F = static_cast<double>(TruncToInt64(m_dMaxRms / (m_dA * 0.01) * 1.1));
+        }
+    } else {
+        start = {startX, startY};
+        baseline = baseY;
+        const double c = m_bInstantaneous ? fullScale : fullScale / (m_dA * 0.01) * 1.1;
+        F = std::trunc(c);
+        if (!std::isfinite(F))
+            F = 0;
+        if (unitKind > m_nUnitKind)
+            F *= std::pow(1000.0, unitKind - m_nUnitKind);
+    }
+
+    const int n = GetValueCount();
+    if (n > 0 && m_pTimeline != nullptr && IsRowVisible(dc)) {
+        const int half = (plot.bottom - plot.top) / 2;
+        const int height = plot.bottom - plot.top;
+        const double width = static_cast<double>(plot.right - plot.left);
+        auto xAt = [&](int i) { return TruncToInt(static_cast<double>(m_pTimeline->GetSample(i)) / n * width + plot.left); };
+
+        // Only the records whose segments can reach the clip box, when the sample numbers run in order.
+        int first = 0;
+        int last = n;
+        const CRect clip = dc.GetClipBox();
+        if (m_pTimeline->IsSorted() && !view.m_bEverySample) {
+            const int margin = 20;  // two pixels at the widest device resolution used for drawing rows
+            int lo = 0, hi = n;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (xAt(mid) < clip.left - margin)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            first = std::max(0, lo - 1);
+            lo = first;
+            hi = n;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (xAt(mid) <= clip.right + margin)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            last = std::min(n, lo + 1);
+        }
+
+        std::vector<CPoint> pts;
+        if (view.m_bEverySample) {
+            pts.reserve(static_cast<size_t>(n) + 1);
+            pts.push_back(start);
+            for (int i = 0; i < n; ++i)
+                pts.push_back({xAt(i), TraceY(i, baseline, half, height, F)});
+        } else {
+            pts.reserve(static_cast<size_t>(std::min(last - first, 4 * 8192)) + 1);
+            CEnvelope envelope(pts);
+            if (first == 0)
+                envelope.Add(start, DeviceColumn(dc, start.x));
+            for (int i = first; i < last; ++i) {
+                const CPoint p {xAt(i), TraceY(i, baseline, half, height, F)};
+                envelope.Add(p, DeviceColumn(dc, p.x));
+            }
+            envelope.Flush();
+        }
+        dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+    }
+
+    if (record.m_nGroupMode == 0) {
+        const int oldMode = dc.SetBkMode(TRANSPARENT);
+        const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
+        const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
+        CFontSelect font(dc, m_lfFont);
+        dc.TextOut(m_rcMargin.left + dx - 10, m_rcMargin.bottom + 50, view.IsSampleAxis() ? "Sample Num." : "msec");
+        dc.SetTextAlign(oldAlign);
+        dc.SetTextColor(oldColour);
+        dc.SetBkMode(oldMode);
+    }
+}
