@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -105,6 +106,9 @@ struct LineCase {
     QRect pixels;  // exactly the pixels a 1-pixel line covers: from the lower end, the upper left out
 };
 
+// Readable, stable test names in CTest rather than the bytes of the case.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class QtDCLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(QtDCLine, CoversExactlyTheMappedPixels)
@@ -165,6 +169,11 @@ struct PenCase {
     int thickness;  // device pixels
 };
 
+void PrintTo(const PenCase& c, std::ostream* os)
+{
+    *os << c.width << " units at " << std::lround(c.dotsPerMetre * 0.0254) << " dpi";
+}
+
 class QtDCPenWidth : public ::testing::TestWithParam<PenCase> {};
 
 TEST_P(QtDCPenWidth, ThicknessFollowsTheDeviceAndTheLengthStaysExact)
@@ -201,6 +210,8 @@ struct RectCase {
     QRgb border;    // the rectangle's edge pixels
     QRgb interior;  // everything inside them
 };
+
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
 
 class QtDCRectangle : public ::testing::TestWithParam<RectCase> {};
 
@@ -478,6 +489,11 @@ struct FontSizeCase {
     int lfHeight;
 };
 
+void PrintTo(const FontSizeCase& c, std::ostream* os)
+{
+    *os << c.lfHeight << " units at " << std::lround(c.dotsPerMetre * 0.0254) << " dpi";
+}
+
 class QtDCFontSize : public ::testing::TestWithParam<FontSizeCase> {};
 
 TEST_P(QtDCFontSize, PixelSizeIsTheHeightInUnitsScaledByTheDpi)
@@ -621,6 +637,8 @@ struct ClipCase {
     CPoint org;
     CRect expected;
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class QtDCClipBox : public ::testing::TestWithParam<ClipCase> {};
 
