@@ -145,11 +145,3 @@ void CObj::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
     dc.MoveTo(m_rcLabel.right - 1, y);
     dc.LineTo(m_rcPlot.right, y);
 }
-
-bool CObj::IsRowVisible(const CDC& dc) const
-{
-    const CRect clip = dc.GetClipBox();
-    const int top = std::max({m_rcPlot.top, m_rcLabel.top, m_rcPlot.bottom});
-    const int bottom = std::min({m_rcPlot.bottom, m_rcLabel.bottom, m_rcPlot.top});
-    return bottom <= clip.top && top >= clip.bottom;
-}

@@ -70,8 +70,6 @@ public:
 
 protected:
     void DrawCursor(CDC& dc, int& x, COLORREF colour, int dx, int draw) const;
-    // Whether any part of the row lies inside the clip box vertically.
-    bool IsRowVisible(const CDC& dc) const;
 
     const CSampleTimeline* m_pTimeline = nullptr;  // owned by the record
 };

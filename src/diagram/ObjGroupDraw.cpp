@@ -27,11 +27,15 @@ bool CObjGroup::IsSharedDiagram(int groupMode) const
 void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode)
 {
     if (groupMode != 0 && m_nKind != kKindDigital) {
-        FillRect(dc, m_rcPlot, m_crPlotBack);
-        DrawBaseline(dc, dx, dy);
+        if (IsVisible(dc)) {
+            FillRect(dc, m_rcPlot, m_crPlotBack);
+            DrawBaseline(dc, dx, dy);
+        }
         return;
     }
     for (CObj* object : m_lstObjects) {
+        if (!object->IsVisible(dc))
+            continue;
         object->DrawPlotArea(dc, dx, dy, groupMode);
         object->DrawBaseline(dc, dx, dy);
     }
@@ -67,8 +71,9 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
     if (F == 0)
         F = 10;
     int i = 0;
+    const bool visible = IsVisible(dc);
     for (CObj* object : m_lstObjects) {
-        if (m_nKind != kKindTrigger) {
+        if (m_nKind != kKindTrigger && visible) {
             const int x = m_rcFooter.left + 500 * i + dx;
             const int y = m_rcFooter.bottom + 30;
             {
@@ -104,6 +109,8 @@ void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record)
         return;
     }
     if (IsSharedDiagram(record.m_nGroupMode)) {
+        if (!IsVisible(dc))
+            return;
         int x = 0;
         if (!TriggerX(record, m_rcPlot, x))
             return;
@@ -113,21 +120,26 @@ void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record)
         return;
     }
     for (CObj* object : m_lstObjects)
-        object->DrawTrigger(dc, record);
+        if (object->IsVisible(dc))
+            object->DrawTrigger(dc, record);
 }
 
 void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode)
 {
     if (m_nKind == kKindDigital) {
         for (CObj* object : m_lstObjects)
-            object->Draw(view, dc, record, dx, dy, groupMode);
+            if (object->IsVisible(dc))
+                object->Draw(view, dc, record, dx, dy, groupMode);
         return;
     }
     if (m_nKind != kKindTrigger && groupMode == 0) {
         for (CObj* object : m_lstObjects)
-            object->Draw(view, dc, record, dx, dy, 0);
+            if (object->IsVisible(dc))
+                object->Draw(view, dc, record, dx, dy, 0);
         return;
     }
+    if (!IsVisible(dc))
+        return;
     FillRect(dc, m_rcLabel.Shifted(dx, 0), m_crBack);
     if (m_nKind == kKindTrigger)
         return;
@@ -142,11 +154,13 @@ void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& reco
 void CObjGroup::DrawBackground(CDC& dc, int dx, int dy, int groupMode)
 {
     if (groupMode != 0) {
-        FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
+        if (IsVisible(dc))
+            FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
         return;
     }
     for (CObj* object : m_lstObjects)
-        object->DrawBackground(dc, dx, dy, 0);
+        if (object->IsVisible(dc))
+            object->DrawBackground(dc, dx, dy, 0);
 }
 
 void CObjGroup::DrawTitle(CDC& dc, int dx, int /*dy*/)

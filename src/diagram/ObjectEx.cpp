@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 #include "view/ViewSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,6 +116,14 @@ double TickStep(int n, int zoom, bool integral)
 
 }  // namespace
 
+bool CObjectEx::IsVisible(const CDC& dc) const
+{
+    const CRect clip = dc.GetClipBox();
+    const int top = std::max({m_rcPlot.top, m_rcLabel.top, m_rcPlot.bottom, m_rcLabel.bottom});
+    const int bottom = std::min({m_rcPlot.bottom, m_rcLabel.bottom, m_rcPlot.top, m_rcLabel.top});
+    return bottom <= clip.top && top >= clip.bottom;
+}
+
 void CObjectEx::FillRect(CDC& dc, const CRect& rc, COLORREF colour)
 {
     CPenSelect pen(dc, SolidPen(colour));
@@ -174,8 +183,10 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
     const int oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
+    const CRect clip = dc.GetClipBox();
+    auto visible = [&](long long x) { return x >= clip.left - 1000 && x <= clip.right + 1000; };
     auto tick = [&](long long x, const std::string& label) {
-        if (x <= plot.left + dx)
+        if (x <= plot.left + dx || !visible(x))
             return;
         dc.MoveTo(static_cast<int>(x), y + 10);
         dc.LineTo(static_cast<int>(x), y - 10);
@@ -186,7 +197,9 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
         const long long s0 = static_cast<long long>(step);
         for (long long i = 1; i <= n / s0; ++i) {
             const long long s = i * s0;
-            tick(plot.left + width * s / n, Format("%lld", s));
+            const long long x = plot.left + width * s / n;
+            if (visible(x))
+                tick(x, Format("%lld", s));
         }
     } else if (n > 0) {
         // The samples per second the trigger index counts in; without it there are no times to write.
@@ -202,13 +215,15 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
         if (T + step <= 0)
             k = static_cast<long long>(std::floor(-T / step)) + 1;
         for (double P = T + k * step; P < n; P = T + (++k) * step)
-            tick(at(P), label(k, ""));
+            if (const long long x = at(P); visible(x))
+                tick(x, label(k, ""));
         // Backward; positions beyond the record's end would only fall under the margin strip.
         k = 1;
         if (T - step >= n)
             k = static_cast<long long>(std::floor((T - n) / step)) + 1;
         for (double P = T - k * step; P > 0; P = T - (++k) * step)
-            tick(at(P), label(k, "-"));
+            if (const long long x = at(P); visible(x))
+                tick(x, label(k, "-"));
     }
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColour);

@@ -36,6 +36,9 @@ public:
     virtual void DrawTrigger(CDC& /*dc*/, const CRecordInfo& /*record*/) {}
     virtual void DrawCursor1(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
     virtual void DrawCursor2(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
+    // Whether any part of the row (label column or plot) lies inside the clip box vertically; rows
+    // outside it need not be drawn.
+    bool IsVisible(const CDC& dc) const;
 
     virtual void SetPlotBackColor(COLORREF c) { m_crPlotBack = c; }
     virtual void SetAxisColor(COLORREF c) { m_crAxis = c; }

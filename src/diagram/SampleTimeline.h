@@ -16,6 +16,7 @@ public:
 
     int GetCount() const { return static_cast<int>(m_arrSample.size()); }
     std::int64_t GetSample(int i) const;
+    const std::int64_t* SampleData() const { return m_arrSample.data(); }
     std::int64_t GetTime(int i) const;
 
     // Positions of the records whose sample number equals the given one, in file order.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CHarmonicTables;
@@ -121,6 +122,8 @@ private:
     const CAnalogValue& AnalysedValue(int i) const;
     // The trace's y for record i around the baseline, with full scale F (instantaneous or RMS).
     int TraceY(int i, int baseline, int halfHeight, int height, double F) const;
+    // Positions of the smallest and the largest sample in [first, end).
+    std::pair<int, int> ExtremePositions(int first, int end) const;
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
 
     CSampleArray<std::int16_t> m_arrRaw;

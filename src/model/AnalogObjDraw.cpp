@@ -15,11 +15,11 @@
 namespace {
 
 // The device column a logical x lands in, as the device context rounds it.
-int DeviceColumn(const CDC& dc, int x)
+int DeviceColumn(int x, int dpi, int origin)
 {
-    const long long p = static_cast<long long>(x) * dc.GetLogicalDpiX();
+    const long long p = static_cast<long long>(x) * dpi;
     const long long q = p >= 0 ? (p + 127) / 254 : -((-p + 127) / 254);
-    return static_cast<int>(q) + dc.GetViewportOrg().x;
+    return static_cast<int>(q) + origin;
 }
 
 // Collects a trace as at most four points per device column (first, lowest, highest, last), which
@@ -107,6 +107,35 @@ void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordI
     DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
 }
 
+std::pair<int, int> CAnalogObj::ExtremePositions(int first, int end) const
+{
+    int low = first;
+    int high = first;
+    if (!m_bInstantaneous && !m_arrRmsSq.empty()) {
+        const float* q = m_arrRmsSq.data();
+        for (int i = first + 1; i < end; ++i) {
+            if (q[i] < q[low])
+                low = i;
+            if (q[i] > q[high])
+                high = i;
+        }
+        return {low, high};
+    }
+    auto scan = [&](const auto* raw) {
+        for (int i = first + 1; i < end; ++i) {
+            if (raw[i] < raw[low])
+                low = i;
+            if (raw[i] > raw[high])
+                high = i;
+        }
+    };
+    if (m_arrRaw.IsWide())
+        scan(m_arrRaw.WideData());
+    else
+        scan(m_arrRaw.NarrowData());
+    return {low, high};
+}
+
 int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F) const
 {
     if (m_bInstantaneous) {
@@ -151,7 +180,8 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
     }
 
     const int n = GetValueCount();
-    if (n > 0 && m_pTimeline != nullptr && IsRowVisible(dc)) {
+    // The plain drawing draws every row, visible or not, as the fast one is measured against it.
+    if (n > 0 && m_pTimeline != nullptr && (view.m_bEverySample || IsVisible(dc))) {
         const int half = (plot.bottom - plot.top) / 2;
         const int height = plot.bottom - plot.top;
         const double width = static_cast<double>(plot.right - plot.left);
@@ -193,11 +223,35 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         } else {
             pts.reserve(static_cast<size_t>(std::min(last - first, 4 * 8192)) + 1);
             CEnvelope envelope(pts);
+            const int dpi = dc.GetLogicalDpiX();
+            const int origin = dc.GetViewportOrg().x;
             if (first == 0)
-                envelope.Add(start, DeviceColumn(dc, start.x));
-            for (int i = first; i < last; ++i) {
-                const CPoint p {xAt(i), TraceY(i, baseline, half, height, F)};
-                envelope.Add(p, DeviceColumn(dc, p.x));
+                envelope.Add(start, DeviceColumn(start.x, dpi, origin));
+            // Sorted sample numbers put the records of one device column next to each other: per column
+            // only the first, the last and the two extremes are evaluated. The trace is monotone in the
+            // raw value (and in the window RMS), so the extremes of the trace are those of the samples.
+            auto column = [&](int i) { return DeviceColumn(xAt(i), dpi, origin); };
+            const bool sorted = m_pTimeline->IsSorted();
+            for (int i = first; i < last;) {
+                int end = i + 1;
+                if (sorted) {
+                    const int c = column(i);
+                    int lo = i + 1, hi = last;
+                    while (lo < hi) {
+                        const int mid = lo + (hi - lo) / 2;
+                        if (column(mid) <= c)
+                            lo = mid + 1;
+                        else
+                            hi = mid;
+                    }
+                    end = lo;
+                }
+                const auto [low, high] = ExtremePositions(i, end);
+                for (const int k : {i, std::min(low, high), std::max(low, high), end - 1}) {
+                    const CPoint p {xAt(k), TraceY(k, baseline, half, height, F)};
+                    envelope.Add(p, DeviceColumn(p.x, dpi, origin));
+                }
+                i = end;
             }
             envelope.Flush();
         }

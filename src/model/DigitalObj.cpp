@@ -4,6 +4,7 @@
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/NumberText.h"
+#include "view/ViewSettings.h"
 
 CDigitalObj::CDigitalObj()
 {
@@ -34,13 +35,13 @@ void CDigitalObj::DrawDivider(CDC& dc, int dx, int /*dy*/)
     dc.LineTo(m_rcLabel.right + dx, m_rcPlot.bottom);
 }
 
-void CDigitalObj::DrawWave(const CViewSettings& /*view*/, CDC& dc, const CRecordInfo& /*record*/, int /*dx*/,
+void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& /*record*/, int /*dx*/,
                            int /*dy*/, int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/,
                            double /*fullScale*/, int /*unitKind*/)
 {
     const int total = GetValueCount();
     // Without records there are no runs to share the width between.
-    if (total == 0 || !IsRowVisible(dc))
+    if (total == 0 || (!view.m_bEverySample && !IsVisible(dc)))
         return;
     CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crDigital});
     CBrushSelect brush(dc, LOGBRUSH{BS_SOLID, m_crDigital});

@@ -66,6 +66,9 @@ public:
             for (int i = 0; i < n; ++i)
                 out[i] = m_arrNarrow[static_cast<size_t>(first + i)];
     }
+    bool IsWide() const { return m_bWide; }
+    const Narrow* NarrowData() const { return m_arrNarrow.data(); }
+    const std::int32_t* WideData() const { return m_arrWide.data(); }
     size_t MemoryBytes() const { return m_arrNarrow.capacity() * sizeof(Narrow) + m_arrWide.capacity() * sizeof(std::int32_t); }
 
 private:

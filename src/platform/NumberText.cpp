@@ -39,17 +39,6 @@ double TextToDouble(std::string_view text)
     return strtod_l(s.c_str(), nullptr, CLocale());
 }
 
-int TruncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 std::int64_t TruncToInt64(double value)
 {
     if (std::isnan(value))

@@ -11,5 +11,12 @@ std::int64_t TextToInt64(std::string_view text);
 double TextToDouble(std::string_view text);
 
 // Truncation toward zero that saturates at the int range; NaN gives 0.
-int TruncToInt(double value);
+inline int TruncToInt(double value)
+{
+    if (value > -2147483648.0 && value < 2147483647.0)
+        return static_cast<int>(value);
+    if (value != value)
+        return 0;
+    return value > 0 ? 2147483647 : -2147483647 - 1;
+}
 std::int64_t TruncToInt64(double value);

@@ -1,0 +1,83 @@
+// Drawing the "dfr" record into a 1600 x 1000 image, as the view repaints it, against drawing every
+// segment of every row, at zoom 1 and at zoom 64 scrolled to the middle.
+#include "BenchRecords.h"
+
+#include "render/RecordRenderer.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace {
+
+CBenchRecords g_records;
+
+void Render(benchmark::State& state, int zoom, bool everySample)
+{
+    CGraphObj graph;
+    if (graph.m_record.Load(g_records.dfrBinary) != 0) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    CRecordRenderer::Options options;
+    options.zoom = zoom;
+    options.everySample = everySample;
+    CViewSettings view;
+    CRecordRenderer::Prepare(graph, view, options);
+    if (zoom > 1)
+        options.scrollX = (graph.m_record.m_nTotalWidth - CRecordRenderer::ClientWidth(options)) / 2;
+    for (auto _ : state) {
+        const QImage image = CRecordRenderer::RenderImage(graph, view, options);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+class CRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/iterations:"));
+            m_seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Ratio(const std::string& a, const std::string& b) const
+    {
+        const auto ia = m_seconds.find(a);
+        const auto ib = m_seconds.find(b);
+        return ia == m_seconds.end() || ib == m_seconds.end() || ib->second == 0 ? 0.0 : ia->second / ib->second;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
+    g_records = CBenchRecords::Make(folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string());
+
+    benchmark::RegisterBenchmark("render/zoom1", Render, 1, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("render/zoom1/every-segment", Render, 1, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("render/zoom64", Render, 64, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("render/zoom64/every-segment", Render, 64, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::cout << "\nratios (one run):\n"
+              << "  zoom 1:  every segment / envelope  " << reporter.Ratio("render/zoom1/every-segment", "render/zoom1") << "  (target >= 20)\n"
+              << "  zoom 64: every segment / envelope  " << reporter.Ratio("render/zoom64/every-segment", "render/zoom64") << "  (target >= 20)\n";
+    benchmark::Shutdown();
+    return 0;
+}
