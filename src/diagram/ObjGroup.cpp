@@ -3,6 +3,8 @@
 #include "diagram/AxisScale.h"
 #include "diagram/ObjectKind.h"
 
+#include <cmath>
+
 CObjGroup::CObjGroup(int kind, const std::string& name, int number)
     : m_strName(name), m_nKind(kind), m_nNumber(number)
 {
@@ -64,7 +66,8 @@ void CObjGroup::CalcAxisScale(double t[4])
     if (m_bInstantaneous) {
         const long long low = -static_cast<long long>(m_nRawMin);
         const long long p = m_nRawMax < low ? low : m_nRawMax;
-        v = static_cast<double>(p) * m_dA + m_dB;
+        // A negative multiplier turns the trace's sign; the axis is scaled by its size to match.
+        v = static_cast<double>(p) * std::fabs(m_dA) + m_dB;
     } else {
         v = m_dMaxRms * 1.1;
     }
