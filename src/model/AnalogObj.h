@@ -132,4 +132,5 @@ private:
     int m_nMaxHarmonic = 0;
     mutable int m_nCachedPosition = -1;
     mutable CAnalogValue m_cachedValue;
+    mutable std::vector<int> m_arrWindowScratch;
 };

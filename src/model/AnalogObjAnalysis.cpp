@@ -55,13 +55,13 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     if (!m_pTables || m_nMaxHarmonic < 1)
         return;
     const int N = m_pTables->GetSamplesPerCycle();
-    std::vector<int> window(static_cast<size_t>(N), 0);
+    m_arrWindowScratch.assign(static_cast<size_t>(N), 0);
     for (int i = 0; i < N; ++i) {
         const int p = position - N + 1 + i;
         if (p >= 0)
-            window[static_cast<size_t>(i)] = m_arrRaw[p];
+            m_arrWindowScratch[static_cast<size_t>(i)] = m_arrRaw[p];
     }
-    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
+    CHarmonicAnalysis::AnalyseWindow(m_arrWindowScratch.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
 }
 
 const CAnalogValue& CAnalogObj::AnalysedValue(int i) const

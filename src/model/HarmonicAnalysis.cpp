@@ -57,9 +57,20 @@ void CHarmonicAnalysis::AnalyseWindow(const int* w, int L, double a, double b, c
     float re[kMaxH] = {};
     double im[kMaxH] = {};
     float q = 0.0f;
+    const long long lastAngle = static_cast<long long>(L) * harmonics;
+    const double* cosTable = tables.CosTable(lastAngle);
+    const double* sinTable = tables.SinTable(lastAngle);
     for (int i = 0; i < L; ++i) {
         const double x = Value(w[i], a, b);
         q += x * x;
+        if (cosTable != nullptr && sinTable != nullptr) {
+            for (int h = 1; h <= harmonics; ++h) {
+                const long long m = static_cast<long long>(i + 1) * h;
+                re[h - 1] += x * cosTable[m];
+                im[h - 1] += x * sinTable[m];
+            }
+            continue;
+        }
         for (int h = 1; h <= harmonics; ++h) {
             const long long m = static_cast<long long>(i + 1) * h;
             re[h - 1] += x * tables.Cos(m);

@@ -15,6 +15,9 @@ public:
     int GetSamplesPerCycle() const { return m_nSamplesPerCycle; }
     int GetMaxHarmonic() const { return m_nMaxHarmonic; }
     double Angle(long long m) const { return static_cast<double>(m) * kTwoPi / m_nSamplesPerCycle; }
+    // The tables when they hold every angle up to m = last, else null.
+    const double* CosTable(long long last) const { return last < static_cast<long long>(m_arrCos.size()) ? m_arrCos.data() : nullptr; }
+    const double* SinTable(long long last) const { return last < static_cast<long long>(m_arrSin.size()) ? m_arrSin.data() : nullptr; }
     double Cos(long long m) const
     {
         return m >= 0 && m < static_cast<long long>(m_arrCos.size()) ? m_arrCos[static_cast<size_t>(m)] : std::cos(Angle(m));
