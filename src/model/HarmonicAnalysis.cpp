@@ -37,6 +37,34 @@ bool FundamentalIsZero(const double* x, int n, double k, const CHarmonicTables& 
     return std::sqrt(Re * Re + Im * Im) == 0.0;
 }
 
+// q of every window of a block: acc[t] takes the squares s[t + i] for i = 0 .. N-1, in the order of the
+// per-window loop. Built for wider vector units too; the additions and their order stay the same.
+__attribute__((target_clones("avx2", "default")))
+void AccumulateSquares(float* acc, const double* s, int count, int N)
+{
+    // Four window entries per pass keep each partial sum in a register between its additions.
+    int i = 0;
+    for (; i + 4 <= N; i += 4) {
+        const double* r0 = s + i;
+        const double* r1 = r0 + 1;
+        const double* r2 = r0 + 2;
+        const double* r3 = r0 + 3;
+        for (int t = 0; t < count; ++t) {
+            float a = acc[t];
+            a = static_cast<float>(static_cast<double>(a) + r0[t]);
+            a = static_cast<float>(static_cast<double>(a) + r1[t]);
+            a = static_cast<float>(static_cast<double>(a) + r2[t]);
+            a = static_cast<float>(static_cast<double>(a) + r3[t]);
+            acc[t] = a;
+        }
+    }
+    for (; i < N; ++i) {
+        const double* row = s + i;
+        for (int t = 0; t < count; ++t)
+            acc[t] = static_cast<float>(static_cast<double>(acc[t]) + row[t]);
+    }
+}
+
 // Samples analysed together, so that the inner loop runs across samples; the running DFT is
 // summed afresh at the start of every block to bound its drift.
 constexpr int kBlock = 1024;
@@ -144,12 +172,7 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
 
         // q of every window of the block, in the same order of additions as the per-window loop.
         std::fill(q.begin(), q.begin() + count, 0.0f);
-        for (int i = 0; i < N; ++i) {
-            const double* s = sq.data() + i;
-            float* acc = q.data();
-            for (int t = 0; t < count; ++t)
-                acc[t] = static_cast<float>(static_cast<double>(acc[t]) + s[t]);
-        }
+        AccumulateSquares(q.data(), sq.data(), count, N);
 
         // Where the fundamental is exactly zero the window gets no RMS. A running DFT in double shows
         // for almost every window that it cannot be zero; the rest are summed exactly.
