@@ -120,6 +120,7 @@ private:
     void FormatLadder(int quantity, double value);
     void FormatPlain(int quantity, double value);
     const CAnalogValue& AnalysedValue(int i) const;
+    const std::vector<float>& RmsSeries() const;
     // The trace's y for record i around the baseline, with full scale F (instantaneous or RMS).
     int TraceY(int i, int baseline, int halfHeight, int height, double F) const;
     // Positions of the smallest and the largest sample in [first, end).
@@ -127,7 +128,8 @@ private:
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
 
     CSampleArray<std::int16_t> m_arrRaw;
-    std::vector<float> m_arrRmsSq;  // per sample: the window's sum of squares, 0 where it has no RMS
+    // Per sample: the window's sum of squares, 0 where it has no RMS; summed when first needed.
+    mutable std::vector<float> m_arrRmsSq;
     std::shared_ptr<const CHarmonicTables> m_pTables;
     int m_nMaxHarmonic = 0;
     mutable int m_nCachedPosition = -1;

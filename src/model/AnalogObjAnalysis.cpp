@@ -28,24 +28,31 @@ bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
     m_arrRmsSq.clear();
     if (!m_pTables || m_nMaxHarmonic < 1)
         return true;
-    if (!CHarmonicAnalysis::AnalyseRmsSeries(m_arrRaw, m_dA, m_dB, *m_pTables, m_arrRmsSq, cancel))
-        return false;
+    // The window RMS of every sample is only needed to draw RMS traces: it is summed when first asked.
     float largest = 0.0f;
-    for (const float q : m_arrRmsSq)
-        largest = std::max(largest, q);
+    if (!CHarmonicAnalysis::LargestWindowSum(m_arrRaw, m_dA, m_dB, *m_pTables, largest, m_arrRmsSq, cancel))
+        return false;
     const double rms = std::sqrt(largest / m_pTables->GetSamplesPerCycle());
     if (rms > m_dMaxRms)
         m_dMaxRms = rms;
     return true;
 }
 
+const std::vector<float>& CAnalogObj::RmsSeries() const
+{
+    if (m_arrRmsSq.empty() && m_pTables && m_nMaxHarmonic >= 1 && !m_arrRaw.IsEmpty())
+        CHarmonicAnalysis::AnalyseRmsSeries(m_arrRaw, m_dA, m_dB, *m_pTables, m_arrRmsSq, nullptr);
+    return m_arrRmsSq;
+}
+
 double CAnalogObj::GetRmsWindow(int i) const
 {
     if (i < 0 || i >= m_arrRaw.GetSize())
         ThrowInvalidArg("sample position");
-    if (m_arrRmsSq.empty())
+    const std::vector<float>& series = RmsSeries();
+    if (series.empty())
         return 0.0;
-    return std::sqrt(m_arrRmsSq[static_cast<size_t>(i)] / m_pTables->GetSamplesPerCycle());
+    return std::sqrt(series[static_cast<size_t>(i)] / m_pTables->GetSamplesPerCycle());
 }
 
 void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const

@@ -111,8 +111,8 @@ std::pair<int, int> CAnalogObj::ExtremePositions(int first, int end) const
 {
     int low = first;
     int high = first;
-    if (!m_bInstantaneous && !m_arrRmsSq.empty()) {
-        const float* q = m_arrRmsSq.data();
+    if (!m_bInstantaneous && !RmsSeries().empty()) {
+        const float* q = RmsSeries().data();
         for (int i = first + 1; i < end; ++i) {
             if (q[i] < q[low])
                 low = i;

@@ -209,3 +209,78 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
     }
     return true;
 }
+
+bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                         const CHarmonicTables& tables, float& largest, std::vector<float>& series,
+                                         const std::atomic<bool>* cancel)
+{
+    largest = 0.0f;
+    series.clear();
+    const int n = raw.GetSize();
+    const int N = tables.GetSamplesPerCycle();
+    if (n == 0 || N <= 0)
+        return true;
+    auto fullSeries = [&] {
+        if (!AnalyseRmsSeries(raw, a, b, tables, series, cancel))
+            return false;
+        for (const float q : series)
+            largest = std::max(largest, q);
+        return true;
+    };
+    auto value = [&](long long p) { return Value(p < 0 ? 0.0 : static_cast<double>(raw[static_cast<int>(p)]), a, b); };
+
+    // Running sum of squares with a bound on its drift, summed afresh every block.
+    std::vector<double> upper(static_cast<size_t>(n));
+    double lowerBest = -1.0;
+    const double gamma = (N + 1) * 0x1p-23;  // the single-precision sum's relative error
+    double sum = 0.0;
+    double peak = 0.0;
+    for (int j = 0; j < n; ++j) {
+        if (j % kBlock == 0) {
+            if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+                return false;
+            sum = 0.0;
+            for (long long p = j - N + 1; p <= j; ++p)
+                sum += value(p) * value(p);
+            peak = sum;
+        } else {
+            const double entering = value(j);
+            const double leaving = value(static_cast<long long>(j) - N);
+            sum += entering * entering - leaving * leaving;
+            peak = std::max(peak, sum);
+        }
+        const double drift = peak * ((j % kBlock) + 1 + N) * 0x1p-50;
+        upper[static_cast<size_t>(j)] = (std::max(sum, 0.0) + drift) * (1 + gamma);
+        lowerBest = std::max(lowerBest, (sum - drift) * (1 - gamma));
+    }
+
+    std::vector<int> candidates;
+    for (int j = 0; j < n; ++j)
+        if (upper[static_cast<size_t>(j)] >= lowerBest)
+            candidates.push_back(j);
+    if (candidates.size() > static_cast<size_t>(n) / 8 + 64)
+        return fullSeries();
+
+    const double k = std::sqrt(2.0) / N;
+    std::vector<double> window(static_cast<size_t>(N));
+    float best = 0.0f;
+    bool found = false;
+    for (const int j : candidates) {
+        float q = 0.0f;
+        for (int i = 0; i < N; ++i) {
+            const double x = value(static_cast<long long>(j) - N + 1 + i);
+            window[static_cast<size_t>(i)] = x;
+            q = static_cast<float>(static_cast<double>(q) + x * x);
+        }
+        if (q == 0.0f || FundamentalIsZero(window.data(), N, k, tables))
+            continue;
+        if (!found || q > best)
+            best = q;
+        found = true;
+    }
+    // Every other window's sum lies below lowerBest; if no candidate reaches it, look at them all.
+    if (!found || best < lowerBest)
+        return fullSeries();
+    largest = best;
+    return true;
+}

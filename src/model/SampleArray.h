@@ -49,6 +49,7 @@ public:
         m_arrWide.resize(n);
         return m_arrWide.data();
     }
+    bool IsEmpty() const { return GetSize() == 0; }
     int GetSize() const { return static_cast<int>(m_bWide ? m_arrWide.size() : m_arrNarrow.size()); }
     int operator[](int i) const
     {
