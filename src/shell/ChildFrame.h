@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class COndalisDoc;
+class COndalisView;
+class QDockWidget;
+class QMdiSubWindow;
+struct CCmdUI;
+
+// The frame of one open record inside the main window: the waveform view in the middle and the
+// five analysis pane places docked around it.
+class CChildFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kPaneAnalog = 130;
+    static constexpr int kPaneHarmonicList = 131;
+    static constexpr int kPaneVector = 132;
+    static constexpr int kPaneHeader = 134;
+    static constexpr int kPaneHarmonicVal = 135;
+    static constexpr std::array<int, 5> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader};
+    // Version of a saved pane arrangement; a layout of another version is not applied.
+    static constexpr int kLayoutVersion = 1;
+
+    explicit CChildFrame(COndalisDoc* document, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+    const char* GetRuntimeClassName() const { return "CChildFrame"; }
+
+    COndalisDoc* GetDocument() const { return m_pDocument; }
+    COndalisView* GetActiveView() const { return m_pView; }
+    QDockWidget* GetPane(int paneId) const;
+    static QString PaneTitle(int paneId);
+    // The arrangement as saveState() gives it; what the "Ondalis" section may hold.
+    QByteArray SaveLayout() const { return saveState(kLayoutVersion); }
+
+    // Routing: the view first, then the document, then this frame.
+    bool OnCmdMsg(int id);
+    bool OnUpdateCmdUI(int id, CCmdUI& ui) const;
+
+    // The frame's number among the frames of its document (1 for the first), for its title.
+    void SetWindowNumber(int number);
+    void UpdateFrameTitle();
+
+    // Closes without asking to save (the document has been asked already).
+    void CloseWithoutAsking();
+
+signals:
+    // The frame has agreed to close; it goes from the frame list before it is destroyed.
+    void frameClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreatePanes();
+    void LoadLayout();
+    QDockWidget* MakePane(int paneId);
+    void ShowPane(int paneId);
+    void FocusNextPane(bool forward);
+
+    QPointer<COndalisDoc> m_pDocument;
+    COndalisView* m_pView = nullptr;
+    std::array<QDockWidget*, 5> m_arrPanes{};
+    int m_nWindowNumber = 0;
+    bool m_bAskBeforeClose = true;
+};

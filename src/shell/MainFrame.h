@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class CChildFrame;
+class CCommandBars;
+class CCustomizeSheet;
+class CExpandableMenu;
+class CKeyIndicators;
+class COndalisApp;
+class COndalisDoc;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+struct CCmdUI;
+
+// The main window: the record frames in an MDI area, the menu bar (one set of menus while no record
+// is open, another while one is), the "Standard" toolbar, the status bar with its key indicators,
+// and the saved state of all of them.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Version of the saved toolbar and window state; another version is not applied.
+    static constexpr int kStateVersion = 1;
+
+    explicit CMainFrame(COndalisApp* app = nullptr);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CCommandBars* CommandBars() const { return m_pBars; }
+    QToolBar* ToolBar() const { return m_pToolBar; }
+    CKeyIndicators* KeyIndicators() const { return m_pIndicators; }
+    QLabel* MessagePane() const { return m_pReady; }
+
+    CChildFrame* ActiveChild() const;
+    QList<CChildFrame*> ChildFrames() const;
+    // A frame for the document, maximised, with its view's initial update done.
+    CChildFrame* CreateChildFrame(COndalisDoc* document);
+    // Brings the document's first frame to the front; false when it has none.
+    bool ActivateDocument(COndalisDoc* document);
+
+    // The menus of the menu bar as shown now; true while the open-record menus are up.
+    QList<CExpandableMenu*> CurrentMenus() const;
+    bool IsRecordMenuShown() const { return m_bRecordMenus; }
+    // A menu of the current menu bar by its title without mnemonics ("Window").
+    CExpandableMenu* FindMenu(const QString& plainTitle) const;
+
+    void OnCommand(int id);
+    void UpdateCommandUI();
+    // The customisation dialog on this frame's command bars; OnCustomize runs it modally.
+    CCustomizeSheet* CreateCustomizeSheet();
+    void OnCustomize();
+
+    // "CommandBars" and "NormalLayout".
+    void SaveBarState();
+    void LoadBarState();
+    bool HasSavedGeometry() const { return m_bSavedGeometry; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ShowMenus(bool record);
+    void RebuildToolbar();
+    QMenu* BuiltInMenu(const QString& name) const;
+    QList<QAction*> RecentFileEntries(QMenu* parent);
+    QList<QAction*> WindowListEntries(QMenu* parent);
+    bool OnFrameCommand(int id);
+    bool OnUpdateFrameCommand(int id, CCmdUI& ui) const;
+    void OnWindowNew();
+    void ArrangeIcons();
+    QWidget* EditTarget(const char* slot) const;
+    void RenumberFrames(COndalisDoc* document);
+    void OnSubWindowsChanged();
+    void UpdateFrameTitle();
+    CExpandableMenu* NewMenu(const QString& title);
+
+    QPointer<COndalisApp> m_pApp;
+    QMdiArea* m_pMdiArea = nullptr;
+    CCommandBars* m_pBars = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pReady = nullptr;
+    CKeyIndicators* m_pIndicators = nullptr;
+    QList<CExpandableMenu*> m_lstMenusIdle;    // no record open
+    QList<CExpandableMenu*> m_lstMenusRecord;  // a record open
+    bool m_bRecordMenus = false;
+    bool m_bClosing = false;
+    bool m_bSavedGeometry = false;
+};

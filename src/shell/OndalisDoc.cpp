@@ -1,0 +1,199 @@
+#include "shell/OndalisDoc.h"
+
+#include "shell/RecordLoader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Ondalis Files (*.cfg)");
+
+QString AppTitle()
+{
+    return QStringLiteral("Ondalis");
+}
+
+QString AskSaveAsPath(QWidget* parent, const QString& suggested)
+{
+    QFileDialog dialog(parent, QString(), suggested, kFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+std::function<QString(QWidget*, const QString&)> COndalisDoc::s_fnAskSaveAsPath = AskSaveAsPath;
+
+COndalisDoc::COndalisDoc(QObject* parent) : QObject(parent) {}
+
+COndalisDoc::~COndalisDoc() = default;
+
+bool COndalisDoc::OnNewDocument()
+{
+    m_graph.m_record.Reset();
+    m_graph.m_record.DeleteGroups();
+    m_bModified = false;
+    return true;
+}
+
+QWidget* COndalisDoc::MessageParent() const
+{
+    if (m_pMessageParent)
+        return m_pMessageParent;
+    return QApplication::activeWindow();
+}
+
+bool COndalisDoc::OnOpenDocument(const QString& path, QWidget* messageParent)
+{
+    m_pMessageParent = messageParent;
+    // Reading is all a load needs, so a record marked read-only opens like any other.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(MessageParent(), AppTitle(),
+                             QStringLiteral("Cannot open \"%1\".\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        m_nLoadCode = CComtradeAssay::kCannotOpen;
+        return false;
+    }
+    file.close();
+    SetPathName(QFileInfo(path).absoluteFilePath());
+    m_bModified = false;
+    m_strPath = m_strPathName;
+    LoadRecord();
+    return true;
+}
+
+void COndalisDoc::LoadRecord()
+{
+    if (IsLoading())
+        return;
+    m_pLoader = std::make_unique<CRecordLoader>(m_graph.m_record);
+    connect(m_pLoader.get(), &CRecordLoader::progressChanged, this, &COndalisDoc::loadProgress);
+    connect(m_pLoader.get(), &CRecordLoader::finished, this, &COndalisDoc::OnRecordLoaded);
+    m_pLoader->Start(QFile::encodeName(m_strPath).toStdString());
+}
+
+void COndalisDoc::CancelLoad()
+{
+    if (m_pLoader)
+        m_pLoader->Cancel();
+}
+
+bool COndalisDoc::IsLoading() const
+{
+    return m_pLoader && m_pLoader->IsRunning();
+}
+
+void COndalisDoc::OnRecordLoaded(int code, const QString& error)
+{
+    m_nLoadCode = code;
+    if (code == CComtradeAssay::kCannotOpen) {
+        // The file went away between the check and the load.
+        QMessageBox::warning(MessageParent(), AppTitle(),
+                             QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(m_strPath)));
+    } else if (code == CRecordLoader::kLoadFailed) {
+        QMessageBox::warning(MessageParent(), AppTitle(), error);
+    } else if (code > 0) {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle(), QString::asprintf("파일 오류:%d", code), QMessageBox::Ok,
+                        MessageParent());
+        box.exec();
+    }
+    emit loadFinished(code);
+}
+
+void COndalisDoc::SetPathName(const QString& path)
+{
+    m_strPathName = path;
+    m_strTitle = QFileInfo(path).fileName();
+}
+
+bool COndalisDoc::OnSaveDocument(const QString& path)
+{
+    const CComtradeAssay& record = m_graph.m_record;
+    const qint64 length = std::clamp<qint64>(record.m_nCfgLen, 0, static_cast<qint64>(record.m_pCfgBuf.size()));
+    const QFileInfo info(path);
+    QString reason;
+    if (info.exists() && !info.isWritable()) {
+        reason = QStringLiteral("The file is read-only.");
+    } else {
+        // Written beside the target and renamed over it, so a failed save never leaves half a file.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            reason = file.errorString();
+        } else if (file.write(record.m_pCfgBuf.data(), length) != length || !file.commit()) {
+            reason = file.errorString();
+            file.cancelWriting();
+        }
+    }
+    if (!reason.isEmpty()) {
+        QMessageBox::warning(MessageParent(), AppTitle(),
+                             QStringLiteral("Cannot save \"%1\".\n%2").arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    SetPathName(info.absoluteFilePath());
+    m_bModified = false;
+    emit pathChanged(m_strPathName);
+    return true;
+}
+
+bool COndalisDoc::OnFileSave()
+{
+    const QFileInfo info(m_strPathName);
+    if (m_strPathName.isEmpty() || (info.exists() && !info.isWritable()))
+        return OnFileSaveAs();
+    return OnSaveDocument(m_strPathName);
+}
+
+bool COndalisDoc::OnFileSaveAs()
+{
+    m_bModified = true;
+    const QString path = s_fnAskSaveAsPath ? s_fnAskSaveAsPath(MessageParent(), m_strPathName) : QString();
+    if (path.isEmpty())
+        return false;
+    return OnSaveDocument(path);
+}
+
+bool COndalisDoc::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(MessageParent(), AppTitle(), QStringLiteral("Save changes to %1?").arg(m_strTitle),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::No)
+        return true;
+    return OnFileSave();
+}
+
+void COndalisDoc::AddView(COndalisView* view)
+{
+    if (!m_lstViews.contains(view))
+        m_lstViews.append(view);
+}
+
+void COndalisDoc::RemoveView(COndalisView* view)
+{
+    if (m_lstViews.removeAll(view) > 0 && m_lstViews.isEmpty())
+        emit lastViewClosed();
+}
+
+bool COndalisDoc::OnFileClose()
+{
+    if (!SaveModified())
+        return false;
+    emit closeFramesRequested();
+    return true;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/GraphObj.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class COndalisView;
+class CRecordLoader;
+class QWidget;
+
+// One opened COMTRADE record. The load runs off the user-interface thread; the views are made only
+// once it has finished, so no view ever sees a record half read.
+class COndalisDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit COndalisDoc(QObject* parent = nullptr);
+    ~COndalisDoc() override;
+    const char* GetRuntimeClassName() const { return "COndalisDoc"; }
+
+    // The empty document: the record stays empty.
+    bool OnNewDocument();
+    // Opens the configuration file for reading only (a read-only record opens) and starts the load.
+    // False, after a message, when the file cannot be read: the document is then to be discarded.
+    // Otherwise loadFinished follows; a failed load has shown "파일 오류:%d" and left the document
+    // open and empty.
+    bool OnOpenDocument(const QString& path, QWidget* messageParent = nullptr);
+    // Runs the record's load on m_strPath; loadFinished reports the code.
+    void LoadRecord();
+    void CancelLoad();
+    bool IsLoading() const;
+    // The code of the last load: 0, a file-error code or a negative code (cancelled, unreadable).
+    int GetLoadCode() const { return m_nLoadCode; }
+
+    // Writes the configuration bytes read at load time to path and takes that path and name.
+    bool OnSaveDocument(const QString& path);
+    // Ctrl+S: to the document's own path; a read-only target goes through Save As instead.
+    bool OnFileSave();
+    // Marks the document modified first, so that a cancelled Save As leaves it marked.
+    bool OnFileSaveAs();
+    // Before the document closes: asks whether to save a modified document. False means the user
+    // cancelled, so the document stays open.
+    bool SaveModified();
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    QString GetPathName() const { return m_strPathName; }
+    QString GetTitle() const { return m_strTitle; }
+    CComtradeAssay& Record() { return m_graph.m_record; }
+    CGraphObj& Graph() { return m_graph; }
+    // The views showing the document; it closes with the last one.
+    void AddView(COndalisView* view);
+    void RemoveView(COndalisView* view);
+    const QList<COndalisView*>& Views() const { return m_lstViews; }
+    // File Close: asks to save once, then closes every frame of the document.
+    bool OnFileClose();
+
+    // Tells every view of the document to repaint (another view changed what the record shows).
+    void UpdateAllViews(QObject* sender = nullptr) { emit viewsUpdate(sender); }
+
+    // Asks for the target of Save As; tests replace it. An empty answer cancels.
+    static std::function<QString(QWidget* parent, const QString& suggested)> s_fnAskSaveAsPath;
+
+    QString m_strPath;
+    CGraphObj m_graph;
+
+signals:
+    void loadProgress(double fraction);
+    void loadFinished(int code);
+    void pathChanged(const QString& path);
+    void viewsUpdate(QObject* sender);
+    // The last view has gone: the document is to be destroyed.
+    void lastViewClosed();
+    // File Close asks every frame of the document to close without asking again.
+    void closeFramesRequested();
+
+private:
+    void OnRecordLoaded(int code, const QString& error);
+    void SetPathName(const QString& path);
+    QWidget* MessageParent() const;
+
+    std::unique_ptr<CRecordLoader> m_pLoader;
+    QList<COndalisView*> m_lstViews;
+    QPointer<QWidget> m_pMessageParent;
+    QString m_strPathName;
+    QString m_strTitle;
+    bool m_bModified = false;
+    int m_nLoadCode = 0;
+};

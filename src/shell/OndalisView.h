@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/Colour.h"
+#include "platform/Point.h"
+#include "view/ViewSettings.h"
+
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QImage>
+#include <QPointer>
+
+#include <vector>
+
+class COndalisDoc;
+class CComtradeAssay;
+struct CCmdUI;
+
+// The record's diagram rows in a scrolling window. Logical units are 0.1 mm with y growing upward;
+// the document starts at (0, 0) and extends right and down. The rows' layout lives in the record,
+// the display settings here.
+class COndalisView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit COndalisView(COndalisDoc* document, QWidget* parent = nullptr);
+    ~COndalisView() override;
+    const char* GetRuntimeClassName() const { return "COndalisView"; }
+
+    COndalisDoc* GetDocument() const { return m_pDocument; }
+    // Once, when the view first shows its document: default layout and both cursors placed.
+    void OnInitialUpdate();
+    bool IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
+    // The single entry for a new layout: mode 0 keeps the heights, any other mode restores the
+    // default heights; vertical re-stacks the rows.
+    void Relayout(int mode, bool vertical);
+
+    // Command routing: true when the view handled the command.
+    bool OnCommand(int id);
+    bool OnUpdateCommand(int id, CCmdUI& ui) const;
+
+    // Zoom mode's clicks, at a point of the window in device pixels.
+    void ZoomIn(const QPoint& pointPx);
+    void ZoomOut(const QPoint& pointPx);
+
+    // Display settings and modes.
+    const CViewSettings& Settings() const { return m_settings; }
+    bool IsZoomMode() const { return m_bZoomMode; }
+    int GetPointerMode() const { return m_nPointerMode; }
+
+    // Geometry in logical units.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // The scroll position: x >= 0, y <= 0 when scrolled down.
+    CPoint GetScrollPosition() const;
+    // The document size given to the scroll bars.
+    int GetTotalWidth() const { return m_nScrollWidth; }
+    int GetTotalHeight() const { return m_nScrollHeight; }
+    int LogicalToDeviceX(int units) const;
+    int LogicalToDeviceY(int units) const;
+    int DeviceToLogicalX(int px) const;
+    int DeviceToLogicalY(int px) const;
+
+    // The fraction of the plotting width under a window point (device pixels).
+    double PointToFraction(const QPoint& pointPx) const;
+    // Both cursors as fractions of the plotting width; false when the record has no channel row.
+    bool SaveCursorFractions(double& q1, double& q2) const;
+    // Centres the view on fraction f and puts both cursors back at their fractions.
+    void RestoreCursors(double f, double q1, double q2);
+
+signals:
+    // A command's check mark or enabled state may have changed outside a command (Esc, zoom clicks).
+    void commandStateChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CComtradeAssay& Record() const;
+    bool HasGroups() const;
+    void SetScrollSizes(int totalWidth, int totalHeight);
+    void UpdateBars();
+    void SetZoomMode(bool on);
+    void ApplyPointerShape();
+    void Repaint();
+    void OnPrimarySecondary(bool primary);
+    int Dpi() const;
+
+    QPointer<COndalisDoc> m_pDocument;
+
+    bool m_bZoomMode = false;
+    CViewSettings m_settings;
+    std::vector<CPoint> m_arrDragLine;
+    CPoint m_ptDragLast;
+    COLORREF m_crDragLine = RGB(64, 64, 196);
+    int m_nDragState = 0;
+    bool m_bDragLineShown = true;
+    int m_nDownFlags = 0;
+    int m_nPointerMode = 0;
+    QCursor m_curZoom;
+    QCursor m_curCursorLine;
+    QCursor m_curArrow;
+
+    bool m_bInitialUpdateDone = false;
+    bool m_bPaintFailed = false;  // the last repaint threw: draw nothing until something changes
+    int m_nScrollWidth = 0;   // logical units
+    int m_nScrollHeight = 0;
+    QImage m_imgBuffer;
+};

@@ -1,0 +1,91 @@
+#include "shell/RecordLoader.h"
+
+#include "record/ComtradeAssay.h"
+
+#include <exception>
+#include <new>
+
+namespace {
+constexpr int kPollMs = 40;
+}
+
+CRecordLoader::CRecordLoader(CComtradeAssay& record, QObject* parent) : QObject(parent), m_record(record)
+{
+    m_timerPoll.setInterval(kPollMs);
+    connect(&m_timerPoll, &QTimer::timeout, this, [this] {
+        const int permille = m_nPermille.load();
+        if (permille != m_nLastPermille) {
+            m_nLastPermille = permille;
+            emit progressChanged(permille / 1000.0);
+        }
+    });
+}
+
+CRecordLoader::~CRecordLoader()
+{
+    m_bCancel = true;
+    Join();
+    if (m_bRunning)
+        m_record.SetProgressHandler(nullptr);
+}
+
+void CRecordLoader::Start(const std::string& cfgPath)
+{
+    if (m_bRunning)
+        return;
+    Join();
+    m_bRunning = true;
+    m_bCancel = false;
+    m_nPermille = 0;
+    m_nLastPermille = -1;
+    m_record.SetProgressHandler([this](double fraction) {
+        m_nPermille = static_cast<int>(fraction * 1000.0);
+        return !m_bCancel.load();
+    });
+    m_thread = std::thread([this, cfgPath] {
+        int code = 0;
+        QString error;
+        try {
+            code = m_record.Load(cfgPath);
+        } catch (const std::bad_alloc&) {
+            code = kLoadFailed;
+            error = QStringLiteral("Not enough memory to load the record.");
+        } catch (const std::exception& e) {
+            code = kLoadFailed;
+            error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            code = kLoadFailed;
+            error = QStringLiteral("Unknown error while loading the record.");
+        }
+        if (code == kLoadFailed) {
+            // Whatever the load left half-built must not reach a view.
+            try {
+                m_record.Reset();
+                m_record.DeleteGroups();
+            } catch (...) {
+            }
+        }
+        // Queued to this object's thread; dropped by Qt if the loader is gone by then.
+        QMetaObject::invokeMethod(this, [this, code, error] { OnWorkerDone(code, error); }, Qt::QueuedConnection);
+    });
+    m_timerPoll.start();
+}
+
+void CRecordLoader::OnWorkerDone(int code, const QString& error)
+{
+    Join();
+    m_timerPoll.stop();
+    m_record.SetProgressHandler(nullptr);
+    m_bRunning = false;
+    if (code == 0 && m_nLastPermille != 1000) {
+        m_nLastPermille = 1000;
+        emit progressChanged(1.0);
+    }
+    emit finished(code, error);
+}
+
+void CRecordLoader::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}

@@ -1,0 +1,120 @@
+// Large records load off the window's thread, with progress, and can be cancelled.
+#include "ShellTestSupport.h"
+
+#include "record/ComtradeAssay.h"
+#include "shell/MainFrame.h"
+#include "shell/OndalisApp.h"
+#include "shell/OndalisDoc.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+class LoadTest : public CShellTest {
+protected:
+    // About 17 MB of ASCII samples: long enough to watch, short enough for a test.
+    QString MakeLargeRecord(const QString& base)
+    {
+        CGenerateSettings settings;
+        settings.m_nAnalog = 8;
+        settings.m_nDigital = 8;
+        settings.m_dRate = 10000.0;
+        settings.m_dDuration = 30.0;
+        settings.m_bBinary = false;
+        const CRecordGenerator generator(settings);
+        EXPECT_TRUE(generator.WriteFiles(QFile::encodeName(Path(base)).toStdString()));
+        return Path(base + QStringLiteral(".cfg"));
+    }
+};
+
+TEST_F(LoadTest, LargeRecordShowsProgressWhileTheWindowKeepsWorking)
+{
+    const QString cfg = MakeLargeRecord(QStringLiteral("large"));
+    QSignalSpy finished(m_pApp, &COndalisApp::openFinished);
+    m_pApp->OpenDocumentFile(cfg);
+    QProgressDialog* progress = m_pApp->ProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->maximum(), 1000);
+
+    // While the record loads, timers fire and the dialog moves.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (m_pApp->IsOpening())
+            ++ticks;
+    });
+    tick.start(5);
+    int midway = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (progress != nullptr && m_pApp->ProgressDialog() == progress && progress->value() > 0 && progress->value() < 1000)
+                ++midway;
+            return finished.count() > 0;
+        },
+        60000));
+    EXPECT_EQ(finished.front().at(1).toInt(), 0);
+    EXPECT_GE(ticks, 3) << "the event loop went on during the load";
+    EXPECT_GE(midway, 1) << "the progress dialog showed a share between 0 and 1";
+    COndalisDoc* doc = m_pApp->FindDocument(cfg);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Record().m_nEndSamp, 300000);
+    EXPECT_EQ(Frame()->ChildFrames().size(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return m_pApp->ProgressDialog() == nullptr; }));
+}
+
+TEST_F(LoadTest, CancelEndsTheLoadWithoutDocumentOrMessage)
+{
+    const QString cfg = MakeLargeRecord(QStringLiteral("cancelled"));
+    CMessageBoxCatcher boxes;
+    QSignalSpy finished(m_pApp, &COndalisApp::openFinished);
+    m_pApp->OpenDocumentFile(cfg);
+    ASSERT_NE(m_pApp->ProgressDialog(), nullptr);
+    // The user's way: the dialog's button.
+    auto* cancel = m_pApp->ProgressDialog()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }, 60000));
+    EXPECT_EQ(finished.front().at(1).toInt(), CComtradeAssay::kLoadCancelled);
+    EXPECT_TRUE(m_pApp->Documents().isEmpty());
+    EXPECT_TRUE(Frame()->ChildFrames().isEmpty());
+    EXPECT_FALSE(m_pApp->RecentFiles().Files().contains(cfg));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+
+    // The same record opens afterwards.
+    int code = -99;
+    ASSERT_NE(Open(cfg, &code), nullptr);
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LoadTest, OpensRequestedDuringALoadFollowInTurn)
+{
+    const QString large = MakeLargeRecord(QStringLiteral("first"));
+    const QString small = MakeRecord(QStringLiteral("second"));
+    QSignalSpy finished(m_pApp, &COndalisApp::openFinished);
+    m_pApp->OpenDocumentFile(large);
+    m_pApp->OpenDocumentFile(small);
+    m_pApp->OpenDocumentFile(large);  // already on its way: not loaded twice
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() >= 2 && !m_pApp->IsOpening(); }, 60000));
+    ASSERT_EQ(finished.count(), 2);
+    EXPECT_EQ(finished.at(0).at(0).toString(), large);
+    EXPECT_EQ(finished.at(1).at(0).toString(), small);
+    EXPECT_EQ(m_pApp->Documents().size(), 2);
+}
+
+TEST_F(LoadTest, ClosingTheProgramDuringALoadStopsIt)
+{
+    const QString cfg = MakeLargeRecord(QStringLiteral("closing"));
+    m_pApp->OpenDocumentFile(cfg);
+    ASSERT_TRUE(m_pApp->IsOpening());
+    Frame()->close();
+    m_pApp->ExitInstance();
+    EXPECT_FALSE(m_pApp->IsOpening());
+    EXPECT_TRUE(m_pApp->Documents().isEmpty());
+}
+
+}  // namespace
