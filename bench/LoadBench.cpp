@@ -1,6 +1,7 @@
 // Loading and cursor moves on generated records, each against its baseline in the same run:
 // the literal per-sample algorithm, and a bare decode of the data file.
 #include "BenchRecords.h"
+#include "RatioReporter.h"
 
 #include "model/AnalogObj.h"
 #include "platform/File.h"
@@ -164,27 +165,6 @@ void CursorMove(benchmark::State& state, const std::string& cfg)
     }
 }
 
-// Keeps the seconds per iteration of every benchmark for the ratios printed at the end.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find("/iterations:"));
-            m_seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Seconds(const std::string& name) const
-    {
-        const auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 }  // namespace
 
@@ -205,10 +185,7 @@ int main(int argc, char** argv)
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto ratio = [&](const char* a, const char* b) {
-        const double sb = reporter.Seconds(b);
-        return sb > 0 ? reporter.Seconds(a) / sb : 0.0;
-    };
+    auto ratio = [&](const char* a, const char* b) { return reporter.Ratio(a, b); };
     std::cout << "\nratios (one run):\n"
               << "  relay literal / load            " << ratio("relay/literal", "relay/load") << "  (target >= 100)\n"
               << "  dfr binary load / bare decode   " << ratio("dfr-binary/load", "dfr-binary/decode") << "  (target <= 3)\n"

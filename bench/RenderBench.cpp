@@ -1,6 +1,7 @@
 // Drawing the "dfr" record into a 1600 x 1000 image, as the view repaints it, against drawing every
 // segment of every row, at zoom 1 and at zoom 64 scrolled to the middle.
 #include "BenchRecords.h"
+#include "RatioReporter.h"
 
 #include "render/RecordRenderer.h"
 
@@ -36,27 +37,6 @@ void Render(benchmark::State& state, int zoom, bool everySample)
     }
 }
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find("/iterations:"));
-            m_seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Ratio(const std::string& a, const std::string& b) const
-    {
-        const auto ia = m_seconds.find(a);
-        const auto ib = m_seconds.find(b);
-        return ia == m_seconds.end() || ib == m_seconds.end() || ib->second == 0 ? 0.0 : ia->second / ib->second;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 }  // namespace
 

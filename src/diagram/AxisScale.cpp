@@ -2,6 +2,8 @@
 
 #include "platform/NumberText.h"
 
+#include <cmath>
+
 double NiceScale(double x)
 {
     int d = 0;
@@ -47,4 +49,18 @@ void AxisTicks(double M, bool instantaneous, double t[4])
         t[2] = 0.5 * M;
         t[3] = 0.25 * M;
     }
+}
+
+double AxisFullScale(int rawMin, int rawMax, double a, double b, double maxRms, bool instantaneous, bool primary,
+                     double ratio)
+{
+    double v = 0.0;
+    if (instantaneous) {
+        const long long low = -static_cast<long long>(rawMin);
+        const long long p = rawMax < low ? low : rawMax;
+        v = static_cast<double>(p) * std::fabs(a) + b;
+    } else {
+        v = maxRms * 1.1;
+    }
+    return primary ? v * ratio : v;
 }

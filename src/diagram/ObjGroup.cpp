@@ -62,17 +62,7 @@ void CObjGroup::OffsetY(int dy, bool objects)
 
 void CObjGroup::CalcAxisScale(double t[4])
 {
-    double v = 0.0;
-    if (m_bInstantaneous) {
-        const long long low = -static_cast<long long>(m_nRawMin);
-        const long long p = m_nRawMax < low ? low : m_nRawMax;
-        // A negative multiplier turns the trace's sign; the axis is scaled by its size to match.
-        v = static_cast<double>(p) * std::fabs(m_dA) + m_dB;
-    } else {
-        v = m_dMaxRms * 1.1;
-    }
-    if (m_bShowPrimary)
-        v = v * m_dRatio;
+    const double v = AxisFullScale(m_nRawMin, m_nRawMax, m_dA, m_dB, m_dMaxRms, m_bInstantaneous, m_bShowPrimary, m_dRatio);
     FormatScale(v);
     AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
 }
