@@ -255,22 +255,28 @@ QWidget* CCustomizeSheet::MakeKeyboardPage()
     });
     connect(reset, &QPushButton::clicked, this, &CCustomizeSheet::ResetKeys);
 
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Category:"), page), 0, 0);
-    layout->addWidget(m_pKeyCategory, 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Commands:"), page), 2, 0);
-    layout->addWidget(m_pKeyCommands, 3, 0, 4, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Current Keys:"), page), 0, 1);
-    layout->addWidget(m_pCurrentKeys, 1, 1, 3, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Press New Shortcut Key:"), page), 4, 1);
-    layout->addWidget(m_pNewKey, 5, 1);
-    layout->addWidget(m_pKeyOwner, 6, 1);
-    layout->addWidget(m_pKeyDescription, 7, 0, 1, 2);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Category:"), page));
+    left->addWidget(m_pKeyCategory);
+    left->addWidget(new QLabel(QStringLiteral("Commands:"), page));
+    left->addWidget(m_pKeyCommands, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Current Keys:"), page));
+    right->addWidget(m_pCurrentKeys, 1);
+    right->addWidget(new QLabel(QStringLiteral("Press New Shortcut Key:"), page));
+    right->addWidget(m_pNewKey);
+    right->addWidget(m_pKeyOwner);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {assign, remove, reset})
         buttons->addWidget(b);
     buttons->addStretch();
-    layout->addLayout(buttons, 1, 2, 6, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    columns->addLayout(buttons);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(columns, 1);
+    layout->addWidget(m_pKeyDescription);
     ShowKeyCategory(0);
     return page;
 }

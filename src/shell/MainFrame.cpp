@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -540,7 +541,8 @@ void CMainFrame::SaveBarState()
     m_pBars->Save(*settings);
     settings->setValue(QStringLiteral("CommandBars/Layout"), saveState(kStateVersion));
     settings->setValue(QStringLiteral("CommandBars/StatusBar"), !statusBar()->isHidden());
-    settings->setValue(QStringLiteral("NormalLayout/Geometry"), saveGeometry());
+    // The place of the window when it is not maximised; it always starts maximised.
+    settings->setValue(QStringLiteral("NormalLayout/Geometry"), normalGeometry());
     settings->sync();
 }
 
@@ -552,8 +554,14 @@ void CMainFrame::LoadBarState()
     if (!layout.isEmpty())
         restoreState(layout, kStateVersion);
     statusBar()->setVisible(settings->value(QStringLiteral("CommandBars/StatusBar"), true).toBool());
-    const QByteArray geometry = settings->value(QStringLiteral("NormalLayout/Geometry")).toByteArray();
-    m_bSavedGeometry = !geometry.isEmpty() && restoreGeometry(geometry);
+    const QRect geometry = settings->value(QStringLiteral("NormalLayout/Geometry")).toRect();
+    // A place on a screen that has gone since is not used.
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(geometry);
+    m_bSavedGeometry = geometry.isValid() && onScreen;
+    if (m_bSavedGeometry)
+        setGeometry(geometry);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

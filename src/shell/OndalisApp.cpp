@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -144,6 +145,10 @@ COndalisApp::StartResult COndalisApp::InitInstance(const CStartOptions& options)
         const std::unique_ptr<QSettings> settings = Settings();
         m_recentFiles.ReadList(*settings);
     }
+    // An optional look installed beside the program; without it the default style stays, silently.
+    QFile skin(applicationDirPath() + QStringLiteral("/Styles/Vista.qss"));
+    if (skin.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(skin.readAll()));
     m_pMainWnd = std::make_unique<CMainFrame>(this);
     // Without a window manager a maximised window keeps its size; the screen's size stands in.
     if (m_pMainWnd->screen() != nullptr && !m_pMainWnd->HasSavedGeometry())
@@ -278,7 +283,9 @@ void COndalisApp::StartNextOpen()
                                              QStringLiteral("Cancel"), 0, 1000, m_pMainWnd.get());
         progress->setObjectName(QStringLiteral("LoadProgress"));
         progress->setWindowTitle(kAppName);
-        progress->setWindowModality(Qt::WindowModal);
+        // Not modal: a modal dialog's setValue runs events re-entrantly, and the finished load would
+        // delete the dialog inside its own call. The other records stay usable meanwhile.
+        progress->setWindowModality(Qt::NonModal);
         progress->setMinimumDuration(kProgressAfterMs);
         progress->setAutoClose(false);
         progress->setAutoReset(false);

@@ -31,7 +31,6 @@ public:
     enum class StartResult {
         kRun,         // the main window is up
         kHandedOver,  // a running instance took the files; nothing more to do
-        kFailed,
     };
 
     static const QString kCompany;

@@ -94,6 +94,7 @@ private:
 
     bool m_bZoomMode = false;
     CViewSettings m_settings;
+    // The row move's state; the mouse handling that drives it comes with cursor and row dragging.
     std::vector<CPoint> m_arrDragLine;
     CPoint m_ptDragLast;
     COLORREF m_crDragLine = RGB(64, 64, 196);

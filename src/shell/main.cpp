@@ -13,13 +13,7 @@ int main(int argc, char** argv)
         std::fputc('\n', exitCode == 0 ? stdout : stderr);
         return exitCode;
     }
-    switch (app.InitInstance(options)) {
-    case COndalisApp::StartResult::kHandedOver:
+    if (app.InitInstance(options) == COndalisApp::StartResult::kHandedOver)
         return 0;
-    case COndalisApp::StartResult::kFailed:
-        return 1;
-    case COndalisApp::StartResult::kRun:
-        break;
-    }
     return app.ExitInstance(app.exec());
 }

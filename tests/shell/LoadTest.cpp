@@ -38,6 +38,9 @@ TEST_F(LoadTest, LargeRecordShowsProgressWhileTheWindowKeepsWorking)
     QProgressDialog* progress = m_pApp->ProgressDialog();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->maximum(), 1000);
+    // Shown from the start, as on a slow disk; the load ends while the dialog is up.
+    QMetaObject::invokeMethod(progress, "forceShow");
+    EXPECT_TRUE(progress->isVisible());
 
     // While the record loads, timers fire and the dialog moves.
     int ticks = 0;

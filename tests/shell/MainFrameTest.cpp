@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -367,6 +368,20 @@ TEST_F(MainFrameTest, ChildFrameHasTheFivePanePlaces)
     EXPECT_GT(child->GetActiveView()->geometry().top(), analog->geometry().top());
     EXPECT_LT(child->GetActiveView()->geometry().bottom(), magnitude->geometry().top());
     EXPECT_EQ(magnitude->geometry().top(), header->geometry().top());
+
+    // A tab shows its pane's whole title, the ampersand included.
+    QTabBar* tabs = nullptr;
+    for (QTabBar* bar : child->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == titles.back().second)
+                tabs = bar;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->elideMode(), Qt::ElideNone);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == titles.back().second) {
+            EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(titles.back().second));
+        }
+    }
 
     // Close All Viewer closes every pane, and each pane command brings its pane back.
     Command(cmd::kPaneCloseAll);

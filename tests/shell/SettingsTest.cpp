@@ -93,6 +93,10 @@ TEST_F(SettingsTest, RecentFilesKeepTheFourNewestAndComeBackAfterARestart)
 
 TEST_F(SettingsTest, CommandBarsAndLayoutSurviveARestart)
 {
+    // The size the window comes back to when it is no longer maximised.
+    Frame()->showNormal();
+    Frame()->setGeometry(120, 90, 900, 700);
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->size() == QSize(900, 700); }));
     Frame()->addToolBar(Qt::LeftToolBarArea, Frame()->ToolBar());
     Command(cmd::kViewStatusBar);
     EXPECT_TRUE(Frame()->statusBar()->isHidden());
@@ -131,6 +135,8 @@ TEST_F(SettingsTest, CommandBarsAndLayoutSurviveARestart)
     Start();
     EXPECT_EQ(Frame()->toolBarArea(Frame()->ToolBar()), Qt::LeftToolBarArea);
     EXPECT_TRUE(Frame()->statusBar()->isHidden());
+    EXPECT_TRUE(Frame()->isMaximized()) << "the program always starts maximised";
+    EXPECT_EQ(Frame()->normalGeometry().size(), QSize(900, 700));
     EXPECT_EQ(Frame()->CommandBars()->Action(cmd::kZoom)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Alt+Z")});
     EXPECT_TRUE(Frame()->CommandBars()->Action(cmd::kFileOpen)->shortcuts().isEmpty());
     EXPECT_FALSE(ToolbarIds().contains(QString::number(cmd::kPaneCloseAll)));
