@@ -391,10 +391,18 @@ bool COndalisView::OnCommand(int id)
     case cmd::kZoom:
         SetZoomMode(!m_bZoomMode);
         return true;
-    case cmd::kOptimize:
+    case cmd::kOptimize: {
+        // The cursors stay at their share of the plot, as after a zoom click; left at their old x
+        // they would stand beyond the narrowed plot.
+        double q1 = 0.0;
+        double q2 = 0.0;
+        const bool cursors = SaveCursorFractions(q1, q2);
         m_settings.SetZoom(1);
         Relayout(0, false);
+        if (cursors)
+            RestoreCursors(0.0, q1, q2);
         return true;
+    }
     case cmd::kInstantaneous:
     case cmd::kRms:
         record.SetInstantaneousAll(id == cmd::kInstantaneous);

@@ -101,6 +101,9 @@ void CShellTest::Start(bool singleInstance)
     options.m_bSingleInstance = singleInstance;
     ASSERT_EQ(m_pApp->InitInstance(options), COndalisApp::StartResult::kRun);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    // Shortcuts work in the active window; without a window manager nobody else activates it.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
 }
 
 void CShellTest::Restart()

@@ -220,12 +220,21 @@ TEST_F(ViewTest, ZoomClicksDoubleAroundThePointAndOptimizeRestoresTheWidth)
     Click(Qt::RightButton, PlotMiddleX(), -300);
     EXPECT_EQ(m_pView->Settings().m_nZoom, 1024);
 
+    // The drawing keeps a cursor inside the window, so compare with where they are now.
+    double b1 = 0.0;
+    double b2 = 0.0;
+    ASSERT_TRUE(m_pView->SaveCursorFractions(b1, b2));
     Command(cmd::kOptimize);
     EXPECT_EQ(m_pView->Settings().m_nZoom, 1);
     EXPECT_EQ(Record().m_nTotalWidth, c);
     EXPECT_TRUE(m_pView->IsZoomMode()) << "Optimize leaves zoom mode as it was";
     for (size_t i = 0; i < Objects().size(); ++i)
         EXPECT_EQ(Objects()[i]->GetPlotRect().top, heights[i]);
+    // The cursors keep their share of the plot, so they stay inside it.
+    ASSERT_TRUE(m_pView->SaveCursorFractions(r1, r2));
+    EXPECT_NEAR(r1, b1, 2.0 / (c - 530));
+    EXPECT_NEAR(r2, b2, 2.0 / (c - 530));
+    EXPECT_EQ(m_pView->GetScrollPosition().x, 0);
     // Zooming out at factor 1 does nothing.
     Click(Qt::RightButton, PlotMiddleX(), -300);
     EXPECT_EQ(m_pView->Settings().m_nZoom, 1);
