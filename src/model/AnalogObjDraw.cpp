@@ -107,33 +107,37 @@ void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordI
     DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
 }
 
+namespace {
+
+// Positions of the first smallest and the first largest of v[first, end): the extremes in one pass that
+// vector units can run, then where they stand.
+template <typename T>
+std::pair<int, int> FirstExtremes(const T* v, int first, int end)
+{
+    T low = v[first];
+    T high = v[first];
+    for (int i = first + 1; i < end; ++i) {
+        low = v[i] < low ? v[i] : low;
+        high = v[i] > high ? v[i] : high;
+    }
+    int lowAt = first;
+    while (v[lowAt] != low)
+        ++lowAt;
+    int highAt = first;
+    while (v[highAt] != high)
+        ++highAt;
+    return {lowAt, highAt};
+}
+
+}  // namespace
+
 std::pair<int, int> CAnalogObj::ExtremePositions(int first, int end) const
 {
-    int low = first;
-    int high = first;
-    if (!m_bInstantaneous && !RmsSeries().empty()) {
-        const float* q = RmsSeries().data();
-        for (int i = first + 1; i < end; ++i) {
-            if (q[i] < q[low])
-                low = i;
-            if (q[i] > q[high])
-                high = i;
-        }
-        return {low, high};
-    }
-    auto scan = [&](const auto* raw) {
-        for (int i = first + 1; i < end; ++i) {
-            if (raw[i] < raw[low])
-                low = i;
-            if (raw[i] > raw[high])
-                high = i;
-        }
-    };
+    if (!m_bInstantaneous && !RmsSeries().empty())
+        return FirstExtremes(RmsSeries().data(), first, end);
     if (m_arrRaw.IsWide())
-        scan(m_arrRaw.WideData());
-    else
-        scan(m_arrRaw.NarrowData());
-    return {low, high};
+        return FirstExtremes(m_arrRaw.WideData(), first, end);
+    return FirstExtremes(m_arrRaw.NarrowData(), first, end);
 }
 
 int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F) const
@@ -185,7 +189,8 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         const int half = (plot.bottom - plot.top) / 2;
         const int height = plot.bottom - plot.top;
         const double width = static_cast<double>(plot.right - plot.left);
-        auto xAt = [&](int i) { return TruncToInt(static_cast<double>(m_pTimeline->GetSample(i)) / n * width + plot.left); };
+        const std::int64_t* samples = m_pTimeline->SampleData();
+        auto xAt = [&](int i) { return TruncToInt(static_cast<double>(samples[i]) / n * width + plot.left); };
 
         // Only the records whose segments can reach the clip box, when the sample numbers run in order.
         int first = 0;
