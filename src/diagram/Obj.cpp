@@ -92,12 +92,7 @@ void CObj::DrawTrigger(CDC& dc, const CRecordInfo& record)
             DrawTriggerLabel(dc, record, m_rcPlot, m_lfFont);
         return;
     }
-    int x = 0;
-    if (!TriggerX(record, m_rcPlot, x))
-        return;
-    CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, RGB(0, 0, 0)});
-    dc.MoveTo(x, m_rcPlot.top);
-    dc.LineTo(x, m_rcPlot.bottom);
+    DrawTriggerMark(dc, record);
 }
 
 void CObj::DrawCursor(CDC& dc, int& c, COLORREF colour, int dx, int draw) const

@@ -109,14 +109,8 @@ void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record)
         return;
     }
     if (IsSharedDiagram(record.m_nGroupMode)) {
-        if (!IsVisible(dc))
-            return;
-        int x = 0;
-        if (!TriggerX(record, m_rcPlot, x))
-            return;
-        CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, RGB(0, 0, 0)});
-        dc.MoveTo(x, m_rcPlot.top);
-        dc.LineTo(x, m_rcPlot.bottom);
+        if (IsVisible(dc))
+            DrawTriggerMark(dc, record);
         return;
     }
     for (CObj* object : m_lstObjects)

@@ -239,6 +239,16 @@ bool CObjectEx::TriggerX(const CRecordInfo& record, const CRect& plot, int& x)
     return true;
 }
 
+void CObjectEx::DrawTriggerMark(CDC& dc, const CRecordInfo& record) const
+{
+    int x = 0;
+    if (!TriggerX(record, m_rcPlot, x))
+        return;
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, RGB(0, 0, 0)});
+    dc.MoveTo(x, m_rcPlot.top);
+    dc.LineTo(x, m_rcPlot.bottom);
+}
+
 void CObjectEx::DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect& plot, const LOGFONT& lf)
 {
     int x = 0;

@@ -99,6 +99,8 @@ protected:
     // The "Trigger Time" label with the trigger time over the trigger position.
     static void DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect& plot, const LOGFONT& font);
     static bool TriggerX(const CRecordInfo& record, const CRect& plot, int& x);
+    // The trigger mark over m_rcPlot: a black line 5 units wide at the trigger position.
+    void DrawTriggerMark(CDC& dc, const CRecordInfo& record) const;
 
 public:
     CRect m_rcPlot;
