@@ -18,17 +18,18 @@ namespace {
 constexpr int kExitFailedLoad = 1;
 constexpr int kExitUsage = 2;
 
+const char* const kUsage =
+    "usage: ondalis-cli info FILE.cfg\n"
+    "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
+    "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
+    "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
+    "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
+    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n";
+
+// Bad usage is one line on standard error; --help prints the whole usage.
 int Usage(const char* message)
 {
-    if (message != nullptr)
-        std::fprintf(stderr, "ondalis-cli: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: ondalis-cli info FILE.cfg\n"
-                 "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
-                 "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
-                 "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
-                 "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
-                 "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n");
+    std::fprintf(stderr, "ondalis-cli: %s (see ondalis-cli --help)\n", message);
     return kExitUsage;
 }
 
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage("no command given");
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "info")
         return RunInfo(args);

@@ -1,0 +1,79 @@
+// ondalis-cli as other tools run it: exit statuses, standard output and standard error.
+#include "support/ConfigText.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const std::string& args, const CTempDir& dir)
+{
+    const std::string errPath = dir.File("stderr.txt");
+    const std::string command = std::string(ONDALIS_CLI_PATH) + " " + args + " 2>" + errPath;
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        run.out.append(buf, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadFileBytes(errPath);
+    return run;
+}
+
+size_t LineCount(const std::string& text)
+{
+    size_t n = 0;
+    for (const char c : text)
+        n += c == '\n' ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(CommandLine, ExitStatusesAndOutputs)
+{
+    CTempDir dir;
+    const std::string good = dir.Write("good.cfg", JoinLines(SampleConfigLines()));
+    std::string dat;  // four BINARY records: sample number, time stamp, three analog values, one status word
+    for (int r = 0; r < 4; ++r)
+        dat += std::string(1, static_cast<char>(r + 1)) + std::string(7, '\0') + std::string(6, '\x01') + std::string(2, '\0');
+    dir.Write("good.dat", dat);
+    std::vector<std::string> lines = SampleConfigLines();
+    lines[1] = "5,3A";
+    const std::string bad = dir.Write("bad.cfg", JoinLines(lines));
+
+    CliRun info = RunCli("info " + good, dir);
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"code\": 0"), std::string::npos);
+    EXPECT_NE(info.out.find("\"samples\": 4"), std::string::npos);
+    EXPECT_TRUE(info.err.empty());
+
+    CliRun failed = RunCli("info " + bad, dir);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "{\n  \"code\": 5,\n  \"message\": \"파일 오류:5\"\n}\n");
+
+    CliRun analyse = RunCli("analyse " + bad + " --sample 1", dir);
+    EXPECT_EQ(analyse.status, 1);
+    EXPECT_NE(analyse.out.find("\"code\": 5"), std::string::npos);
+
+    const std::vector<std::string> usages = {"", "bogus", "info", "info a b", "analyse " + good,
+                                             "analyse " + good + " --sample -1", "info " + dir.File("missing.cfg")};
+    for (const std::string& usage : usages) {
+        CliRun r = RunCli(usage, dir);
+        EXPECT_EQ(r.status, 2) << usage;
+        EXPECT_EQ(LineCount(r.err), 1u) << usage << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << usage;
+    }
+}
