@@ -133,10 +133,6 @@ void CObj::DrawPlotArea(CDC& dc, int /*dx*/, int /*dy*/, int groupMode)
 
 void CObj::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
 {
-    if (m_nType == kKindTrigger)
-        return;
-    const int y = m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom;
-    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crAxis});
-    dc.MoveTo(m_rcLabel.right - 1, y);
-    dc.LineTo(m_rcPlot.right, y);
+    if (m_nType != kKindTrigger)
+        DrawBaselineLine(dc);
 }

@@ -3,7 +3,6 @@
 #include "diagram/AxisScale.h"
 #include "diagram/ObjectKind.h"
 
-#include <cmath>
 
 CObjGroup::CObjGroup(int kind, const std::string& name, int number)
     : m_strName(name), m_nKind(kind), m_nNumber(number)

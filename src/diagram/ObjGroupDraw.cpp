@@ -43,12 +43,8 @@ void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode)
 
 void CObjGroup::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
 {
-    if (m_nKind == kKindTrigger)
-        return;
-    const int y = m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom;
-    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crAxis});
-    dc.MoveTo(m_rcLabel.right - 1, y);
-    dc.LineTo(m_rcPlot.right, y);
+    if (m_nKind != kKindTrigger)
+        DrawBaselineLine(dc);
 }
 
 void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*startX*/,
@@ -66,11 +62,17 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
                              static_cast<double>(m_nRawMax), m_nUnitKind);
         return;
     }
-    const int yb = m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom;
+    const int yb = BaselineY();
     long long F = std::max<long long>(m_nRawMax, std::llabs(static_cast<long long>(m_nRawMin)));
     if (F == 0)
         F = 10;
     int i = 0;
+    // The common full scale: the raw extreme, or in RMS display the largest RMS of the channels.
+    double scale = static_cast<double>(F);
+    if (!m_bInstantaneous) {
+        CalcMaxRms();
+        scale = m_dMaxRms;
+    }
     const bool visible = IsVisible(dc);
     for (CObj* object : m_lstObjects) {
         if (m_nKind != kKindTrigger && visible) {
@@ -91,11 +93,6 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
             dc.SetTextAlign(oldAlign);
             dc.SetTextColor(oldColour);
             dc.SetBkMode(oldMode);
-        }
-        double scale = static_cast<double>(F);
-        if (!m_bInstantaneous) {
-            CalcMaxRms();
-            scale = m_dMaxRms;
         }
         object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, yb, m_rcPlot.left, yb, scale, m_nUnitKind);
         ++i;

@@ -124,6 +124,14 @@ bool CObjectEx::IsVisible(const CDC& dc) const
     return bottom <= clip.top && top >= clip.bottom;
 }
 
+void CObjectEx::DrawBaselineLine(CDC& dc) const
+{
+    const int y = BaselineY();
+    CPenSelect pen(dc, SolidPen(m_crAxis));
+    dc.MoveTo(m_rcLabel.right - 1, y);
+    dc.LineTo(m_rcPlot.right, y);
+}
+
 void CObjectEx::FillRect(CDC& dc, const CRect& rc, COLORREF colour)
 {
     CPenSelect pen(dc, SolidPen(colour));
@@ -198,7 +206,7 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
         for (long long i = 1; i <= n / s0; ++i) {
             const long long s = i * s0;
             const long long x = plot.left + width * s / n;
-            if (visible(x))
+            if (visible(x))  // the label is only formatted for ticks that can be seen
                 tick(x, Format("%lld", s));
         }
     } else if (n > 0) {

@@ -163,7 +163,7 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
     int baseline = 0;
     double F = 0.0;
     if (record.m_nGroupMode == 0) {
-        baseline = m_bInstantaneous ? plot.top + (plot.bottom - plot.top) / 2 : plot.bottom;
+        baseline = BaselineY();
         start = {plot.left, baseline};
         if (m_bInstantaneous) {
             F = static_cast<double>(std::max<long long>(std::llabs(static_cast<long long>(m_nRawMin)), m_nRawMax));

@@ -70,7 +70,6 @@ public:
     bool IsWide() const { return m_bWide; }
     const Narrow* NarrowData() const { return m_arrNarrow.data(); }
     const std::int32_t* WideData() const { return m_arrWide.data(); }
-    size_t MemoryBytes() const { return m_arrNarrow.capacity() * sizeof(Narrow) + m_arrWide.capacity() * sizeof(std::int32_t); }
 
 private:
     void Widen()
