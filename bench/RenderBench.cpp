@@ -27,12 +27,11 @@ void Render(benchmark::State& state, int zoom, bool everySample)
     CRecordRenderer::Options options;
     options.zoom = zoom;
     options.everySample = everySample;
-    CViewSettings view;
-    CRecordRenderer::Prepare(graph, view, options);
+    CRecordRenderer renderer(graph, options);
     if (zoom > 1)
-        options.scrollX = (graph.m_record.m_nTotalWidth - CRecordRenderer::ClientWidth(options)) / 2;
+        renderer.SetScroll((graph.m_record.m_nTotalWidth - CRecordRenderer::ClientWidth(options)) / 2, 0);
     for (auto _ : state) {
-        const QImage image = CRecordRenderer::RenderImage(graph, view, options);
+        const QImage image = renderer.RenderImage();
         benchmark::DoNotOptimize(image.constBits());
     }
 }

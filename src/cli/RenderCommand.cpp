@@ -97,11 +97,9 @@ int RunRender(const std::vector<std::string>& args)
         std::printf("%s\n", json.Text().c_str());
         return 1;
     }
-    CViewSettings view;
-    CRecordRenderer::Prepare(*graph, view, options);
+    const CRecordRenderer renderer(*graph, options);
     const QString out = QString::fromStdString(paths[1]);
-    const bool written = pdf ? CRecordRenderer::RenderPdf(*graph, view, options, out)
-                             : CRecordRenderer::RenderImage(*graph, view, options).save(out, "PNG");
+    const bool written = pdf ? renderer.RenderPdf(out) : renderer.RenderImage().save(out, "PNG");
     if (!written) {
         std::fprintf(stderr, "ondalis-cli: cannot write %s\n", paths[1].c_str());
         return 1;

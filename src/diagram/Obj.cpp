@@ -66,7 +66,7 @@ void CObj::CalcCursorSample(int cursor)
     SetCursorSample(cursor, s);
 }
 
-void CObj::DrawTitle(CDC& dc, int dx, int /*dy*/)
+void CObj::DrawTitle(CDC& dc, int dx, int /*dy*/) const
 {
     CFontSelect font(dc, m_lfFont);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
@@ -85,7 +85,7 @@ void CObj::DrawTitle(CDC& dc, int dx, int /*dy*/)
     dc.SetBkMode(oldMode);
 }
 
-void CObj::DrawTrigger(CDC& dc, const CRecordInfo& record)
+void CObj::DrawTrigger(CDC& dc, const CRecordInfo& record) const
 {
     if (m_nType == kKindTrigger) {
         if (record.m_nGroupMode == 0)
@@ -95,43 +95,53 @@ void CObj::DrawTrigger(CDC& dc, const CRecordInfo& record)
     DrawTriggerMark(dc, record);
 }
 
-void CObj::DrawCursor(CDC& dc, int& c, COLORREF colour, int dx, int draw) const
+void CObj::ClampCursors(int dx)
 {
     if (m_nType == kKindTrigger)
+        return;
+    m_nCursor1X = ClampedCursorX(m_nCursor1X, dx);
+    m_nCursor2X = ClampedCursorX(m_nCursor2X, dx);
+}
+
+int CObj::ClampedCursorX(int c, int dx) const
+{
+    if (c - dx <= m_rcLabel.right)
+        return m_rcLabel.right + dx + 7;
+    if (c >= m_rcMargin.left + dx)
+        return m_rcMargin.left + dx - 3;
+    return c;
+}
+
+void CObj::DrawCursor(CDC& dc, int c, COLORREF colour, int draw) const
+{
+    if (m_nType == kKindTrigger || !draw)
         return;
     const int saved = dc.SaveDC();
     dc.SetROP2(R2_NOTXORPEN);
     CPenSelect pen(dc, LOGPEN{PS_SOLID, 6, colour});
-    // Kept inside the visible plot; the sample under it is not recomputed here.
-    if (c - dx <= m_rcLabel.right)
-        c = m_rcLabel.right + dx + 7;
-    else if (c >= m_rcMargin.left + dx)
-        c = m_rcMargin.left + dx - 3;
-    if (draw) {
-        dc.MoveTo(c, m_rcPlot.top);
-        dc.LineTo(c, m_rcPlot.bottom);
-    }
+    dc.MoveTo(c, m_rcPlot.top);
+    dc.LineTo(c, m_rcPlot.bottom);
     dc.RestoreDC(saved);
 }
 
-void CObj::DrawCursor1(CDC& dc, const CRecordInfo& /*record*/, int dx, int /*dy*/, int draw)
+void CObj::DrawCursor1(CDC& dc, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int draw) const
 {
-    DrawCursor(dc, m_nCursor1X, RGB(255, 0, 0), dx, draw);
+    DrawCursor(dc, m_nCursor1X, kCursor1Colour, draw);
 }
 
-void CObj::DrawCursor2(CDC& dc, const CRecordInfo& /*record*/, int dx, int /*dy*/, int draw)
+void CObj::DrawCursor2(CDC& dc, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int draw) const
 {
-    DrawCursor(dc, m_nCursor2X, RGB(0, 0, 255), dx, draw);
+    DrawCursor(dc, m_nCursor2X, kCursor2Colour, draw);
 }
 
-void CObj::DrawPlotArea(CDC& dc, int /*dx*/, int /*dy*/, int groupMode)
+void CObj::DrawPlotArea(CDC& dc, int /*dx*/, int /*dy*/, int groupMode) const
 {
     if (groupMode != 0 && m_nType < kKindDigital)
         return;  // the group paints the shared plot
     FillRect(dc, m_rcPlot, m_crPlotBack);
 }
 
-void CObj::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
+void CObj::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/) const
 {
     if (m_nType != kKindTrigger)
         DrawBaselineLine(dc);

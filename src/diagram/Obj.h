@@ -11,18 +11,21 @@ class CRandom;
 // One diagram row: a channel's identity, type, colour, value records and cursor samples.
 class CObj : public CObjectEx {
 public:
+    static constexpr COLORREF kCursor1Colour = RGB(255, 0, 0);
+    static constexpr COLORREF kCursor2Colour = RGB(0, 0, 255);
+
     CObj() = default;
     const char* GetRuntimeClassName() const override { return "CObj"; }
 
     void SetLayoutRect(const CRect& rc, bool vertical) override;
     void OffsetY(int dy, bool objects) override;
 
-    void DrawTitle(CDC& dc, int dx, int dy) override;
-    void DrawTrigger(CDC& dc, const CRecordInfo& record) override;
-    void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
-    void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
-    virtual void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode);
-    virtual void DrawBaseline(CDC& dc, int dx, int dy);
+    void DrawTitle(CDC& dc, int dx, int dy) const override;
+    void DrawTrigger(CDC& dc, const CRecordInfo& record) const override;
+    void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    virtual void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const;
+    virtual void DrawBaseline(CDC& dc, int dx, int dy) const;
 
     void SetIndex(std::int64_t index) { m_nIndex = index; }
     void SetGroupName(const std::string& name) { m_strGroupName = name; }
@@ -53,6 +56,9 @@ public:
     void SetTimeline(const CSampleTimeline* timeline) { m_pTimeline = timeline; }
     const CSampleTimeline* GetTimeline() const { return m_pTimeline; }
 
+    // Keeps both cursors inside the visible plot for a horizontal scroll of dx; the samples under them
+    // are not recomputed.
+    void ClampCursors(int dx);
     void SelectAt(int flags, int x, int y, int dx, int dy);
     void CalcCursorSample(int cursor);
     int GetCursorSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
@@ -69,7 +75,9 @@ public:
     int m_nCursor2Sample = 0;
 
 protected:
-    void DrawCursor(CDC& dc, int& x, COLORREF colour, int dx, int draw) const;
+    // The cursor line over the plot, in the raster operation that removes it when drawn twice.
+    void DrawCursor(CDC& dc, int x, COLORREF colour, int draw) const;
+    int ClampedCursorX(int x, int dx) const;
 
     const CSampleTimeline* m_pTimeline = nullptr;  // owned by the record
 };

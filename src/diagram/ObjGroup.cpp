@@ -94,3 +94,15 @@ void CObjGroup::FormatScale(double v)
     m_dScaleValue = v;
     m_strScaleUnit = std::string(kPrefixes[prefix]) + quantity;
 }
+
+void CObjGroup::ClampCursors(int dx, int groupMode)
+{
+    if (m_nKind == kKindTrigger)
+        return;
+    for (CObj* object : m_lstObjects)
+        object->ClampCursors(dx);
+    if (IsSharedDiagram(groupMode) && !m_lstObjects.IsEmpty()) {
+        m_nCursor1X = m_lstObjects.GetTail()->GetCursor1X();
+        m_nCursor2X = m_lstObjects.GetTail()->GetCursor2X();
+    }
+}

@@ -23,23 +23,26 @@ public:
     void UpdateRawRange(int raw, bool reset);
     void CalcMaxRms();
     void SelectAt(int flags, int x, int y, int dx, int dy);
+    // Keeps every channel's cursors inside the visible plot; a shared diagram's own cursors follow its
+    // last channel.
+    void ClampCursors(int dx, int groupMode);
     void OffsetY(int dy, bool objects) override;
     void CalcAxisScale(double t[4]);
     void FormatScale(double v);
 
-    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) override;
-    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
-    void DrawTitle(CDC& dc, int dx, int dy) override;
+    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
+    void DrawTitle(CDC& dc, int dx, int dy) const override;
     void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
-                  int startY, int furtherX, int baseY, double fullScale, int unitKind) override;
-    void DrawTrigger(CDC& dc, const CRecordInfo& record) override;
-    void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
-    void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) override;
-    void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode);
-    void DrawBaseline(CDC& dc, int dx, int dy);
-    void DrawValueAxis(CDC& dc, int dx, int dy);
-    void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
-    void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind) const override;
+    void DrawTrigger(CDC& dc, const CRecordInfo& record) const override;
+    void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const;
+    void DrawBaseline(CDC& dc, int dx, int dy) const;
+    void DrawValueAxis(CDC& dc, int dx, int dy) const;
+    void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
+    void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
     // A group of channels drawn as one diagram: in group mode 1, neither digital nor the trigger window.
     bool IsSharedDiagram(int groupMode) const;
 
@@ -47,7 +50,7 @@ public:
     COwnedList<CObj>& Objects() { return m_lstObjects; }
 
 private:
-    void DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor);
+    void DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor) const;
 
 public:
     std::string m_strName;

@@ -6,7 +6,7 @@
 #include "diagram/RecordInfo.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
-#include "view/ViewSettings.h"
+#include "diagram/ViewSettings.h"
 
 #include <cstdlib>
 
@@ -24,7 +24,7 @@ bool CObjGroup::IsSharedDiagram(int groupMode) const
     return groupMode == 1 && m_nKind != kKindDigital && m_nKind != kKindTrigger;
 }
 
-void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode)
+void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const
 {
     if (groupMode != 0 && m_nKind != kKindDigital) {
         if (IsVisible(dc)) {
@@ -41,14 +41,14 @@ void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode)
     }
 }
 
-void CObjGroup::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/)
+void CObjGroup::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/) const
 {
     if (m_nKind != kKindTrigger)
         DrawBaselineLine(dc);
 }
 
 void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*startX*/,
-                         int startY, int /*furtherX*/, int baseY, double /*fullScale*/, int /*unitKind*/)
+                         int startY, int /*furtherX*/, int baseY, double /*fullScale*/, int /*unitKind*/) const
 {
     CFontSelect font(dc, m_lfFont);
     if (m_nKind == kKindDigital) {
@@ -69,10 +69,8 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
     int i = 0;
     // The common full scale: the raw extreme, or in RMS display the largest RMS of the channels.
     double scale = static_cast<double>(F);
-    if (!m_bInstantaneous) {
-        CalcMaxRms();
+    if (!m_bInstantaneous)
         scale = m_dMaxRms;
-    }
     const bool visible = IsVisible(dc);
     for (CObj* object : m_lstObjects) {
         if (m_nKind != kKindTrigger && visible) {
@@ -99,7 +97,7 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
     }
 }
 
-void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record)
+void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record) const
 {
     if (m_nKind == kKindTrigger && record.m_nGroupMode == 1) {
         DrawTriggerLabel(dc, record, m_rcPlot, m_lfFont);
@@ -115,7 +113,7 @@ void CObjGroup::DrawTrigger(CDC& dc, const CRecordInfo& record)
             object->DrawTrigger(dc, record);
 }
 
-void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode)
+void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const
 {
     if (m_nKind == kKindDigital) {
         for (CObj* object : m_lstObjects)
@@ -142,7 +140,7 @@ void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& reco
     DrawTitle(dc, dx, dy);
 }
 
-void CObjGroup::DrawBackground(CDC& dc, int dx, int dy, int groupMode)
+void CObjGroup::DrawBackground(CDC& dc, int dx, int dy, int groupMode) const
 {
     if (groupMode != 0) {
         if (IsVisible(dc))
@@ -154,7 +152,7 @@ void CObjGroup::DrawBackground(CDC& dc, int dx, int dy, int groupMode)
             object->DrawBackground(dc, dx, dy, 0);
 }
 
-void CObjGroup::DrawTitle(CDC& dc, int dx, int /*dy*/)
+void CObjGroup::DrawTitle(CDC& dc, int dx, int /*dy*/) const
 {
     CFontSelect font(dc, m_lfFont);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
@@ -173,31 +171,31 @@ void CObjGroup::DrawTitle(CDC& dc, int dx, int /*dy*/)
     dc.SetBkMode(oldMode);
 }
 
-void CObjGroup::DrawValueAxis(CDC& dc, int dx, int /*dy*/)
+void CObjGroup::DrawValueAxis(CDC& dc, int dx, int /*dy*/) const
 {
     double t[4];
-    CalcAxisScale(t);
+    GetAxisTicks(t);
     DrawAxisTicks(dc, m_rcLabel.right + dx, m_rcPlot.left + dx, t, m_bInstantaneous);
 }
 
-void CObjGroup::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+void CObjGroup::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/) const
 {
     DrawXAxisTicks(view, dc, record, m_rcPlot, m_lstObjects.GetHead()->GetValueCount(), dx);
 }
 
-void CObjGroup::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+void CObjGroup::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/) const
 {
     DrawXAxisTicks(view, dc, record, m_rcPlot, m_lstObjects.GetHead()->GetValueCount(), dx);
 }
 
-void CObjGroup::DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor)
+void CObjGroup::DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor) const
 {
     if (m_nKind == kKindTrigger)
         return;
     const bool shared = IsSharedDiagram(record.m_nGroupMode);
     bool first = true;
-    for (CObj* object : m_lstObjects) {
-        // A shared diagram draws its line once; every channel still keeps its cursor inside the plot.
+    for (const CObj* object : m_lstObjects) {
+        // A shared diagram draws its line once.
         const int draw = !shared || first ? 1 : 0;
         if (cursor == 1)
             object->DrawCursor1(dc, record, dx, dy, draw);
@@ -205,20 +203,14 @@ void CObjGroup::DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, i
             object->DrawCursor2(dc, record, dx, dy, draw);
         first = false;
     }
-    if (shared && !m_lstObjects.IsEmpty()) {
-        if (cursor == 1)
-            m_nCursor1X = m_lstObjects.GetTail()->GetCursor1X();
-        else
-            m_nCursor2X = m_lstObjects.GetTail()->GetCursor2X();
-    }
 }
 
-void CObjGroup::DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int /*draw*/)
+void CObjGroup::DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int /*draw*/) const
 {
     DrawCursor(dc, record, dx, dy, 1);
 }
 
-void CObjGroup::DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int /*draw*/)
+void CObjGroup::DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int /*draw*/) const
 {
     DrawCursor(dc, record, dx, dy, 2);
 }

@@ -1,11 +1,12 @@
 #include "diagram/ObjectEx.h"
 
+#include "diagram/AxisScale.h"
 #include "diagram/RecordInfo.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"
-#include "view/ViewSettings.h"
+#include "diagram/ViewSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,4 +275,9 @@ void CObjectEx::DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect
     dc.TextOut(x, plot.top - 70, record.m_strTriggerTime);
     dc.SetBkMode(oldMode);
     dc.SetTextAlign(oldAlign);
+}
+
+void CObjectEx::GetAxisTicks(double t[4]) const
+{
+    AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
 }

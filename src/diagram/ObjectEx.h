@@ -27,15 +27,15 @@ public:
     // Drawing, in logical units; dx and dy are the scroll offsets of the drawing. The label column and
     // the margin strip are drawn shifted right by dx so that they stay in place while rows scroll.
     virtual void Draw(const CViewSettings& /*view*/, CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/,
-                      int /*groupMode*/) {}
-    virtual void DrawBackground(CDC& /*dc*/, int /*dx*/, int /*dy*/, int /*groupMode*/) {}
-    virtual void DrawTitle(CDC& /*dc*/, int /*dx*/, int /*dy*/) {}
+                      int /*groupMode*/) const {}
+    virtual void DrawBackground(CDC& /*dc*/, int /*dx*/, int /*dy*/, int /*groupMode*/) const {}
+    virtual void DrawTitle(CDC& /*dc*/, int /*dx*/, int /*dy*/) const {}
     virtual void DrawWave(const CViewSettings& /*view*/, CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/,
                           int /*dy*/, int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/,
-                          double /*fullScale*/, int /*unitKind*/) {}
-    virtual void DrawTrigger(CDC& /*dc*/, const CRecordInfo& /*record*/) {}
-    virtual void DrawCursor1(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
-    virtual void DrawCursor2(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
+                          double /*fullScale*/, int /*unitKind*/) const {}
+    virtual void DrawTrigger(CDC& /*dc*/, const CRecordInfo& /*record*/) const {}
+    virtual void DrawCursor1(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) const {}
+    virtual void DrawCursor2(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) const {}
     // Whether any part of the row (label column or plot) lies inside the clip box vertically; rows
     // outside it need not be drawn.
     bool IsVisible(const CDC& dc) const;
@@ -81,6 +81,9 @@ public:
     bool IsInstantaneous() const { return m_bInstantaneous; }
     bool IsShowPrimary() const { return m_bShowPrimary; }
     bool IsSelected() const { return m_bSelected; }
+
+    // The four tick values of the value axis from the scale that CalcAxisScale left.
+    void GetAxisTicks(double t[4]) const;
 
     const LOGFONT& GetFont() const { return m_lfFont; }
     const std::string& GetScaleUnit() const { return m_strScaleUnit; }

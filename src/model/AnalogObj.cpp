@@ -1,6 +1,6 @@
 #include "model/AnalogObj.h"
 
-#include "record/FieldText.h"
+#include "platform/FieldText.h"
 
 #include <vector>
 

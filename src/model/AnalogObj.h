@@ -71,13 +71,13 @@ public:
     void UpdateCursorValues(int cursor) override;
     void UpdateHarmonicPercent(int cursor) override;
 
-    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) override;
-    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
+    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
     void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
-                  int startY, int furtherX, int baseY, double fullScale, int unitKind) override;
-    virtual void DrawValueAxis(CDC& dc, int dx, int dy);
-    virtual void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
-    virtual void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy);
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind) const override;
+    virtual void DrawValueAxis(CDC& dc, int dx, int dy) const;
+    virtual void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
+    virtual void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
 
     void FormatValues(int count, bool single, double value);
     void FormatValue(int quantity, double value);
@@ -135,4 +135,5 @@ private:
     mutable int m_nCachedPosition = -1;
     mutable CAnalogValue m_cachedValue;
     mutable std::vector<int> m_arrWindowScratch;
+    mutable std::vector<CPoint> m_arrTracePoints;  // the trace's envelope, kept between repaints
 };

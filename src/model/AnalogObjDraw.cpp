@@ -5,7 +5,8 @@
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/NumberText.h"
-#include "view/ViewSettings.h"
+#include "platform/UnitMapping.h"
+#include "diagram/ViewSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,10 @@
 
 namespace {
 
-// The device column a logical x lands in, as the device context rounds it.
+// The device column a logical x lands in, as the device context maps it.
 int DeviceColumn(int x, int dpi, int origin)
 {
-    const long long p = static_cast<long long>(x) * dpi;
-    const long long q = p >= 0 ? (p + 127) / 254 : -((-p + 127) / 254);
-    return static_cast<int>(q) + origin;
+    return CUnitMapping::ToDevice(x, dpi) + origin;
 }
 
 // Collects a trace as at most four points per device column (first, lowest, highest, last), which
@@ -73,7 +72,7 @@ private:
 
 }  // namespace
 
-void CAnalogObj::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*groupMode*/)
+void CAnalogObj::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*groupMode*/) const
 {
     FillRect(dc, m_rcLabel.Shifted(dx, 0), m_crBack);
     DrawValueAxis(dc, dx, dy);
@@ -84,25 +83,25 @@ void CAnalogObj::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& rec
     DrawTitle(dc, dx, dy);
 }
 
-void CAnalogObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int /*groupMode*/)
+void CAnalogObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int /*groupMode*/) const
 {
     FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
 }
 
-void CAnalogObj::DrawValueAxis(CDC& dc, int dx, int /*dy*/)
+void CAnalogObj::DrawValueAxis(CDC& dc, int dx, int /*dy*/) const
 {
     double t[4];
-    CalcAxisScale(t);
+    GetAxisTicks(t);
     const int ax = m_rcLabel.right + dx;
     DrawAxisTicks(dc, ax, ax, t, m_bInstantaneous);
 }
 
-void CAnalogObj::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+void CAnalogObj::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/) const
 {
     DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
 }
 
-void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/)
+void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/) const
 {
     DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
 }
@@ -155,7 +154,7 @@ int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F
 }
 
 void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/,
-                          int startX, int startY, int /*furtherX*/, int baseY, double fullScale, int unitKind)
+                          int startX, int startY, int /*furtherX*/, int baseY, double fullScale, int unitKind) const
 {
     CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crWave});
     const CRect& plot = m_rcPlot;
@@ -219,7 +218,11 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
             last = std::min(n, lo + 1);
         }
 
-        std::vector<CPoint> pts;
+        // The envelope reuses the channel's point buffer, so a repaint allocates nothing once drawn;
+        // the plain drawing holds every sample and keeps none of it.
+        std::vector<CPoint> everySample;
+        std::vector<CPoint>& pts = view.m_bEverySample ? everySample : m_arrTracePoints;
+        pts.clear();
         if (view.m_bEverySample) {
             pts.reserve(static_cast<size_t>(n) + 1);
             pts.push_back(start);

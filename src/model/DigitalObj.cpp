@@ -4,7 +4,7 @@
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/NumberText.h"
-#include "view/ViewSettings.h"
+#include "diagram/ViewSettings.h"
 
 CDigitalObj::CDigitalObj()
 {
@@ -15,20 +15,20 @@ CDigitalObj::CDigitalObj()
 }
 
 void CDigitalObj::Draw(const CViewSettings& /*view*/, CDC& dc, const CRecordInfo& /*record*/, int dx, int dy,
-                       int /*groupMode*/)
+                       int /*groupMode*/) const
 {
     FillRect(dc, m_rcLabel.Shifted(dx, 0), m_crBack);
     DrawTitle(dc, dx, dy);
     DrawDivider(dc, dx, dy);
 }
 
-void CDigitalObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int groupMode)
+void CDigitalObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int groupMode) const
 {
     if (groupMode == 0)
         FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
 }
 
-void CDigitalObj::DrawDivider(CDC& dc, int dx, int /*dy*/)
+void CDigitalObj::DrawDivider(CDC& dc, int dx, int /*dy*/) const
 {
     CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crAxis});
     dc.MoveTo(m_rcLabel.right + dx, m_rcPlot.top);
@@ -37,7 +37,7 @@ void CDigitalObj::DrawDivider(CDC& dc, int dx, int /*dy*/)
 
 void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& /*record*/, int /*dx*/,
                            int /*dy*/, int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/,
-                           double /*fullScale*/, int /*unitKind*/)
+                           double /*fullScale*/, int /*unitKind*/) const
 {
     const int total = GetValueCount();
     // Without records there are no runs to share the width between.

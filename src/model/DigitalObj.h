@@ -17,11 +17,11 @@ public:
     int GetNormalState() const { return m_nNormalState; }
     void UpdateCursorValues(int cursor) override { m_nLastCursor = cursor; }
 
-    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) override;
-    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
+    void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
     void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
-                  int startY, int furtherX, int baseY, double fullScale, int unitKind) override;
-    virtual void DrawDivider(CDC& dc, int dx, int dy);
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind) const override;
+    virtual void DrawDivider(CDC& dc, int dx, int dy) const;
 
     void ReserveStates(size_t n) { m_arrState.Reserve(n); }
     void AddState(int state) { m_arrState.Add(state); }

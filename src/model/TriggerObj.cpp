@@ -10,19 +10,19 @@ CTriggerObj::CTriggerObj()
     m_nHeight = 200;
 }
 
-void CTriggerObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int groupMode)
+void CTriggerObj::DrawBackground(CDC& dc, int dx, int /*dy*/, int groupMode) const
 {
     if (groupMode == 0)
         FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
 }
 
-void CTriggerObj::DrawPlotArea(CDC& dc, int /*dx*/, int /*dy*/, int groupMode)
+void CTriggerObj::DrawPlotArea(CDC& dc, int /*dx*/, int /*dy*/, int groupMode) const
 {
     if (groupMode == 0)
         FillRect(dc, m_rcPlot, m_crPlotBack);
 }
 
-void CTriggerObj::DrawLabelArea(CDC& dc, int dx, int /*dy*/, int groupMode)
+void CTriggerObj::DrawLabelArea(CDC& dc, int dx, int /*dy*/, int groupMode) const
 {
     if (groupMode == 0)
         FillRect(dc, m_rcLabel.Shifted(dx, 0), m_crBack);

@@ -8,7 +8,7 @@ public:
     static constexpr const char* kName = "Trigger Window";
     CTriggerObj();
 
-    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) override;
-    void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) override;
-    virtual void DrawLabelArea(CDC& dc, int dx, int dy, int groupMode);
+    void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
+    void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const override;
+    virtual void DrawLabelArea(CDC& dc, int dx, int dy, int groupMode) const;
 };

@@ -209,3 +209,15 @@ std::vector<CDigitalObj*> CComtradeAssay::DigitalChannels() const
     }
     return out;
 }
+
+CRecordInfo CComtradeAssay::GetRecordInfo() const
+{
+    CRecordInfo info;
+    info.m_nGroupMode = m_nGroupMode;
+    info.m_nTriggerSample = m_nTriggerSample;
+    info.m_nEndSamp = m_nEndSamp;
+    info.m_dSampRate = m_dSampRate;
+    info.m_nLineFreq = m_nLineFreq;
+    info.m_strTriggerTime = GetTriggerTimeText();
+    return info;
+}

@@ -79,13 +79,7 @@ public:
     void ResetCursors();
     CObjectEx* FindObject(const std::string& name) const;
 
-    // Layout in logical units (0.1 mm) for a client area clientWidth wide: the document size in
-    // m_nTotalWidth and m_nTotalHeight and the rectangles of every row and group.
-    void CalcDefaultExtent(int clientWidth, int mode);
-    bool CalcExtent(int clientWidth, int zoom, bool height);
-    void PlaceObjects(int clientWidth, int width, int height, bool vertical);
-    void ResetLayout(int clientWidth, int mode);
-    void ResizeWidth(int clientWidth, int width, int height);
+    // What the drawing of a row needs to know of the record.
     CRecordInfo GetRecordInfo() const;
 
     int PerCycle(int value) const { return m_nLineFreq == 0 ? 0 : value / m_nLineFreq; }

@@ -6,7 +6,7 @@
 #include "model/DigitalObj.h"
 #include "model/TriggerObj.h"
 #include "platform/NumberText.h"
-#include "record/FieldText.h"
+#include "platform/FieldText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "record/ComtradeAssay.h"
 
 #include "platform/NumberText.h"
-#include "record/FieldText.h"
+#include "platform/FieldText.h"
 
 #include <cmath>
 

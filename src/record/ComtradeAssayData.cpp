@@ -276,6 +276,9 @@ int CComtradeAssay::FinishData(const ChannelMap& map)
     m_pDatBuf.shrink_to_fit();
     if (!AnalyseChannels(map.analog))
         return kLoadCancelled;
+    // A shared diagram's RMS scale is its channels' largest RMS, fixed once they are analysed.
+    for (CObjGroup* group : m_lstGroups)
+        group->CalcMaxRms();
     OnDataRead();
     ReportProgress(1.0);
     return 0;

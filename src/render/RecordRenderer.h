@@ -1,15 +1,16 @@
 #pragma once
 
-#include "model/GraphObj.h"
-#include "view/ViewSettings.h"
+#include "view/GraphObj.h"
+#include "view/ViewController.h"
+#include "view/ViewHost.h"
 
 #include <QImage>
 #include <QString>
 
 // Lays a record out as the waveform view does for a client area and draws what the view's repaint
-// draws, into an image or a one-page PDF at physical size. Used by `ondalis-cli render`, tests and
-// benchmarks.
-class CRecordRenderer {
+// draws, into an image or a one-page PDF at physical size. It drives the view's own controller, as a
+// window without a screen. Used by `ondalis-cli render`, tests and benchmarks.
+class CRecordRenderer : private CViewHost {
 public:
     static constexpr int kScreenDpi = 96;
 
@@ -27,9 +28,26 @@ public:
     };
 
     // The view's initial update for the client area, then the options as its commands apply them.
-    static void Prepare(CGraphObj& graph, CViewSettings& view, const Options& options);
-    static QImage RenderImage(CGraphObj& graph, const CViewSettings& view, const Options& options);
-    static bool RenderPdf(CGraphObj& graph, const CViewSettings& view, const Options& options, const QString& path);
+    CRecordRenderer(CGraphObj& graph, const Options& options);
+
+    // The document point at the image's top left corner, logical units right and down.
+    void SetScroll(int scrollX, int scrollY);
+    QImage RenderImage() const;
+    bool RenderPdf(const QString& path) const;
+    const CViewController& Controller() const { return m_controller; }
     // The client width in logical units.
     static int ClientWidth(const Options& options);
+
+private:
+    int ClientWidth() const override { return ClientWidth(m_options); }
+    CPoint GetScrollPosition() const override { return {m_options.scrollX, -m_options.scrollY}; }
+    void SetScrollSizes(int /*width*/, int /*height*/) override {}
+    // An image shows the scroll position it was asked for; no operation run here scrolls.
+    void ScrollToX(int /*x*/) override {}
+    void InvalidatePicture() override {}
+    void InvalidateOverlay() override {}
+    void PaintOn(QPainter& painter, bool printing) const;
+
+    Options m_options;
+    CViewController m_controller;
 };

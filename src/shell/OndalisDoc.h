@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/GraphObj.h"
+#include "view/GraphObj.h"
 
 #include <QList>
 #include <QObject>

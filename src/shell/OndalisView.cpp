@@ -1,12 +1,11 @@
 #include "shell/OndalisView.h"
 
-#include "diagram/ObjectKind.h"
-#include "shell/BufferDC.h"
+#include "platform/UnitMapping.h"
+#include "platform/qt/QtDC.h"
 #include "shell/CmdUI.h"
 #include "shell/CommandTable.h"
 #include "shell/Icons.h"
 #include "shell/OndalisDoc.h"
-#include "view/ViewPainter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,28 +16,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 
 namespace {
 
-constexpr int kUnitsPerInch = 254;
-constexpr int kLabelWidth = 500;
-constexpr int kPlotMargins = 530;  // label column plus the gap right of the plot
-constexpr int kLineUnits = 100;    // one scroll-bar arrow step: 10 mm
-
-// a * b / c rounded half away from zero, in 64 bits: the integer mapping of a device context.
-int MulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
-{
-    if (c == 0)
-        return 0;
-    const std::int64_t p = a * b;
-    const std::int64_t q = p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c);
-    return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
-}
-
-// What the window shows where no row is drawn.
-const QColor kBackground(255, 255, 255);
+constexpr int kLineUnits = 100;  // one scroll-bar arrow step: 10 mm
+constexpr int kDefaultDpi = 96;
 
 }  // namespace
 
@@ -56,16 +38,17 @@ COndalisView::COndalisView(COndalisDoc* document, QWidget* parent)
     m_curZoom = CIcons::ZoomCursor();
     m_curCursorLine = CIcons::CursorLineCursor();
     m_curArrow = QCursor(Qt::ArrowCursor);
-    if (m_pDocument)
-        m_pDocument->AddView(this);
-    if (m_pDocument)
-        connect(m_pDocument, &COndalisDoc::viewsUpdate, this, [this](QObject* sender) {
-            if (sender != this) {
-                m_bPaintFailed = false;
-                UpdateBars();
-                viewport()->update();
-            }
-        });
+    if (!m_pDocument)
+        return;
+    CViewHost& host = *this;
+    m_pController = std::make_unique<CViewController>(m_pDocument->Graph(), host);
+    m_pDocument->AddView(this);
+    connect(m_pDocument, &COndalisDoc::viewsUpdate, this, [this](QObject* sender) {
+        if (sender != this && m_pController) {
+            UpdateBars();
+            m_pController->OnDocumentChanged();
+        }
+    });
 }
 
 COndalisView::~COndalisView()
@@ -74,36 +57,38 @@ COndalisView::~COndalisView()
         m_pDocument->RemoveView(this);
 }
 
-CComtradeAssay& COndalisView::Record() const
+const CViewSettings& COndalisView::Settings() const
 {
-    return m_pDocument->Record();
+    static const CViewSettings kDefaults;
+    return m_pController ? m_pController->Settings() : kDefaults;
 }
 
-bool COndalisView::HasGroups() const
+bool COndalisView::IsZoomMode() const
 {
-    return m_pDocument && !m_pDocument->Record().Groups().IsEmpty();
+    return m_pController && m_pController->IsZoomMode();
 }
 
-int COndalisView::Dpi() const
+EPointerMode COndalisView::GetPointerMode() const
+{
+    return m_pController ? m_pController->GetPointerMode() : EPointerMode::Arrow;
+}
+
+int COndalisView::DpiX() const
 {
     const int dpi = viewport()->logicalDpiX();
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : kDefaultDpi;
 }
 
-int COndalisView::LogicalToDeviceX(int units) const { return MulDiv(units, Dpi(), kUnitsPerInch); }
-int COndalisView::DeviceToLogicalX(int px) const { return MulDiv(px, kUnitsPerInch, Dpi()); }
-
-int COndalisView::LogicalToDeviceY(int units) const
+int COndalisView::DpiY() const
 {
-    const int dpi = viewport()->logicalDpiY() > 0 ? viewport()->logicalDpiY() : 96;
-    return MulDiv(units, dpi, kUnitsPerInch);
+    const int dpi = viewport()->logicalDpiY();
+    return dpi > 0 ? dpi : kDefaultDpi;
 }
 
-int COndalisView::DeviceToLogicalY(int px) const
-{
-    const int dpi = viewport()->logicalDpiY() > 0 ? viewport()->logicalDpiY() : 96;
-    return MulDiv(px, kUnitsPerInch, dpi);
-}
+int COndalisView::LogicalToDeviceX(int units) const { return CUnitMapping::ToDevice(units, DpiX()); }
+int COndalisView::LogicalToDeviceY(int units) const { return CUnitMapping::ToDevice(units, DpiY()); }
+int COndalisView::DeviceToLogicalX(int px) const { return CUnitMapping::ToLogical(px, DpiX()); }
+int COndalisView::DeviceToLogicalY(int px) const { return CUnitMapping::ToLogical(px, DpiY()); }
 
 int COndalisView::ClientWidth() const { return DeviceToLogicalX(viewport()->width()); }
 int COndalisView::ClientHeight() const { return DeviceToLogicalY(viewport()->height()); }
@@ -118,6 +103,24 @@ void COndalisView::SetScrollSizes(int totalWidth, int totalHeight)
     m_nScrollWidth = std::max(0, totalWidth);
     m_nScrollHeight = std::max(0, totalHeight);
     UpdateBars();
+}
+
+void COndalisView::ScrollToX(int x)
+{
+    // The scroll bar keeps the position inside its range.
+    horizontalScrollBar()->setValue(LogicalToDeviceX(x));
+}
+
+void COndalisView::InvalidatePicture()
+{
+    m_bPaintFailed = false;
+    m_picture.Invalidate();
+    viewport()->update();
+}
+
+void COndalisView::InvalidateOverlay()
+{
+    viewport()->update();
 }
 
 void COndalisView::UpdateBars()
@@ -137,80 +140,72 @@ void COndalisView::UpdateBars()
 
 void COndalisView::OnInitialUpdate()
 {
-    m_bInitialUpdateDone = true;
-    if (!m_pDocument)
-        return;
-    CComtradeAssay& record = Record();
-    const int client = ClientWidth();
-    record.CalcDefaultExtent(client, 0);
-    SetScrollSizes(record.m_nTotalWidth, record.m_nTotalHeight);
-    record.PlaceObjects(client, record.m_nTotalWidth, record.m_nTotalHeight, true);
-    record.ResetCursors();
-    viewport()->update();
+    if (m_pController)
+        m_pController->OnInitialUpdate();
 }
 
 void COndalisView::Relayout(int mode, bool vertical)
 {
-    if (!m_pDocument)
-        return;
-    CComtradeAssay& record = Record();
-    const int client = ClientWidth();
-    if (mode != 0) {
-        record.CalcDefaultExtent(client, mode);
-        record.ResetLayout(client, mode);
-    } else {
-        record.CalcExtent(client, m_settings.m_nZoom, vertical);
-        record.PlaceObjects(client, record.m_nTotalWidth, record.m_nTotalHeight, vertical);
-    }
-    SetScrollSizes(record.m_nTotalWidth, record.m_nTotalHeight);
-    Repaint();
-}
-
-void COndalisView::Repaint()
-{
-    m_bPaintFailed = false;
-    viewport()->update();
+    if (m_pController)
+        m_pController->Relayout(mode, vertical);
 }
 
 void COndalisView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateBars();
-    // Until the initial update the rows have no layout to follow the window.
-    if (!m_bInitialUpdateDone || !HasGroups())
-        return;
-    CComtradeAssay& record = Record();
-    const int client = ClientWidth();
-    if (record.CalcExtent(client, m_settings.m_nZoom, true)) {
-        record.ResizeWidth(client, record.m_nTotalWidth, record.m_nTotalHeight);
-        SetScrollSizes(record.m_nTotalWidth, record.m_nTotalHeight);
-    }
+    m_picture.Invalidate();
+    if (m_pController)
+        m_pController->OnResize();
     viewport()->update();
+}
+
+void COndalisView::PrepareDC(CDC& dc) const
+{
+    // As a scrolling view prepares its device context: the document origin moves with the scroll bars.
+    dc.SetViewportOrg(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+void COndalisView::RedrawPicture()
+{
+    ++m_nPictureRedraws;
+    const bool draw = m_pController && m_pController->IsInitialUpdateDone() && !m_bPaintFailed;
+    m_picture.Redraw(viewport()->size(), DpiX(), DpiY(), [&](CDC& dc) {
+        if (!draw)
+            return;
+        PrepareDC(dc);
+        try {
+            m_pController->PaintPicture(dc);
+        } catch (...) {
+            // Reported once by the application; repeating the same failure on every repaint helps nobody.
+            m_bPaintFailed = true;
+            throw;
+        }
+    });
 }
 
 void COndalisView::paintEvent(QPaintEvent* event)
 {
+    if (!m_picture.IsValidFor(viewport()->size().expandedTo(QSize(1, 1))))
+        RedrawPicture();
+    const bool cursors = m_pController && m_pController->IsInitialUpdateDone() && !m_bPaintFailed;
+    m_picture.Compose(event->rect(), [&](CDC& dc) {
+        if (!cursors)
+            return;
+        PrepareDC(dc);
+        m_pController->PaintCursors(dc);
+    });
     QPainter target(viewport());
-    CBufferDC buffer(target, m_imgBuffer, event->rect());
-    buffer.Clear(kBackground);
-    if (!m_pDocument || !m_bInitialUpdateDone || m_bPaintFailed)
-        return;
-    CDC& dc = buffer.DC();
-    // As a scrolling view prepares its device context: the document origin moves with the scroll bars.
-    dc.SetViewportOrg(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const CPoint scroll = GetScrollPosition();
-    try {
-        CViewPainter::Paint(m_pDocument->Graph(), m_settings, dc, ClientWidth(), scroll.x, scroll.y);
-    } catch (...) {
-        // Reported once by the application; repeating the same failure on every repaint helps nobody.
-        m_bPaintFailed = true;
-        throw;
-    }
+    const QRect r = event->rect().intersected(m_picture.Frame().rect());
+    target.drawImage(r.topLeft(), m_picture.Frame(), r);
 }
 
 void COndalisView::scrollContentsBy(int /*dx*/, int /*dy*/)
 {
-    viewport()->update();
+    if (m_pController)
+        m_pController->OnScroll();
+    else
+        InvalidatePicture();
 }
 
 void COndalisView::wheelEvent(QWheelEvent* event)
@@ -225,7 +220,7 @@ void COndalisView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (m_bZoomMode && HasGroups()) {
+    if (IsZoomMode() && m_pController->HasGroups()) {
         if (event->button() == Qt::LeftButton)
             ZoomIn(event->position().toPoint());
         else if (event->button() == Qt::RightButton)
@@ -246,7 +241,7 @@ void COndalisView::mouseReleaseEvent(QMouseEvent* event)
 
 void COndalisView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_bZoomMode && event->key() == Qt::Key_Escape) {
+    if (IsZoomMode() && event->key() == Qt::Key_Escape) {
         SetZoomMode(false);
         event->accept();
         emit commandStateChanged();
@@ -257,21 +252,22 @@ void COndalisView::keyPressEvent(QKeyEvent* event)
 
 void COndalisView::SetZoomMode(bool on)
 {
-    m_bZoomMode = on;
-    m_nPointerMode = on ? 4 : 0;
+    if (!m_pController)
+        return;
+    m_pController->SetZoomMode(on);
     ApplyPointerShape();
 }
 
 void COndalisView::ApplyPointerShape()
 {
-    switch (m_nPointerMode) {
-    case 4:
+    switch (GetPointerMode()) {
+    case EPointerMode::Zoom:
         viewport()->setCursor(m_curZoom);
         break;
-    case 5:
+    case EPointerMode::CursorLine:
         viewport()->setCursor(m_curCursorLine);
         break;
-    default:
+    case EPointerMode::Arrow:
         viewport()->setCursor(m_curArrow);
         break;
     }
@@ -279,151 +275,53 @@ void COndalisView::ApplyPointerShape()
 
 double COndalisView::PointToFraction(const QPoint& pointPx) const
 {
-    const int sx = GetScrollPosition().x;
-    const int x = DeviceToLogicalX(pointPx.x());
-    const double width = static_cast<double>(ClientWidth() - kPlotMargins) * m_settings.m_nZoom;
-    if (width == 0.0)
-        return 0.0;
-    return (static_cast<double>(sx) + x - kLabelWidth) / width;
-}
-
-bool COndalisView::SaveCursorFractions(double& q1, double& q2) const
-{
-    if (!m_pDocument)
-        return false;
-    for (const CObjGroup* group : Record().Groups()) {
-        if (group->m_nKind == kKindTrigger || group->m_lstObjects.IsEmpty())
-            continue;
-        const CObj* object = group->m_lstObjects.GetHead();
-        const CRect plot = object->GetPlotRect();
-        const double w = plot.right - plot.left;
-        if (w == 0.0)
-            return false;
-        q1 = (object->GetCursor1X() - plot.left) / w;
-        q2 = (object->GetCursor2X() - plot.left) / w;
-        return true;
-    }
-    return false;
-}
-
-void COndalisView::RestoreCursors(double f, double q1, double q2)
-{
-    const int client = ClientWidth();
-    const std::int64_t width = static_cast<std::int64_t>(m_settings.m_nZoom) * (client - kPlotMargins);
-    if (client < width + kPlotMargins) {
-        // The clicked point comes to the middle of the visible plotting area.
-        const std::int64_t x = static_cast<std::int64_t>(std::trunc(static_cast<double>(width) * f)) - (client - kPlotMargins) / 2;
-        const int clamped = static_cast<int>(std::clamp<std::int64_t>(x, INT32_MIN / 2, INT32_MAX / 2));
-        horizontalScrollBar()->setValue(LogicalToDeviceX(clamped));
-    }
-    for (CObjGroup* group : Record().Groups()) {
-        if (group->m_nKind == kKindTrigger)
-            continue;
-        for (CObj* object : group->m_lstObjects) {
-            const CRect plot = object->GetPlotRect();
-            const double w = plot.right - plot.left;
-            object->SetCursor1X(static_cast<int>(std::trunc(plot.left + w * q1)));
-            object->SetCursor2X(static_cast<int>(std::trunc(plot.left + w * q2)));
-            object->CalcCursorSample(1);
-            object->CalcCursorSample(2);
-        }
-        // A shared diagram draws the group's own cursors; they follow the channels.
-        const CRect plot = group->GetPlotRect();
-        const double w = plot.right - plot.left;
-        group->SetCursor1X(static_cast<int>(std::trunc(plot.left + w * q1)));
-        group->SetCursor2X(static_cast<int>(std::trunc(plot.left + w * q2)));
-    }
+    return m_pController ? m_pController->PointToFraction(DeviceToLogicalX(pointPx.x())) : 0.0;
 }
 
 void COndalisView::ZoomIn(const QPoint& pointPx)
 {
-    const double f = PointToFraction(pointPx);
-    int zoom = m_settings.m_nZoom;
-    if (zoom == 1)
-        zoom = 2;
-    else if (zoom < 1025)
-        zoom *= 2;
-    m_settings.SetZoom(zoom);
-    double q1 = 0.0;
-    double q2 = 0.0;
-    SaveCursorFractions(q1, q2);
-    Relayout(0, false);
-    RestoreCursors(f, q1, q2);
+    if (!m_pController)
+        return;
+    m_pController->ZoomIn(DeviceToLogicalX(pointPx.x()));
     emit commandStateChanged();
 }
 
 void COndalisView::ZoomOut(const QPoint& pointPx)
 {
-    const double f = PointToFraction(pointPx);
-    if (m_settings.m_nZoom <= 1)
+    if (!m_pController)
         return;
-    m_settings.SetZoom(m_settings.m_nZoom / 2);
-    double q1 = 0.0;
-    double q2 = 0.0;
-    SaveCursorFractions(q1, q2);
-    Relayout(0, false);
-    RestoreCursors(f, q1, q2);
+    m_pController->ZoomOut(DeviceToLogicalX(pointPx.x()));
     emit commandStateChanged();
-}
-
-void COndalisView::OnPrimarySecondary(bool primary)
-{
-    CComtradeAssay& record = Record();
-    record.SetShowPrimaryAll(primary);
-    // Cursor 1 first, then cursor 2: a channel's cursor texts hold its last evaluation only.
-    for (int cursor : {1, 2}) {
-        for (CObjGroup* group : record.Groups()) {
-            if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
-                continue;
-            for (CObj* object : group->m_lstObjects)
-                object->UpdateCursorValues(cursor);
-        }
-    }
-    Repaint();
 }
 
 bool COndalisView::OnCommand(int id)
 {
-    if (!m_pDocument)
+    if (!m_pDocument || !m_pController)
         return false;
-    CComtradeAssay& record = Record();
+    CViewController& view = *m_pController;
     switch (id) {
     case cmd::kZoom:
-        SetZoomMode(!m_bZoomMode);
+        SetZoomMode(!view.IsZoomMode());
         return true;
-    case cmd::kOptimize: {
-        // The cursors stay at their share of the plot, as after a zoom click; left at their old x
-        // they would stand beyond the narrowed plot.
-        double q1 = 0.0;
-        double q2 = 0.0;
-        const bool cursors = SaveCursorFractions(q1, q2);
-        m_settings.SetZoom(1);
-        Relayout(0, false);
-        if (cursors)
-            RestoreCursors(0.0, q1, q2);
+    case cmd::kOptimize:
+        view.Optimize();
         return true;
-    }
     case cmd::kInstantaneous:
     case cmd::kRms:
-        record.SetInstantaneousAll(id == cmd::kInstantaneous);
-        m_settings.m_nValueMode = id;
-        Repaint();
+        view.SetValueMode(id == cmd::kInstantaneous ? EValueMode::Instantaneous : EValueMode::Rms);
         m_pDocument->UpdateAllViews(this);
         return true;
     case cmd::kGroupMode:
-        record.m_nGroupMode = record.m_nGroupMode == 1 ? 0 : 1;
-        Relayout(2, true);
+        view.ToggleGroupMode();
         m_pDocument->UpdateAllViews(this);
         return true;
     case cmd::kSampleAxis:
     case cmd::kTimeAxis:
-        m_settings.m_nXAxisMode = id;
-        Repaint();
+        view.SetXAxisMode(id == cmd::kSampleAxis ? EXAxisMode::SampleNumber : EXAxisMode::Time);
         return true;
     case cmd::kPrimary:
     case cmd::kSecondary:
-        m_settings.m_nScaleSide = id;
-        OnPrimarySecondary(id == cmd::kPrimary);
+        view.SetScaleSide(id == cmd::kPrimary ? EScaleSide::Primary : EScaleSide::Secondary);
         m_pDocument->UpdateAllViews(this);
         return true;
     default:
@@ -433,29 +331,30 @@ bool COndalisView::OnCommand(int id)
 
 bool COndalisView::OnUpdateCommand(int id, CCmdUI& ui) const
 {
-    if (!m_pDocument)
+    if (!m_pDocument || !m_pController)
         return false;
+    const CViewSettings& settings = m_pController->Settings();
     switch (id) {
     case cmd::kZoom:
-        ui.SetCheck(m_bZoomMode);
+        ui.SetCheck(m_pController->IsZoomMode());
         return true;
     case cmd::kOptimize:
         ui.Enable();
         return true;
     case cmd::kInstantaneous:
     case cmd::kRms:
-        ui.SetCheck(m_settings.m_nValueMode == id);
+        ui.SetCheck(settings.IsRms() == (id == cmd::kRms));
         return true;
     case cmd::kGroupMode:
-        ui.SetCheck(Record().m_nGroupMode == 1);
+        ui.SetCheck(m_pDocument->Record().m_nGroupMode == 1);
         return true;
     case cmd::kSampleAxis:
     case cmd::kTimeAxis:
-        ui.SetCheck(m_settings.m_nXAxisMode == id);
+        ui.SetCheck(settings.IsSampleAxis() == (id == cmd::kSampleAxis));
         return true;
     case cmd::kPrimary:
     case cmd::kSecondary:
-        ui.SetCheck(m_settings.m_nScaleSide == id);
+        ui.SetCheck(settings.IsPrimary() == (id == cmd::kPrimary));
         return true;
     default:
         return false;

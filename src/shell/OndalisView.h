@@ -2,11 +2,12 @@
 
 #include "platform/Colour.h"
 #include "platform/Point.h"
-#include "view/ViewSettings.h"
+#include "shell/ViewPicture.h"
+#include "view/ViewController.h"
+#include "view/ViewHost.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
-#include <QImage>
 #include <QPointer>
 
 #include <vector>
@@ -16,9 +17,9 @@ class CComtradeAssay;
 struct CCmdUI;
 
 // The record's diagram rows in a scrolling window. Logical units are 0.1 mm with y growing upward;
-// the document starts at (0, 0) and extends right and down. The rows' layout lives in the record,
-// the display settings here.
-class COndalisView : public QAbstractScrollArea {
+// the document starts at (0, 0) and extends right and down. The view's state and operations live in
+// its controller; the widget turns Qt's events into them, runs the timers and shows the picture.
+class COndalisView : public QAbstractScrollArea, private CViewHost {
     Q_OBJECT
 public:
     explicit COndalisView(COndalisDoc* document, QWidget* parent = nullptr);
@@ -28,7 +29,7 @@ public:
     COndalisDoc* GetDocument() const { return m_pDocument; }
     // Once, when the view first shows its document: default layout and both cursors placed.
     void OnInitialUpdate();
-    bool IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
+    bool IsInitialUpdateDone() const { return m_pController && m_pController->IsInitialUpdateDone(); }
     // The single entry for a new layout: mode 0 keeps the heights, any other mode restores the
     // default heights; vertical re-stacks the rows.
     void Relayout(int mode, bool vertical);
@@ -41,16 +42,18 @@ public:
     void ZoomIn(const QPoint& pointPx);
     void ZoomOut(const QPoint& pointPx);
 
+    // The view's state and operations; null without a document.
+    const CViewController* Controller() const { return m_pController.get(); }
     // Display settings and modes.
-    const CViewSettings& Settings() const { return m_settings; }
-    bool IsZoomMode() const { return m_bZoomMode; }
-    int GetPointerMode() const { return m_nPointerMode; }
+    const CViewSettings& Settings() const;
+    bool IsZoomMode() const;
+    EPointerMode GetPointerMode() const;
 
     // Geometry in logical units.
-    int ClientWidth() const;
+    int ClientWidth() const override;
     int ClientHeight() const;
     // The scroll position: x >= 0, y <= 0 when scrolled down.
-    CPoint GetScrollPosition() const;
+    CPoint GetScrollPosition() const override;
     // The document size given to the scroll bars.
     int GetTotalWidth() const { return m_nScrollWidth; }
     int GetTotalHeight() const { return m_nScrollHeight; }
@@ -61,10 +64,8 @@ public:
 
     // The fraction of the plotting width under a window point (device pixels).
     double PointToFraction(const QPoint& pointPx) const;
-    // Both cursors as fractions of the plotting width; false when the record has no channel row.
-    bool SaveCursorFractions(double& q1, double& q2) const;
-    // Centres the view on fraction f and puts both cursors back at their fractions.
-    void RestoreCursors(double f, double q1, double q2);
+    // How many times the rows and traces were drawn; a cursor or insertion line only recomposes.
+    int PictureRedrawCount() const { return m_nPictureRedraws; }
 
 signals:
     // A command's check mark or enabled state may have changed outside a command (Esc, zoom clicks).
@@ -80,20 +81,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CComtradeAssay& Record() const;
-    bool HasGroups() const;
-    void SetScrollSizes(int totalWidth, int totalHeight);
+    // The controller's window.
+    void SetScrollSizes(int totalWidth, int totalHeight) override;
+    void ScrollToX(int x) override;
+    void InvalidatePicture() override;
+    void InvalidateOverlay() override;
+
     void UpdateBars();
     void SetZoomMode(bool on);
     void ApplyPointerShape();
-    void Repaint();
-    void OnPrimarySecondary(bool primary);
-    int Dpi() const;
+    void PrepareDC(CDC& dc) const;
+    void RedrawPicture();
+    int DpiX() const;
+    int DpiY() const;
 
     QPointer<COndalisDoc> m_pDocument;
+    std::unique_ptr<CViewController> m_pController;
 
-    bool m_bZoomMode = false;
-    CViewSettings m_settings;
     // The row move's state; the mouse handling that drives it comes with cursor and row dragging.
     std::vector<CPoint> m_arrDragLine;
     CPoint m_ptDragLast;
@@ -101,14 +105,13 @@ private:
     int m_nDragState = 0;
     bool m_bDragLineShown = true;
     int m_nDownFlags = 0;
-    int m_nPointerMode = 0;
     QCursor m_curZoom;
     QCursor m_curCursorLine;
     QCursor m_curArrow;
 
-    bool m_bInitialUpdateDone = false;
     bool m_bPaintFailed = false;  // the last repaint threw: draw nothing until something changes
-    int m_nScrollWidth = 0;   // logical units
+    int m_nScrollWidth = 0;       // logical units
     int m_nScrollHeight = 0;
-    QImage m_imgBuffer;
+    CViewPicture m_picture;
+    int m_nPictureRedraws = 0;
 };

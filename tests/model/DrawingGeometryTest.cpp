@@ -4,11 +4,12 @@
 #include "diagram/RecordInfo.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
-#include "model/GraphObj.h"
+#include "view/GraphObj.h"
+#include "view/RecordLayout.h"
 #include "model/TriggerObj.h"
 #include "platform/RecordingDC.h"
 #include "support/ConfigText.h"
-#include "view/ViewSettings.h"
+#include "diagram/ViewSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,14 @@ void PlaceRow(CObjectEx& o, int top = 0, int bottom = -300, int right = 2000)
     o.SetLayoutRect({500, top, right, bottom}, true);
     o.SetLabelRect({0, top, 500, bottom}, true);
     o.SetMarginRect({right + 1, top, right + 30, bottom}, true);
+}
+
+// The axis as a repaint draws it: its scale is computed when the display changes, before drawing.
+void DrawScaledAxis(CAnalogObj& ch, CDC& dc)
+{
+    double t[4];
+    ch.CalcAxisScale(t);
+    ch.DrawValueAxis(dc, 0, 0);
 }
 
 }  // namespace
@@ -84,7 +93,7 @@ TEST(DrawingGeometry, ValueAxisTicksAndLabels)
     ch.UpdateRawRange(7, false);
     ch.UpdateRawRange(-3, false);
     CRecordingDC dc;
-    ch.DrawValueAxis(dc, 0, 0);
+    DrawScaledAxis(ch, dc);
     EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"7", "3.50", "-3.50", "-7", "0"}));
     // Plot from -30 to -250: h = 110; the top tick is at the plot's top, the zero tick in the middle.
     EXPECT_EQ(dc.TextsEqualTo("7")[0].points[0], (CPoint{480, -10}));
@@ -96,7 +105,7 @@ TEST(DrawingGeometry, ValueAxisTicksAndLabels)
     ch.SetInstantaneous(false);
     ch.m_dMaxRms = 40.0;  // full scale 44
     dc.Clear();
-    ch.DrawValueAxis(dc, 0, 0);
+    DrawScaledAxis(ch, dc);
     EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"40", "30", "20", "10", "0"}));
     EXPECT_EQ(dc.TextsEqualTo("0")[0].points[0], (CPoint{480, -230}));
 }
@@ -108,7 +117,7 @@ TEST(DrawingGeometry, ValueAxisOfDeadAndNegativeChannels)
     dead.SetA(1.0);
     PlaceRow(dead);
     CRecordingDC dc;
-    dead.DrawValueAxis(dc, 0, 0);
+    DrawScaledAxis(dead, dc);
     EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"0"}));
 
     CAnalogObj negative;  // a < 0: the trace turns its sign, so the axis reads positive at the top
@@ -117,7 +126,7 @@ TEST(DrawingGeometry, ValueAxisOfDeadAndNegativeChannels)
     PlaceRow(negative);
     negative.UpdateRawRange(7, false);
     dc.Clear();
-    negative.DrawValueAxis(dc, 0, 0);
+    DrawScaledAxis(negative, dc);
     EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"7", "3.50", "-3.50", "-7", "0"}));
     EXPECT_EQ(dc.TextsEqualTo("7")[0].points[0], (CPoint{480, -10}));
 }
@@ -130,7 +139,7 @@ TEST(DrawingGeometry, SampleAxisTicksFollowTheZoom)
         ch.AddSample(0);
     for (const auto& [zoom, step] : {std::pair{1, 100}, std::pair{4, 25}}) {
         CViewSettings view;
-        view.m_nXAxisMode = CViewSettings::kSampleAxis;
+        view.m_nXAxisMode = EXAxisMode::SampleNumber;
         view.SetZoom(zoom);
         CRecordingDC dc;
         ch.DrawSampleAxis(view, dc, CRecordInfo{}, 0, 0);
@@ -217,12 +226,17 @@ TEST(DrawingGeometry, CursorsStayInsideTheVisiblePlot)
     CRecordingDC dc;
     ch.SetCursor1X(300);   // left of the label column's edge once scrolled by 100
     ch.SetCursor2X(2500);  // beyond the margin strip
-    ch.DrawCursor1(dc, CRecordInfo{}, 100, 0, 1);
-    ch.DrawCursor2(dc, CRecordInfo{}, 100, 0, 1);
+    ch.ClampCursors(100);
     EXPECT_EQ(ch.GetCursor1X(), 607);
     EXPECT_EQ(ch.GetCursor2X(), 2098);
+    ch.ClampCursors(100);
+    EXPECT_EQ(ch.GetCursor1X(), 607) << "a clamped cursor stays where it is";
+    ch.DrawCursor1(dc, CRecordInfo{}, 100, 0, 1);
+    ch.DrawCursor2(dc, CRecordInfo{}, 100, 0, 1);
     const auto lines = dc.Lines();
     ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].points[0].x, 607);
+    EXPECT_EQ(lines[1].points[0].x, 2098);
     EXPECT_EQ(lines[0].state.nRop2, R2_NOTXORPEN);
     EXPECT_EQ(lines[0].state.pen.lopnColor, RGB(255, 0, 0));
     EXPECT_EQ(lines[0].state.pen.lopnWidth, 6);
@@ -305,38 +319,39 @@ TEST(DrawingGeometry, LayoutSizes)
     CGraphObj graph;
     CComtradeAssay& r = graph.m_record;
     ASSERT_EQ(LoadConfigText(r, cfg), 0);
+    CRecordLayout layout(r);
     const int client = 4000;
-    r.CalcDefaultExtent(client, 0);
+    layout.CalcDefaultExtent(client, 0);
     EXPECT_EQ(r.m_nTotalHeight, 1180);
     EXPECT_EQ(r.m_nTotalWidth, client - 40);
-    r.PlaceObjects(client, r.m_nTotalWidth, r.m_nTotalHeight, true);
+    layout.PlaceObjects(client, r.m_nTotalWidth, r.m_nTotalHeight, true);
     const std::vector<CAnalogObj*> analog = r.AnalogChannels();
     EXPECT_EQ(analog[0]->GetPlotRect(), (CRect{500, -230, client - 70, -450}));
     EXPECT_EQ(analog[0]->GetMarginRect(), (CRect{client - 29, -200, client, -500}));
     EXPECT_EQ(r.DigitalChannels()[1]->GetPlotRect(), (CRect{500, -1140, client - 70, -1180}));
 
-    r.CalcExtent(client, 4, true);
+    layout.CalcExtent(client, 4, true);
     EXPECT_EQ(r.m_nTotalWidth, (client - 530) * 4 + 530);
     EXPECT_EQ(r.m_nTotalHeight, 1180 + 160);
-    r.CalcExtent(client, 1, false);
+    layout.CalcExtent(client, 1, false);
     EXPECT_EQ(r.m_nTotalWidth, client);
 
     // Group mode 1: trigger 200, I(Current) 400, V(Voltage) 400, digital 2 x 40.
     analog[0]->SetHeight(700);
     r.m_nGroupMode = 1;
-    r.CalcDefaultExtent(client, 2);
-    r.ResetLayout(client, 2);
+    layout.CalcDefaultExtent(client, 2);
+    layout.ResetLayout(client, 2);
     EXPECT_EQ(r.m_nTotalHeight, 200 + 400 + 400 + 80);
     EXPECT_EQ(r.Groups().GetAt(2)->GetPlotRect(), (CRect{500, -630, r.m_nTotalWidth - 30, -950}));
     EXPECT_EQ(analog[0]->GetHeight(), 400);
     EXPECT_EQ(analog[2]->GetPlotRect(), r.Groups().GetAt(2)->GetPlotRect());
     EXPECT_EQ(r.DigitalChannels()[0]->GetPlotRect().top, -1000);
-    r.CalcExtent(client, 1, true);
+    layout.CalcExtent(client, 1, true);
     EXPECT_EQ(r.m_nTotalHeight, 1080 + 160);
     // Back to one diagram per channel: every analog row has its default height again.
     r.m_nGroupMode = 0;
-    r.CalcDefaultExtent(client, 2);
-    r.ResetLayout(client, 2);
+    layout.CalcDefaultExtent(client, 2);
+    layout.ResetLayout(client, 2);
     for (const CAnalogObj* ch : analog)
         EXPECT_EQ(ch->GetHeight(), 300);
     EXPECT_EQ(r.m_nTotalHeight, 1180);

@@ -70,10 +70,9 @@ TEST(EnvelopeRender, MatchesDrawingEverySegment)
                 for (const bool every : {false, true}) {
                     CGraphObj graph;
                     ASSERT_EQ(graph.m_record.Load(dir.File(name)), 0);
-                    CViewSettings view;
                     options.everySample = every;
-                    CRecordRenderer::Prepare(graph, view, options);
-                    images[every ? 1 : 0] = CRecordRenderer::RenderImage(graph, view, options);
+                    const CRecordRenderer renderer(graph, options);
+                    images[every ? 1 : 0] = renderer.RenderImage();
                 }
                 const double share = DifferentShare(images[0], images[1]);
                 EXPECT_LE(share, 0.005) << "zoom " << zoom << " mode " << groupMode << (rms ? " rms" : " inst");

@@ -71,8 +71,6 @@ TEST_F(ViewTest, OpensWithDefaultLayoutAndFollowsTheWindowWidth)
     m_pView->OnInitialUpdate();
     const int c = m_pView->ClientWidth();
     // One default row per channel plus the trigger window: 3 x 300 + (2 + 5) x 40.
-    EXPECT_EQ(Record().m_nTotalHeight, 1180);
-    EXPECT_EQ(Record().m_nTotalWidth, c - 40);
     EXPECT_EQ(m_pView->GetTotalWidth(), c - 40);
     EXPECT_EQ(m_pView->GetTotalHeight(), 1180);
     int top = 0;
@@ -89,10 +87,14 @@ TEST_F(ViewTest, OpensWithDefaultLayoutAndFollowsTheWindowWidth)
     const CRect plot = Record().Groups().GetAt(1)->m_lstObjects.GetHead()->GetPlotRect();
     EXPECT_EQ(Record().Groups().GetAt(1)->m_lstObjects.GetHead()->GetCursor1X(), 500 + (plot.right - 500) / 3);
 
-    // The first repaint ties the width to the window and adds the bottom strip.
+    // Before the first repaint the document is tied to the window's width and has its bottom strip;
+    // the repaint itself changes nothing.
+    EXPECT_EQ(Record().m_nTotalWidth, c);
+    EXPECT_EQ(Record().m_nTotalHeight, 1180 + 160);
     m_pView->viewport()->repaint();
     EXPECT_EQ(Record().m_nTotalWidth, c);
     EXPECT_EQ(Record().m_nTotalHeight, 1180 + 160);
+    EXPECT_EQ(m_pView->GetTotalHeight(), 1180);
 
     // A resize moves every right edge with the window and keeps the rows where they are.
     Frame()->resize(Frame()->width() - 200, Frame()->height());
@@ -144,14 +146,14 @@ TEST_F(ViewTest, DisplayCommandsCheckTheirItemAndUncheckTheirPartner)
         EXPECT_TRUE(Checked(c.id));
     }
     Command(cmd::kRms);
-    EXPECT_EQ(m_pView->Settings().m_nValueMode, CViewSettings::kRms);
+    EXPECT_EQ(m_pView->Settings().m_nValueMode, EValueMode::Rms);
     for (CObj* object : Objects()) {
         if (object->GetType() != kKindDigital && object->GetType() != kKindTrigger) {
             EXPECT_FALSE(object->IsInstantaneous());
         }
     }
     Command(cmd::kPrimary);
-    EXPECT_EQ(m_pView->Settings().m_nScaleSide, CViewSettings::kPrimary);
+    EXPECT_EQ(m_pView->Settings().m_nScaleSide, EScaleSide::Primary);
     for (CObj* object : Objects()) {
         if (object->GetType() != kKindDigital && object->GetType() != kKindTrigger) {
             EXPECT_TRUE(object->IsShowPrimary());
@@ -180,7 +182,7 @@ TEST_F(ViewTest, ZoomClicksDoubleAroundThePointAndOptimizeRestoresTheWidth)
         heights.push_back(object->GetPlotRect().top);
     double q1 = 0.0;
     double q2 = 0.0;
-    ASSERT_TRUE(m_pView->SaveCursorFractions(q1, q2));
+    ASSERT_TRUE(m_pView->Controller()->SaveCursorFractions(q1, q2));
 
     Command(cmd::kZoom);
     EXPECT_TRUE(m_pView->IsZoomMode());
@@ -198,7 +200,7 @@ TEST_F(ViewTest, ZoomClicksDoubleAroundThePointAndOptimizeRestoresTheWidth)
     // The cursors keep their fractions of the plotting width; the rows keep their heights.
     double r1 = 0.0;
     double r2 = 0.0;
-    ASSERT_TRUE(m_pView->SaveCursorFractions(r1, r2));
+    ASSERT_TRUE(m_pView->Controller()->SaveCursorFractions(r1, r2));
     EXPECT_NEAR(r1, q1, 1.0 / w);
     EXPECT_NEAR(r2, q2, 1.0 / w);
     for (size_t i = 0; i < Objects().size(); ++i)
@@ -223,7 +225,7 @@ TEST_F(ViewTest, ZoomClicksDoubleAroundThePointAndOptimizeRestoresTheWidth)
     // The drawing keeps a cursor inside the window, so compare with where they are now.
     double b1 = 0.0;
     double b2 = 0.0;
-    ASSERT_TRUE(m_pView->SaveCursorFractions(b1, b2));
+    ASSERT_TRUE(m_pView->Controller()->SaveCursorFractions(b1, b2));
     Command(cmd::kOptimize);
     EXPECT_EQ(m_pView->Settings().m_nZoom, 1);
     EXPECT_EQ(Record().m_nTotalWidth, c);
@@ -231,7 +233,7 @@ TEST_F(ViewTest, ZoomClicksDoubleAroundThePointAndOptimizeRestoresTheWidth)
     for (size_t i = 0; i < Objects().size(); ++i)
         EXPECT_EQ(Objects()[i]->GetPlotRect().top, heights[i]);
     // The cursors keep their share of the plot, so they stay inside it.
-    ASSERT_TRUE(m_pView->SaveCursorFractions(r1, r2));
+    ASSERT_TRUE(m_pView->Controller()->SaveCursorFractions(r1, r2));
     EXPECT_NEAR(r1, b1, 2.0 / (c - 530));
     EXPECT_NEAR(r2, b2, 2.0 / (c - 530));
     EXPECT_EQ(m_pView->GetScrollPosition().x, 0);
@@ -250,19 +252,19 @@ TEST_F(ViewTest, ClicksOutsideZoomModeDoNotZoom)
 TEST_F(ViewTest, EscapeLeavesZoomModeAndTheZoomPointerGoes)
 {
     Command(cmd::kZoom);
-    EXPECT_EQ(m_pView->GetPointerMode(), 4);
+    EXPECT_EQ(m_pView->GetPointerMode(), EPointerMode::Zoom);
     EXPECT_EQ(m_pView->viewport()->cursor().shape(), Qt::BitmapCursor);
     m_pView->setFocus();
     QTest::keyClick(m_pView, Qt::Key_Escape);
     EXPECT_FALSE(m_pView->IsZoomMode());
-    EXPECT_EQ(m_pView->GetPointerMode(), 0);
+    EXPECT_EQ(m_pView->GetPointerMode(), EPointerMode::Arrow);
     EXPECT_EQ(m_pView->viewport()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(Checked(cmd::kZoom)) << "the toolbar button follows";
     // The command turns it off too.
     Command(cmd::kZoom);
     Command(cmd::kZoom);
     EXPECT_FALSE(m_pView->IsZoomMode());
-    EXPECT_EQ(m_pView->GetPointerMode(), 0);
+    EXPECT_EQ(m_pView->GetPointerMode(), EPointerMode::Arrow);
 }
 
 TEST_F(ViewTest, GroupModeToggledTwiceRestoresEveryDefaultHeight)
@@ -279,8 +281,8 @@ TEST_F(ViewTest, GroupModeToggledTwiceRestoresEveryDefaultHeight)
     int expected = 0;
     for (CObjGroup* group : Record().Groups())
         expected += group->m_nKind == kKindTrigger ? 200 : group->m_nKind == kKindDigital ? 40 * group->m_lstObjects.GetCount() : 400;
-    EXPECT_EQ(Record().m_nTotalHeight, expected);
     EXPECT_EQ(m_pView->GetTotalHeight(), expected);
+    EXPECT_EQ(Record().m_nTotalHeight, expected + 160);
     m_pView->viewport()->repaint();
     EXPECT_EQ(Record().m_nTotalHeight, expected + 160);
 
@@ -290,7 +292,7 @@ TEST_F(ViewTest, GroupModeToggledTwiceRestoresEveryDefaultHeight)
         const int height = object->GetType() == kKindTrigger ? 200 : object->GetType() == kKindDigital ? 40 : 300;
         EXPECT_EQ(object->GetHeight(), height);
     }
-    EXPECT_EQ(Record().m_nTotalHeight, 1180);
+    EXPECT_EQ(m_pView->GetTotalHeight(), 1180);
 }
 
 // The view draws exactly what the drawing layer draws for its client area and scroll position.
@@ -300,20 +302,19 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAtTheScrollPosition)
     m_pView->OnInitialUpdate();
     CGraphObj reference;
     ASSERT_EQ(reference.m_record.Load(QFile::encodeName(m_cfg).toStdString()), 0);
-    CViewSettings settings;
     CRecordRenderer::Options options;
     options.widthPx = m_pView->viewport()->width();
     options.heightPx = m_pView->viewport()->height();
-    CRecordRenderer::Prepare(reference, settings, options);
+    CRecordRenderer renderer(reference, options);
 
     QScrollBar* bar = m_pView->verticalScrollBar();
     ASSERT_GE(bar->maximum(), 96) << "the document must be taller than the window";
     for (int scrollPx : {0, 96}) {
         SCOPED_TRACE(scrollPx);
         bar->setValue(scrollPx);
-        options.scrollY = scrollPx * 254 / 96;
+        renderer.SetScroll(0, scrollPx * 254 / 96);
         const QImage shown = m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = CRecordRenderer::RenderImage(reference, settings, options).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = renderer.RenderImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), drawn.size());
         EXPECT_TRUE(shown == drawn);
     }

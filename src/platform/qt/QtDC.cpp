@@ -1,5 +1,7 @@
 #include "platform/qt/QtDC.h"
 
+#include "platform/UnitMapping.h"
+
 #include <QColor>
 #include <QFontDatabase>
 #include <QPaintDevice>
@@ -15,26 +17,10 @@
 
 namespace {
 
-constexpr int kUnitsPerInch = 254;  // 0.1 mm units
+constexpr int kUnitsPerInch = CUnitMapping::kUnitsPerInch;  // 0.1 mm units
 constexpr int kDefaultDpi = 96;
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-// v * dpi / 254 rounded half away from zero, as the integer mapping of a device context does.
-int ScaleToDevice(int v, int dpi)
-{
-    const std::int64_t p = static_cast<std::int64_t>(v) * dpi;
-    const std::int64_t q = p >= 0 ? (p + kUnitsPerInch / 2) / kUnitsPerInch : -((-p + kUnitsPerInch / 2) / kUnitsPerInch);
-    return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN / 2, INT32_MAX / 2));
-}
-
-// Pixels to units, rounded down or up so that a clip box covers every pixel of the clip.
-int FloorToUnits(std::int64_t px, int dpi)
-{
-    const std::int64_t p = px * kUnitsPerInch;
-    return static_cast<int>(p >= 0 ? p / dpi : -((-p + dpi - 1) / dpi));
-}
-int CeilToUnits(std::int64_t px, int dpi) { return -FloorToUnits(-px, dpi); }
 
 QString FallbackFamily()
 {
@@ -90,7 +76,7 @@ CQtDC::~CQtDC()
 
 QPoint CQtDC::ToDevice(int x, int y) const
 {
-    return QPoint(ScaleToDevice(x, m_nDpiX) + m_state.ptViewportOrg.x, -ScaleToDevice(y, m_nDpiY) + m_state.ptViewportOrg.y);
+    return QPoint(CUnitMapping::ToDevice(x, m_nDpiX) + m_state.ptViewportOrg.x, -CUnitMapping::ToDevice(y, m_nDpiY) + m_state.ptViewportOrg.y);
 }
 
 // The far edges are excluded, as for a filled rectangle on any device context.
@@ -121,8 +107,8 @@ CRect CQtDC::GetClipBox() const
     const std::int64_t top = std::int64_t(dev.y()) - m_state.ptViewportOrg.y;
     const std::int64_t bottom = std::int64_t(dev.y()) + dev.height() - m_state.ptViewportOrg.y;
     // Device y grows downward, logical y upward: the device top is the logical top (larger y).
-    return CRect{FloorToUnits(left, m_nDpiX), CeilToUnits(-top, m_nDpiY), CeilToUnits(right, m_nDpiX),
-                 FloorToUnits(-bottom, m_nDpiY)};
+    return CRect{CUnitMapping::FloorToLogical(left, m_nDpiX), CUnitMapping::CeilToLogical(-top, m_nDpiY), CUnitMapping::CeilToLogical(right, m_nDpiX),
+                 CUnitMapping::FloorToLogical(-bottom, m_nDpiY)};
 }
 
 LOGPEN CQtDC::SelectPen(const LOGPEN& pen)
@@ -254,7 +240,7 @@ void CQtDC::Polyline(const CPoint* pts, int n)
     const int oy = m_state.ptViewportOrg.y;
     QPoint* out = m_arrDevicePts.data();
     for (int i = 0; i < n; ++i)
-        out[i] = QPoint(ScaleToDevice(pts[i].x, m_nDpiX) + ox, -ScaleToDevice(pts[i].y, m_nDpiY) + oy);
+        out[i] = QPoint(CUnitMapping::ToDevice(pts[i].x, m_nDpiX) + ox, -CUnitMapping::ToDevice(pts[i].y, m_nDpiY) + oy);
     UsePenForLines();
     m_painter.drawPolyline(out, n);
 }

@@ -1,12 +1,14 @@
 // The layout of every row and group in logical units, for a client area of a given width.
+#include "view/RecordLayout.h"
+
 #include "record/ComtradeAssay.h"
 
 #include "diagram/ObjectKind.h"
 
 namespace {
 
-constexpr int kLabelWidth = 500;
-constexpr int kPlotRightGap = 30;
+constexpr int kLabelWidth = CRecordLayout::kLabelWidth;
+constexpr int kPlotRightGap = CRecordLayout::kPlotRightGap;
 
 void SetRects(CObjectEx& object, int width, int clientWidth, int top, int bottom, bool vertical)
 {
@@ -17,20 +19,20 @@ void SetRects(CObjectEx& object, int width, int clientWidth, int top, int bottom
 
 }  // namespace
 
-void CComtradeAssay::CalcDefaultExtent(int clientWidth, int mode)
+void CRecordLayout::CalcDefaultExtent(int clientWidth, int mode)
 {
-    if (m_lstGroups.IsEmpty())
+    if (m_record.m_lstGroups.IsEmpty())
         return;
     if (mode == 0) {
-        m_nTotalWidth = clientWidth - 40;
-        m_nTotalHeight = m_nAnalogCh * 300 + (m_nDigitalCh + 5) * 40;
+        m_record.m_nTotalWidth = clientWidth - kDefaultWidthGap;
+        m_record.m_nTotalHeight = m_record.m_nAnalogCh * 300 + (m_record.m_nDigitalCh + 5) * 40;
         return;
     }
     if (mode != 2)
         return;
     int height = 0;
-    for (const CObjGroup* group : m_lstGroups) {
-        if (m_nGroupMode == 1) {
+    for (const CObjGroup* group : m_record.m_lstGroups) {
+        if (m_record.m_nGroupMode == 1) {
             if (group->m_nKind == kKindTrigger)
                 height += 200;
             else if (group->m_nKind == kKindDigital)
@@ -42,46 +44,46 @@ void CComtradeAssay::CalcDefaultExtent(int clientWidth, int mode)
         for (const CObj* object : group->m_lstObjects)
             height += object->GetType() == kKindTrigger ? 200 : object->GetType() == kKindDigital ? 40 : 300;
     }
-    m_nTotalHeight = height;
+    m_record.m_nTotalHeight = height;
 }
 
-bool CComtradeAssay::CalcExtent(int clientWidth, int zoom, bool height)
+bool CRecordLayout::CalcExtent(int clientWidth, int zoom, bool height)
 {
-    if (m_lstGroups.IsEmpty())
+    if (m_record.m_lstGroups.IsEmpty())
         return true;
-    m_nTotalWidth = (clientWidth - 530) * zoom + 530;
+    m_record.m_nTotalWidth = (clientWidth - kPlotMargins) * zoom + kPlotMargins;
     if (!height)
         return true;
     int total = 0;
-    for (const CObjGroup* group : m_lstGroups) {
-        if (m_nGroupMode == 1 && group->m_nKind != kKindDigital) {
+    for (const CObjGroup* group : m_record.m_lstGroups) {
+        if (m_record.m_nGroupMode == 1 && group->m_nKind != kKindDigital) {
             total += group->GetHeight();
             continue;
         }
         for (const CObj* object : group->m_lstObjects)
             total += object->GetHeight();
     }
-    m_nTotalHeight = total + 160;
+    m_record.m_nTotalHeight = total + kBottomStrip;
     return true;
 }
 
-void CComtradeAssay::PlaceObjects(int clientWidth, int width, int /*height*/, bool vertical)
+void CRecordLayout::PlaceObjects(int clientWidth, int width, int /*height*/, bool vertical)
 {
     int objectY = 0;
     int groupY = 0;
-    for (CObjGroup* group : m_lstGroups) {
+    for (CObjGroup* group : m_record.m_lstGroups) {
         const bool digital = group->m_nKind == kKindDigital;
         for (CObj* object : group->m_lstObjects) {
-            if (m_nGroupMode == 1 && digital)
+            if (m_record.m_nGroupMode == 1 && digital)
                 continue;
-            const int top = m_nGroupMode == 1 ? groupY : objectY;
+            const int top = m_record.m_nGroupMode == 1 ? groupY : objectY;
             const int bottom = top - object->GetHeight();
             SetRects(*object, width, clientWidth, top, bottom, vertical);
-            if (m_nGroupMode == 0)
+            if (m_record.m_nGroupMode == 0)
                 objectY = bottom;
         }
         if (digital) {
-            if (m_nGroupMode == 1) {
+            if (m_record.m_nGroupMode == 1) {
                 int y = groupY;
                 for (CObj* object : group->m_lstObjects) {
                     SetRects(*object, width, clientWidth, y, y - object->GetHeight(), vertical);
@@ -96,23 +98,23 @@ void CComtradeAssay::PlaceObjects(int clientWidth, int width, int /*height*/, bo
     }
 }
 
-void CComtradeAssay::ResetLayout(int clientWidth, int /*mode*/)
+void CRecordLayout::ResetLayout(int clientWidth, int /*mode*/)
 {
-    const int width = m_nTotalWidth;
+    const int width = m_record.m_nTotalWidth;
     int groupY = 0;
     int objectY = 0;
-    for (CObjGroup* group : m_lstGroups) {
-        const int groupHeight = group->m_nKind == kKindTrigger ? 200 : group->m_nKind == kKindDigital ? m_nDigitalCh * 40 : 400;
+    for (CObjGroup* group : m_record.m_lstGroups) {
+        const int groupHeight = group->m_nKind == kKindTrigger ? 200 : group->m_nKind == kKindDigital ? m_record.m_nDigitalCh * 40 : 400;
         group->SetHeight(groupHeight);
         const int groupBottom = groupY - groupHeight;
-        if (m_nGroupMode == 1)
+        if (m_record.m_nGroupMode == 1)
             objectY = groupY;
         for (CObj* object : group->m_lstObjects) {
             if (object->GetType() == kKindDigital) {
                 object->SetHeight(40);
                 SetRects(*object, width, clientWidth, objectY, objectY - 40, true);
                 objectY -= 40;
-            } else if (m_nGroupMode == 1) {
+            } else if (m_record.m_nGroupMode == 1) {
                 object->SetHeight(groupHeight);
                 SetRects(*object, width, clientWidth, groupY, groupBottom, true);
             } else {
@@ -127,7 +129,7 @@ void CComtradeAssay::ResetLayout(int clientWidth, int /*mode*/)
     }
 }
 
-void CComtradeAssay::ResizeWidth(int clientWidth, int width, int /*height*/)
+void CRecordLayout::ResizeWidth(int clientWidth, int width, int /*height*/)
 {
     auto resize = [&](CObjectEx& object) {
         CRect plot = object.GetPlotRect();
@@ -140,21 +142,9 @@ void CComtradeAssay::ResizeWidth(int clientWidth, int width, int /*height*/)
         const CRect margin = object.GetMarginRect();
         object.SetMarginRect({clientWidth - 31, margin.top, clientWidth, margin.bottom}, true);
     };
-    for (CObjGroup* group : m_lstGroups) {
+    for (CObjGroup* group : m_record.m_lstGroups) {
         for (CObj* object : group->m_lstObjects)
             resize(*object);
         resize(*group);
     }
-}
-
-CRecordInfo CComtradeAssay::GetRecordInfo() const
-{
-    CRecordInfo info;
-    info.m_nGroupMode = m_nGroupMode;
-    info.m_nTriggerSample = m_nTriggerSample;
-    info.m_nEndSamp = m_nEndSamp;
-    info.m_dSampRate = m_dSampRate;
-    info.m_nLineFreq = m_nLineFreq;
-    info.m_strTriggerTime = GetTriggerTimeText();
-    return info;
 }

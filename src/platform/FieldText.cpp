@@ -1,4 +1,4 @@
-#include "record/FieldText.h"
+#include "platform/FieldText.h"
 
 #include <algorithm>
 

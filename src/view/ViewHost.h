@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Point.h"
+
+// What the view's controller needs of the window that shows it: the client area and scroll position
+// in logical units, the scroll sizes, and a repaint. A window, a renderer or a test can be the host.
+class CViewHost {
+public:
+    virtual ~CViewHost() = default;
+    // The client area's width in logical units.
+    virtual int ClientWidth() const = 0;
+    // The document point at the client area's top left corner: x >= 0, y <= 0 when scrolled down.
+    virtual CPoint GetScrollPosition() const = 0;
+    // The document size that the scroll bars cover.
+    virtual void SetScrollSizes(int width, int height) = 0;
+    // Scrolls horizontally to x; the host keeps the position inside its range.
+    virtual void ScrollToX(int x) = 0;
+    // The rows must be drawn again (picture), or only the cursor lines over them moved (overlay).
+    virtual void InvalidatePicture() = 0;
+    virtual void InvalidateOverlay() = 0;
+};
