@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 int CRecordRenderer::ClientWidth(const Options& options)
 {
     return CUnitMapping::ToLogical(options.widthPx, kScreenDpi);
@@ -16,6 +18,9 @@ int CRecordRenderer::ClientWidth(const Options& options)
 CRecordRenderer::CRecordRenderer(CGraphObj& graph, const Options& options)
     : m_options(options), m_controller(graph, *this)
 {
+    // The operations run on a window at the document's origin; the asked-for part is shown at the end.
+    m_options.scrollX = 0;
+    m_options.scrollY = 0;
     m_controller.OnInitialUpdate();
     if (options.groupMode == 1)
         m_controller.ToggleGroupMode();
@@ -28,6 +33,7 @@ CRecordRenderer::CRecordRenderer(CGraphObj& graph, const Options& options)
     if (options.zoom != 1)
         m_controller.SetZoomFactor(options.zoom);
     m_controller.SetEverySample(options.everySample);
+    SetScroll(options.scrollX, options.scrollY);
 }
 
 void CRecordRenderer::SetScroll(int scrollX, int scrollY)
@@ -35,6 +41,24 @@ void CRecordRenderer::SetScroll(int scrollX, int scrollY)
     m_options.scrollX = scrollX;
     m_options.scrollY = scrollY;
     m_controller.OnScroll();
+}
+
+void CRecordRenderer::SetScrollSizes(int width, int height)
+{
+    m_nScrollWidth = std::max(0, width);
+    m_nScrollHeight = std::max(0, height);
+    // A window's scroll bars keep their positions inside the new range.
+    ScrollToX(m_options.scrollX);
+    const int maxPx = std::max(0, CUnitMapping::ToDevice(m_nScrollHeight, kScreenDpi) - m_options.heightPx);
+    const int px = std::clamp(CUnitMapping::ToDevice(m_options.scrollY, kScreenDpi), 0, maxPx);
+    m_options.scrollY = CUnitMapping::ToLogical(px, kScreenDpi);
+}
+
+void CRecordRenderer::ScrollToX(int x)
+{
+    const int maxPx = std::max(0, CUnitMapping::ToDevice(m_nScrollWidth, kScreenDpi) - m_options.widthPx);
+    const int px = std::clamp(CUnitMapping::ToDevice(x, kScreenDpi), 0, maxPx);
+    m_options.scrollX = CUnitMapping::ToLogical(px, kScreenDpi);
 }
 
 void CRecordRenderer::PaintOn(QPainter& painter, bool printing) const

@@ -30,24 +30,30 @@ public:
     // The view's initial update for the client area, then the options as its commands apply them.
     CRecordRenderer(CGraphObj& graph, const Options& options);
 
-    // The document point at the image's top left corner, logical units right and down.
+    // The document point at the image's top left corner, logical units right and down; unlike a
+    // window's scroll bars, any point of the document or beyond it may be asked for.
     void SetScroll(int scrollX, int scrollY);
+    int ScrollX() const { return m_options.scrollX; }
     QImage RenderImage() const;
     bool RenderPdf(const QString& path) const;
     const CViewController& Controller() const { return m_controller; }
+    // The view's operations, run on the rendered record as the view runs them.
+    CViewController& Controller() { return m_controller; }
     // The client width in logical units.
     static int ClientWidth(const Options& options);
 
 private:
     int ClientWidth() const override { return ClientWidth(m_options); }
     CPoint GetScrollPosition() const override { return {m_options.scrollX, -m_options.scrollY}; }
-    void SetScrollSizes(int /*width*/, int /*height*/) override {}
-    // An image shows the scroll position it was asked for; no operation run here scrolls.
-    void ScrollToX(int /*x*/) override {}
+    void SetScrollSizes(int width, int height) override;
+    // As a window's scroll bar does: kept inside the document, in whole pixels.
+    void ScrollToX(int x) override;
     void InvalidatePicture() override {}
     void InvalidateOverlay() override {}
     void PaintOn(QPainter& painter, bool printing) const;
 
     Options m_options;
+    int m_nScrollWidth = 0;  // logical units
+    int m_nScrollHeight = 0;
     CViewController m_controller;
 };

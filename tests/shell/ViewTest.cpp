@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -295,8 +296,9 @@ TEST_F(ViewTest, GroupModeToggledTwiceRestoresEveryDefaultHeight)
     EXPECT_EQ(m_pView->GetTotalHeight(), 1180);
 }
 
-// The view draws exactly what the drawing layer draws for its client area and scroll position.
-TEST_F(ViewTest, RepaintShowsThePainterPictureAtTheScrollPosition)
+// The view draws exactly what the drawing layer draws for its client area and scroll position, after
+// the same operations; a paint that nothing changed before reuses the kept picture.
+TEST_F(ViewTest, RepaintShowsThePainterPictureAfterEachOperation)
 {
     OpenTall();
     m_pView->OnInitialUpdate();
@@ -306,23 +308,43 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAtTheScrollPosition)
     options.widthPx = m_pView->viewport()->width();
     options.heightPx = m_pView->viewport()->height();
     CRecordRenderer renderer(reference, options);
+    CViewController& drawn = renderer.Controller();
+    const int middle = PlotMiddleX() - 300;
 
+    struct Step {
+        const char* name;
+        std::function<void()> view;
+        std::function<void()> same;
+    };
     QScrollBar* bar = m_pView->verticalScrollBar();
     ASSERT_GE(bar->maximum(), 96) << "the document must be taller than the window";
-    for (int scrollPx : {0, 96}) {
-        SCOPED_TRACE(scrollPx);
-        bar->setValue(scrollPx);
-        renderer.SetScroll(0, scrollPx * 254 / 96);
+    const std::vector<Step> steps = {
+        {"opened", [] {}, [] {}},
+        {"scrolled down", [&] { bar->setValue(96); }, [&] { renderer.SetScroll(0, 96 * 254 / 96); }},
+        {"rms", [&] { Command(cmd::kRms); }, [&] { drawn.SetValueMode(EValueMode::Rms); }},
+        {"zoomed in", [&] { Command(cmd::kZoom); Click(Qt::LeftButton, middle, -300); },
+         [&] { drawn.ZoomIn(m_pView->DeviceToLogicalX(m_pView->LogicalToDeviceX(middle))); }},
+        {"group mode", [&] { Command(cmd::kGroupMode); }, [&] { drawn.ToggleGroupMode(); }},
+        {"sample axis, primary", [&] { Command(cmd::kSampleAxis); Command(cmd::kPrimary); },
+         [&] { drawn.SetXAxisMode(EXAxisMode::SampleNumber); drawn.SetScaleSide(EScaleSide::Primary); }},
+        {"optimized", [&] { Command(cmd::kOptimize); },
+         [&] { drawn.Optimize(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.view();
+        step.same();
+        ASSERT_EQ(m_pView->GetScrollPosition().x, renderer.ScrollX()) << "the zoom click scrolls both alike";
         const QImage shown = m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = renderer.RenderImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), drawn.size());
-        EXPECT_TRUE(shown == drawn);
+        const QImage expected = renderer.RenderImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_TRUE(shown == expected);
+        // Nothing changed since: the next paint only copies the kept picture.
+        const int redraws = m_pView->PictureRedrawCount();
+        m_pView->viewport()->repaint();
+        EXPECT_EQ(m_pView->PictureRedrawCount(), redraws);
+        EXPECT_TRUE(m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32) == expected);
     }
-    // Scrolling down shows another part of the document.
-    bar->setValue(0);
-    const QImage top = m_pView->viewport()->grab().toImage();
-    bar->setValue(96);
-    EXPECT_FALSE(m_pView->viewport()->grab().toImage() == top);
 }
 
 TEST_F(ViewTest, WheelScrollsDownThroughTheRows)
