@@ -9,3 +9,22 @@ enum ObjectKind : int {
     kKindDigital = 4,
     kKindTrigger = 5,
 };
+
+// Which groups a walk over the record's rows visits.
+enum class EGroupFilter {
+    All,
+    Channels,  // every group but the trigger window
+    Analog,    // neither the digital group nor the trigger window
+    Digital,
+};
+
+constexpr bool PassesFilter(int kind, EGroupFilter filter)
+{
+    switch (filter) {
+    case EGroupFilter::All: return true;
+    case EGroupFilter::Channels: return kind != kKindTrigger;
+    case EGroupFilter::Analog: return kind != kKindTrigger && kind != kKindDigital;
+    case EGroupFilter::Digital: return kind == kKindDigital;
+    }
+    return false;
+}

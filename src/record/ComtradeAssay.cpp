@@ -77,13 +77,11 @@ const std::string* CComtradeAssay::Line(long long n) const
 
 void CComtradeAssay::SetInstantaneousAll(bool instantaneous)
 {
-    for (CObjGroup* group : m_lstGroups) {
-        if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
-            continue;
-        group->SetInstantaneous(instantaneous);
-        for (CObj* object : group->m_lstObjects)
+    ForEachGroup(EGroupFilter::Analog, [instantaneous](CObjGroup& group) {
+        group.SetInstantaneous(instantaneous);
+        for (CObj* object : group.m_lstObjects)
             object->SetInstantaneous(instantaneous);
-    }
+    });
 }
 
 void CComtradeAssay::SetShowPrimaryAll(bool primary)
@@ -189,24 +187,14 @@ void CComtradeAssay::StorePoint(int place, const CPoint& pt)
 std::vector<CAnalogObj*> CComtradeAssay::AnalogChannels() const
 {
     std::vector<CAnalogObj*> out;
-    for (CObjGroup* group : m_lstGroups) {
-        if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
-            continue;
-        for (CObj* object : group->m_lstObjects)
-            out.push_back(static_cast<CAnalogObj*>(object));
-    }
+    ForEachObject(EGroupFilter::Analog, [&out](CObjGroup&, CObj& object) { out.push_back(static_cast<CAnalogObj*>(&object)); });
     return out;
 }
 
 std::vector<CDigitalObj*> CComtradeAssay::DigitalChannels() const
 {
     std::vector<CDigitalObj*> out;
-    for (CObjGroup* group : m_lstGroups) {
-        if (group->m_nKind != kKindDigital)
-            continue;
-        for (CObj* object : group->m_lstObjects)
-            out.push_back(static_cast<CDigitalObj*>(object));
-    }
+    ForEachObject(EGroupFilter::Digital, [&out](CObjGroup&, CObj& object) { out.push_back(static_cast<CDigitalObj*>(&object)); });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/ObjGroup.h"
+#include "diagram/ObjectKind.h"
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
 #include "platform/Array.h"
@@ -98,6 +99,24 @@ public:
     virtual void DragAt(int /*flags*/, int /*x*/, int /*y*/, int /*dx*/, int /*dy*/) {}
     virtual void StorePoint(int place, const CPoint& pt);
     virtual void OnDataRead() {}
+
+    // Visits, in list order, the groups whose kind passes the filter: fn(group); ForEachObject also each
+    // of their objects: fn(group, object).
+    template <class Fn>
+    void ForEachGroup(EGroupFilter filter, Fn&& fn) const
+    {
+        for (CObjGroup* group : m_lstGroups)
+            if (PassesFilter(group->m_nKind, filter))
+                fn(*group);
+    }
+    template <class Fn>
+    void ForEachObject(EGroupFilter filter, Fn&& fn) const
+    {
+        ForEachGroup(filter, [&fn](CObjGroup& group) {
+            for (CObj* object : group.m_lstObjects)
+                fn(group, *object);
+        });
+    }
 
     const COwnedList<CObjGroup>& Groups() const { return m_lstGroups; }
     COwnedList<CObjGroup>& Groups() { return m_lstGroups; }

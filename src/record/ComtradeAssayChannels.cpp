@@ -164,12 +164,10 @@ int CComtradeAssay::AddTriggerGroup()
 
 int CComtradeAssay::ColourChannels()
 {
-    for (CObjGroup* group : m_lstGroups) {
-        if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
-            continue;
+    ForEachGroup(EGroupFilter::Analog, [this](CObjGroup& group) {
         int position = 1;
-        for (CObj* object : group->m_lstObjects)
+        for (CObj* object : group.m_lstObjects)
             object->SetColourIndex(position++, m_random);
-    }
+    });
     return 0;
 }

@@ -109,18 +109,14 @@ bool CComtradeAssay::ReportProgress(double fraction)
 CComtradeAssay::ChannelMap CComtradeAssay::MapChannels()
 {
     ChannelMap map;
-    for (CObjGroup* group : m_lstGroups) {
-        if (group->m_nKind == kKindTrigger)
-            continue;
-        for (CObj* object : group->m_lstObjects) {
-            if (group->m_nKind == kKindDigital) {
-                map.digital.push_back(static_cast<CDigitalObj*>(object));
-            } else {
-                map.analog.push_back(static_cast<CAnalogObj*>(object));
-                map.analogGroup.push_back(group);
-            }
+    ForEachObject(EGroupFilter::Channels, [&map](CObjGroup& group, CObj& object) {
+        if (group.m_nKind == kKindDigital) {
+            map.digital.push_back(static_cast<CDigitalObj*>(&object));
+        } else {
+            map.analog.push_back(static_cast<CAnalogObj*>(&object));
+            map.analogGroup.push_back(&group);
         }
-    }
+    });
     return map;
 }
 

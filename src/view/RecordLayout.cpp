@@ -14,7 +14,15 @@ void SetRects(CObjectEx& object, int width, int clientWidth, int top, int bottom
 {
     object.SetLayoutRect({kLabelWidth, top, width - kPlotRightGap, bottom}, vertical);
     object.SetLabelRect({0, top, kLabelWidth, bottom}, vertical);
-    object.SetMarginRect({clientWidth - 29, top, clientWidth, bottom}, vertical);
+    object.SetMarginRect({clientWidth - CRecordLayout::kMarginWidth, top, clientWidth, bottom}, vertical);
+}
+
+// A row's default height in group mode 0.
+int DefaultRowHeight(int type)
+{
+    return type == kKindTrigger   ? CRecordLayout::kTriggerRowHeight
+           : type == kKindDigital ? CRecordLayout::kDigitalRowHeight
+                                  : CRecordLayout::kAnalogRowHeight;
 }
 
 }  // namespace
@@ -25,7 +33,7 @@ void CRecordLayout::CalcDefaultExtent(int clientWidth, int mode)
         return;
     if (mode == 0) {
         m_record.m_nTotalWidth = clientWidth - kDefaultWidthGap;
-        m_record.m_nTotalHeight = m_record.m_nAnalogCh * 300 + (m_record.m_nDigitalCh + 5) * 40;
+        m_record.m_nTotalHeight = m_record.m_nAnalogCh * kAnalogRowHeight + (m_record.m_nDigitalCh + 5) * kDigitalRowHeight;
         return;
     }
     if (mode != 2)
@@ -34,15 +42,15 @@ void CRecordLayout::CalcDefaultExtent(int clientWidth, int mode)
     for (const CObjGroup* group : m_record.m_lstGroups) {
         if (m_record.m_nGroupMode == 1) {
             if (group->m_nKind == kKindTrigger)
-                height += 200;
+                height += kTriggerRowHeight;
             else if (group->m_nKind == kKindDigital)
-                height += 40 * group->m_lstObjects.GetCount();
+                height += kDigitalRowHeight * group->m_lstObjects.GetCount();
             else
-                height += 400;
+                height += kGroupHeight;
             continue;
         }
         for (const CObj* object : group->m_lstObjects)
-            height += object->GetType() == kKindTrigger ? 200 : object->GetType() == kKindDigital ? 40 : 300;
+            height += DefaultRowHeight(object->GetType());
     }
     m_record.m_nTotalHeight = height;
 }
@@ -104,21 +112,23 @@ void CRecordLayout::ResetLayout(int clientWidth, int /*mode*/)
     int groupY = 0;
     int objectY = 0;
     for (CObjGroup* group : m_record.m_lstGroups) {
-        const int groupHeight = group->m_nKind == kKindTrigger ? 200 : group->m_nKind == kKindDigital ? m_record.m_nDigitalCh * 40 : 400;
+        const int groupHeight = group->m_nKind == kKindTrigger   ? kTriggerRowHeight
+                                : group->m_nKind == kKindDigital ? m_record.m_nDigitalCh * kDigitalRowHeight
+                                                                 : kGroupHeight;
         group->SetHeight(groupHeight);
         const int groupBottom = groupY - groupHeight;
         if (m_record.m_nGroupMode == 1)
             objectY = groupY;
         for (CObj* object : group->m_lstObjects) {
             if (object->GetType() == kKindDigital) {
-                object->SetHeight(40);
-                SetRects(*object, width, clientWidth, objectY, objectY - 40, true);
-                objectY -= 40;
+                object->SetHeight(kDigitalRowHeight);
+                SetRects(*object, width, clientWidth, objectY, objectY - kDigitalRowHeight, true);
+                objectY -= kDigitalRowHeight;
             } else if (m_record.m_nGroupMode == 1) {
                 object->SetHeight(groupHeight);
                 SetRects(*object, width, clientWidth, groupY, groupBottom, true);
             } else {
-                const int h = object->GetType() == kKindTrigger ? 200 : 300;
+                const int h = DefaultRowHeight(object->GetType());
                 object->SetHeight(h);
                 SetRects(*object, width, clientWidth, objectY, objectY - h, true);
                 objectY -= h;
@@ -140,7 +150,7 @@ void CRecordLayout::ResizeWidth(int clientWidth, int width, int /*height*/)
         const CRect label = object.GetLabelRect();
         object.SetLabelRect({0, label.top, kLabelWidth, label.bottom}, true);
         const CRect margin = object.GetMarginRect();
-        object.SetMarginRect({clientWidth - 31, margin.top, clientWidth, margin.bottom}, true);
+        object.SetMarginRect({clientWidth - kResizedMarginWidth, margin.top, clientWidth, margin.bottom}, true);
     };
     for (CObjGroup* group : m_record.m_lstGroups) {
         for (CObj* object : group->m_lstObjects)

@@ -16,6 +16,15 @@ public:
     static constexpr int kDefaultWidthGap = 40;
     // Added below the last row once the heights are summed.
     static constexpr int kBottomStrip = 160;
+    // The margin strip at the window's right edge: as placed, and as a resize leaves it.
+    static constexpr int kMarginWidth = 29;
+    static constexpr int kResizedMarginWidth = 31;
+    // Default heights: one diagram per channel, a shared diagram per group, a status row, the trigger
+    // window in either mode.
+    static constexpr int kAnalogRowHeight = 300;
+    static constexpr int kGroupHeight = 400;
+    static constexpr int kDigitalRowHeight = 40;
+    static constexpr int kTriggerRowHeight = 200;
 
     explicit CRecordLayout(CComtradeAssay& record) : m_record(record) {}
 

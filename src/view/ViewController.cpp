@@ -59,17 +59,14 @@ void CViewController::CalcAxisScales()
             channel->CalcAxisScale(t);
         return;
     }
-    for (CObjGroup* group : record.Groups())
-        if (group->IsSharedDiagram(record.m_nGroupMode))
-            group->CalcAxisScale(t);
+    record.ForEachGroup(EGroupFilter::Analog, [&t](CObjGroup& group) { group.CalcAxisScale(t); });
 }
 
 void CViewController::ClampCursors()
 {
     CComtradeAssay& record = Record();
     const int dx = m_host.GetScrollPosition().x;
-    for (CObjGroup* group : record.Groups())
-        group->ClampCursors(dx, record.m_nGroupMode);
+    record.ForEachGroup(EGroupFilter::All, [&record, dx](CObjGroup& group) { group.ClampCursors(dx, record.m_nGroupMode); });
 }
 
 void CViewController::OnInitialUpdate()
@@ -149,7 +146,7 @@ double CViewController::PointToFraction(int x) const
 bool CViewController::SaveCursorFractions(double& q1, double& q2) const
 {
     for (const CObjGroup* group : Record().Groups()) {
-        if (group->m_nKind == kKindTrigger || group->m_lstObjects.IsEmpty())
+        if (!PassesFilter(group->m_nKind, EGroupFilter::Channels) || group->m_lstObjects.IsEmpty())
             continue;
         const CObj* object = group->m_lstObjects.GetHead();
         const CRect plot = object->GetPlotRect();
@@ -180,17 +177,15 @@ void CViewController::RestoreCursors(double f, double q1, double q2)
         row.SetCursor1X(static_cast<int>(std::trunc(plot.left + w * q1)));
         row.SetCursor2X(static_cast<int>(std::trunc(plot.left + w * q2)));
     };
-    for (CObjGroup* group : Record().Groups()) {
-        if (group->m_nKind == kKindTrigger)
-            continue;
-        for (CObj* object : group->m_lstObjects) {
+    Record().ForEachGroup(EGroupFilter::Channels, [&place](CObjGroup& group) {
+        for (CObj* object : group.m_lstObjects) {
             place(*object);
             object->CalcCursorSample(1);
             object->CalcCursorSample(2);
         }
         // A shared diagram draws the group's own cursors; they follow the channels.
-        place(*group);
-    }
+        place(group);
+    });
     Settle();
     m_host.InvalidatePicture();
 }
@@ -260,14 +255,8 @@ void CViewController::SetScaleSide(EScaleSide side)
     CComtradeAssay& record = Record();
     record.SetShowPrimaryAll(side == EScaleSide::Primary);
     // Cursor 1 first, then cursor 2: a channel's cursor texts hold its last evaluation only.
-    for (int cursor : {1, 2}) {
-        for (CObjGroup* group : record.Groups()) {
-            if (group->m_nKind == kKindDigital || group->m_nKind == kKindTrigger)
-                continue;
-            for (CObj* object : group->m_lstObjects)
-                object->UpdateCursorValues(cursor);
-        }
-    }
+    for (int cursor : {1, 2})
+        record.ForEachObject(EGroupFilter::Analog, [cursor](CObjGroup&, CObj& object) { object.UpdateCursorValues(cursor); });
     Settle();
     m_host.InvalidatePicture();
 }
