@@ -27,13 +27,7 @@ CObj* CObjGroup::AddObject(std::unique_ptr<CObj> object)
 
 void CObjGroup::UpdateRawRange(int raw, bool reset)
 {
-    if (reset) {
-        m_nRawMin = m_nRawMax = raw;
-    } else if (raw < m_nRawMin) {
-        m_nRawMin = raw;
-    } else if (raw > m_nRawMax) {
-        m_nRawMax = raw;
-    }
+    UpdateRange(raw, reset, m_nRawMin, m_nRawMax);
 }
 
 void CObjGroup::CalcMaxRms()

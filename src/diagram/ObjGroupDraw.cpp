@@ -183,9 +183,10 @@ void CObjGroup::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecord
     DrawXAxisTicks(view, dc, record, m_rcPlot, m_lstObjects.GetHead()->GetValueCount(), dx);
 }
 
-void CObjGroup::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/) const
+void CObjGroup::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const
 {
-    DrawXAxisTicks(view, dc, record, m_rcPlot, m_lstObjects.GetHead()->GetValueCount(), dx);
+    // One tick drawing serves both axes; it labels the ticks as the view's x-axis mode says.
+    DrawSampleAxis(view, dc, record, dx, dy);
 }
 
 void CObjGroup::DrawCursor(CDC& dc, const CRecordInfo& record, int dx, int dy, int cursor) const

@@ -24,6 +24,17 @@ public:
     CObjectEx();
     const char* GetRuntimeClassName() const override { return "CObjectEx"; }
 
+    // The raw range rule of channels and groups: a reset starts the range at raw, else raw widens it.
+    static void UpdateRange(int raw, bool reset, int& min, int& max)
+    {
+        if (reset)
+            min = max = raw;
+        else if (raw < min)
+            min = raw;
+        else if (raw > max)
+            max = raw;
+    }
+
     // Drawing, in logical units; dx and dy are the scroll offsets of the drawing. The label column and
     // the margin strip are drawn shifted right by dx so that they stay in place while rows scroll.
     virtual void Draw(const CViewSettings& /*view*/, CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/,

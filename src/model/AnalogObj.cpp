@@ -59,13 +59,7 @@ void CAnalogObj::CalcRatio()
 
 void CAnalogObj::UpdateRawRange(int raw, bool reset)
 {
-    if (reset) {
-        m_nRawMin = m_nRawMax = raw;
-    } else if (raw < m_nRawMin) {
-        m_nRawMin = raw;
-    } else if (raw > m_nRawMax) {
-        m_nRawMax = raw;
-    }
+    UpdateRange(raw, reset, m_nRawMin, m_nRawMax);
 }
 
 void CAnalogObj::InitWindow(int length)

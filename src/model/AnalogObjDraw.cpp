@@ -101,9 +101,10 @@ void CAnalogObj::DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecor
     DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
 }
 
-void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/) const
+void CAnalogObj::DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const
 {
-    DrawXAxisTicks(view, dc, record, m_rcPlot, GetValueCount(), dx);
+    // One tick drawing serves both axes; it labels the ticks as the view's x-axis mode says.
+    DrawSampleAxis(view, dc, record, dx, dy);
 }
 
 namespace {

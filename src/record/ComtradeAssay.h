@@ -169,13 +169,7 @@ private:
     struct RawRange {
         int min = 0;
         int max = 0;
-        void Take(int v)
-        {
-            if (v < min)
-                min = v;
-            if (v > max)
-                max = v;
-        }
+        void Take(int v) { CObjectEx::UpdateRange(v, false, min, max); }
     };
     // The channels in the order of the data columns.
     struct ChannelMap {
