@@ -2,6 +2,7 @@
 
 #include "shell/CmdUI.h"
 #include "shell/CommandTable.h"
+#include "shell/CursorPane.h"
 #include "shell/Icons.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
@@ -104,6 +105,37 @@ void CChildFrame::LoadLayout()
     const QByteArray layout = settings.value(QStringLiteral("Ondalis/Layout")).toByteArray();
     if (!layout.isEmpty())
         restoreState(layout, kLayoutVersion);
+}
+
+void CChildFrame::SetPaneView(int paneId, CCursorPane* view)
+{
+    switch (paneId) {
+    case kPaneHarmonicList: m_pHarmonicList = view; break;
+    case kPaneVector: m_pVectorView = view; break;
+    case kPaneAnalog: m_pAnalogValue = view; break;
+    case kPaneHeader: m_pHeader = view; break;
+    case kPaneHarmonicVal: m_pHarmonicVal = view; break;
+    default: break;
+    }
+}
+
+void CChildFrame::RefreshValueColumns(int cursor)
+{
+    if (m_pAnalogValue != nullptr)
+        m_pAnalogValue->UpdateCursorColumns(cursor);
+}
+
+void CChildFrame::RefreshPanesForCursor(int cursor)
+{
+    RefreshValueColumns(cursor);
+    if (cursor != 1)
+        return;
+    if (m_pHarmonicList != nullptr)
+        m_pHarmonicList->FillValues();
+    if (m_pHarmonicVal != nullptr)
+        m_pHarmonicVal->FillValues();
+    if (m_pVectorView != nullptr)
+        m_pVectorView->RefreshVectors();
 }
 
 QDockWidget* CChildFrame::GetPane(int paneId) const

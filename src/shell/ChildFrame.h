@@ -5,6 +5,7 @@
 
 #include <array>
 
+class CCursorPane;
 class COndalisDoc;
 class COndalisView;
 class QDockWidget;
@@ -36,6 +37,19 @@ public:
     // The arrangement as saveState() gives it; what the "Ondalis" section may hold.
     QByteArray SaveLayout() const { return saveState(kLayoutVersion); }
 
+    // The pane views, each empty until its pane is first shown.
+    CCursorPane* GetHarmonicListView() const { return m_pHarmonicList; }
+    CCursorPane* GetVectorView() const { return m_pVectorView; }
+    CCursorPane* GetAnalogValueView() const { return m_pAnalogValue; }
+    CCursorPane* GetHeaderView() const { return m_pHeader; }
+    CCursorPane* GetHarmonicValView() const { return m_pHarmonicVal; }
+    // Keeps the view of a pane (a view in the pane's window, or a stand-in), by pane id.
+    void SetPaneView(int paneId, CCursorPane* view);
+    // Refreshes after cursor 1 or 2 moved, in the panes' fixed order, skipping the empty ones.
+    void RefreshPanesForCursor(int cursor);
+    // The value pane's columns of one cursor, when the pane exists.
+    void RefreshValueColumns(int cursor);
+
     // Routing: the view first, then the document, then this frame.
     bool OnCmdMsg(int id);
     bool OnUpdateCmdUI(int id, CCmdUI& ui) const;
@@ -64,6 +78,12 @@ private:
     QPointer<COndalisDoc> m_pDocument;
     COndalisView* m_pView = nullptr;
     std::array<QDockWidget*, 5> m_arrPanes{};
+    // Owned by the panes' windows; kept here as references.
+    CCursorPane* m_pHarmonicList = nullptr;
+    CCursorPane* m_pVectorView = nullptr;
+    CCursorPane* m_pAnalogValue = nullptr;
+    CCursorPane* m_pHeader = nullptr;
+    CCursorPane* m_pHarmonicVal = nullptr;
     int m_nWindowNumber = 0;
     bool m_bAskBeforeClose = true;
 };
