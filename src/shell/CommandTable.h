@@ -30,6 +30,11 @@ constexpr int kViewToolbar = 59392;
 constexpr int kViewStatusBar = 59393;
 constexpr int kWindowList = 35000;
 constexpr int kCustomize = 35001;
+// The cursor dragged last, moved by the keyboard: one sample, or one cycle.
+constexpr int kCursorPrevSample = 35010;
+constexpr int kCursorNextSample = 35011;
+constexpr int kCursorPrevCycle = 35012;
+constexpr int kCursorNextCycle = 35013;
 constexpr int kInstantaneous = 32773;
 constexpr int kRms = 32774;
 constexpr int kZoom = 32777;
