@@ -1,9 +1,7 @@
 #pragma once
 
-#include <string>
-#include <vector>
+class CCommandLine;
 
 // `ondalis-cli generate BASE [options]`: writes BASE.cfg, BASE.dat and BASE.hdr of a synthetic record.
-// args are the words after `generate`. Returns 0 on success, 1 when a file cannot be written and
-// 2 on bad usage; every failure prints one line on standard error.
-int RunGenerate(const std::vector<std::string>& args);
+// Its status is 0, or 1 after one line on standard error when a file cannot be written.
+void AddGenerateCommand(CCommandLine& line);

@@ -1,6 +1,5 @@
 #include "cli/RecordReport.h"
 
-#include "cli/JsonWriter.h"
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
@@ -9,6 +8,8 @@
 
 #include <algorithm>
 #include <vector>
+
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -32,238 +33,156 @@ std::vector<int> LastValues(int count, Get get)
     return out;
 }
 
-void WriteGroups(CJsonWriter& json, const CComtradeAssay& record)
+Json Groups(const CComtradeAssay& record)
 {
-    json.Key("groups");
-    json.BeginArray();
+    Json groups = Json::array();
     for (const CObjGroup* group : record.Groups()) {
-        json.BeginObject();
-        json.Key("kind");
-        json.Int(group->m_nKind);
-        json.Key("name");
-        json.String(group->m_strName);
-        json.Key("number");
-        json.Int(group->m_nNumber);
-        json.Key("height");
-        json.Int(group->GetHeight());
-        json.Key("objects");
-        json.BeginArray();
+        Json objects = Json::array();
         for (const CObj* object : group->m_lstObjects)
-            json.String(object->m_strName);
-        json.EndArray();
-        json.Key("rawMin");
-        json.Int(group->m_nRawMin);
-        json.Key("rawMax");
-        json.Int(group->m_nRawMax);
-        json.EndObject();
+            objects.push_back(object->m_strName);
+        Json json;
+        json["kind"] = group->m_nKind;
+        json["name"] = group->m_strName;
+        json["number"] = group->m_nNumber;
+        json["height"] = group->GetHeight();
+        json["objects"] = std::move(objects);
+        json["rawMin"] = group->m_nRawMin;
+        json["rawMax"] = group->m_nRawMax;
+        groups.push_back(std::move(json));
     }
-    json.EndArray();
+    return groups;
 }
 
-void WriteAnalog(CJsonWriter& json, const CAnalogObj& ch)
+Json Analog(const CAnalogObj& ch)
 {
-    json.BeginObject();
-    json.Key("index");
-    json.Int(ch.m_nIndex);
-    json.Key("name");
-    json.String(ch.m_strName);
-    json.Key("phase");
-    json.String(ch.m_strPhase);
-    json.Key("circuit");
-    json.String(ch.m_strCircuit);
-    json.Key("unit");
-    json.String(ch.m_strUnit);
-    json.Key("unitKind");
-    json.Int(ch.m_nUnitKind);
-    json.Key("a");
-    json.Double(ch.m_dA);
-    json.Key("b");
-    json.Double(ch.m_dB);
-    json.Key("skew");
-    json.Int(ch.m_nSkew);
-    json.Key("min");
-    json.Int(ch.m_nMin);
-    json.Key("max");
-    json.Int(ch.m_nMax);
-    json.Key("primary");
-    json.Double(ch.m_dPrimary);
-    json.Key("secondary");
-    json.Double(ch.m_dSecondary);
-    json.Key("ps");
-    json.String(ch.m_strPS);
-    json.Key("ratio");
-    json.Double(ch.m_dRatio);
-    json.Key("type");
-    json.Int(ch.m_nType);
-    json.Key("group");
-    json.String(ch.m_strGroupName);
-    json.Key("samples");
-    json.Int(ch.GetValueCount());
-    json.Key("rawMin");
-    json.Int(ch.m_nRawMin);
-    json.Key("rawMax");
-    json.Int(ch.m_nRawMax);
-    json.Key("maxRms");
-    json.Double(ch.m_dMaxRms);
-    json.Key("firstRaw");
-    json.IntArray(FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); }));
-    json.Key("lastRaw");
-    json.IntArray(LastValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); }));
-    json.EndObject();
+    Json json;
+    json["index"] = ch.m_nIndex;
+    json["name"] = ch.m_strName;
+    json["phase"] = ch.m_strPhase;
+    json["circuit"] = ch.m_strCircuit;
+    json["unit"] = ch.m_strUnit;
+    json["unitKind"] = ch.m_nUnitKind;
+    json["a"] = ch.m_dA;
+    json["b"] = ch.m_dB;
+    json["skew"] = ch.m_nSkew;
+    json["min"] = ch.m_nMin;
+    json["max"] = ch.m_nMax;
+    json["primary"] = ch.m_dPrimary;
+    json["secondary"] = ch.m_dSecondary;
+    json["ps"] = ch.m_strPS;
+    json["ratio"] = ch.m_dRatio;
+    json["type"] = ch.m_nType;
+    json["group"] = ch.m_strGroupName;
+    json["samples"] = ch.GetValueCount();
+    json["rawMin"] = ch.m_nRawMin;
+    json["rawMax"] = ch.m_nRawMax;
+    json["maxRms"] = ch.m_dMaxRms;
+    json["firstRaw"] = FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); });
+    json["lastRaw"] = LastValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); });
+    return json;
 }
 
-void WriteDigital(CJsonWriter& json, const CDigitalObj& ch)
+Json Digital(const CDigitalObj& ch)
 {
-    json.BeginObject();
-    json.Key("index");
-    json.Int(ch.m_nIndex);
-    json.Key("name");
-    json.String(ch.m_strName);
-    json.Key("phase");
-    json.String(ch.m_strPhase);
-    json.Key("circuit");
-    json.String(ch.m_strCircuit);
-    json.Key("normalState");
-    json.Int(ch.m_nNormalState);
-    json.Key("samples");
-    json.Int(ch.GetValueCount());
-    json.Key("firstState");
-    json.IntArray(FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); }));
-    json.Key("lastState");
-    json.IntArray(LastValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); }));
-    json.EndObject();
+    Json json;
+    json["index"] = ch.m_nIndex;
+    json["name"] = ch.m_strName;
+    json["phase"] = ch.m_strPhase;
+    json["circuit"] = ch.m_strCircuit;
+    json["normalState"] = ch.m_nNormalState;
+    json["samples"] = ch.GetValueCount();
+    json["firstState"] = FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); });
+    json["lastState"] = LastValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); });
+    return json;
 }
 
-}  // namespace
-
-void CRecordReport::WriteInfo(CJsonWriter& json, const CComtradeAssay& r)
-{
-    json.BeginObject();
-    json.Key("code");
-    json.Int(0);
-    json.Key("station");
-    json.String(r.m_strStationName);
-    json.Key("recDevId");
-    json.String(r.m_strRecDevId);
-    json.Key("revYear");
-    json.String(r.m_strRevYear);
-    json.Key("totalCh");
-    json.Int(r.m_nTotalCh);
-    json.Key("analogCh");
-    json.Int(r.m_nAnalogCh);
-    json.Key("digitalCh");
-    json.Int(r.m_nDigitalCh);
-    json.Key("lineFreq");
-    json.Int(r.m_nLineFreq);
-    json.Key("nRates");
-    json.Int(r.m_nRates);
-    json.Key("sampRate");
-    json.Double(r.m_dSampRate);
-    json.Key("endSamp");
-    json.Int(r.m_nEndSamp);
-    json.Key("samplesPerCycle");
-    json.Int(r.m_nSamplesPerCycle);
-    json.Key("maxHarmonic");
-    json.Int(r.m_nMaxHarmonic);
-    json.Key("triggerSample");
-    json.Int(r.m_nTriggerSample);
-    json.Key("first");
-    json.String(r.m_tmFirst.ToText());
-    json.Key("trigger");
-    json.String(r.m_tmTrigger.ToText());
-    json.Key("fileType");
-    json.String(r.GetFileTypeText());
-    json.Key("timeMult");
-    json.Double(r.m_dTimeMult);
-    WriteGroups(json, r);
-    json.Key("analog");
-    json.BeginArray();
-    for (const CAnalogObj* ch : r.AnalogChannels())
-        WriteAnalog(json, *ch);
-    json.EndArray();
-    json.Key("digital");
-    json.BeginArray();
-    for (const CDigitalObj* ch : r.DigitalChannels())
-        WriteDigital(json, *ch);
-    json.EndArray();
-    json.EndObject();
-}
-
-void CRecordReport::WriteFailure(CJsonWriter& json, int code)
-{
-    json.BeginObject();
-    json.Key("code");
-    json.Int(code);
-    json.Key("message");
-    json.String(Format("파일 오류:%d", code));
-    json.EndObject();
-}
-
-namespace {
-
-void WriteAxis(CJsonWriter& json, CAnalogObj& ch, bool instantaneous)
+Json Axis(CAnalogObj& ch, bool instantaneous)
 {
     const bool was = ch.IsInstantaneous();
     ch.SetInstantaneous(instantaneous);
     double t[4];
     ch.CalcAxisScale(t);
     ch.SetInstantaneous(was);
-    json.BeginObject();
-    json.Key("ticks");
-    json.DoubleArray({t[0], t[1], t[2], t[3]});
-    json.Key("scaleValue");
-    json.Double(ch.m_dScaleValue);
-    json.Key("scaleUnit");
-    json.String(ch.m_strScaleUnit);
-    json.EndObject();
+    Json json;
+    json["ticks"] = Json::array({t[0], t[1], t[2], t[3]});
+    json["scaleValue"] = ch.m_dScaleValue;
+    json["scaleUnit"] = ch.m_strScaleUnit;
+    return json;
 }
 
 }  // namespace
 
-void CRecordReport::WriteAnalysis(CJsonWriter& json, CComtradeAssay& record, int sample, bool primary)
+Json CRecordReport::Info(const CComtradeAssay& r)
+{
+    Json json;
+    json["code"] = 0;
+    json["station"] = r.m_strStationName;
+    json["recDevId"] = r.m_strRecDevId;
+    json["revYear"] = r.m_strRevYear;
+    json["totalCh"] = r.m_nTotalCh;
+    json["analogCh"] = r.m_nAnalogCh;
+    json["digitalCh"] = r.m_nDigitalCh;
+    json["lineFreq"] = r.m_nLineFreq;
+    json["nRates"] = r.m_nRates;
+    json["sampRate"] = r.m_dSampRate;
+    json["endSamp"] = r.m_nEndSamp;
+    json["samplesPerCycle"] = r.m_nSamplesPerCycle;
+    json["maxHarmonic"] = r.m_nMaxHarmonic;
+    json["triggerSample"] = r.m_nTriggerSample;
+    json["first"] = r.m_tmFirst.ToText();
+    json["trigger"] = r.m_tmTrigger.ToText();
+    json["fileType"] = r.GetFileTypeText();
+    json["timeMult"] = r.m_dTimeMult;
+    json["groups"] = Groups(r);
+    json["analog"] = Json::array();
+    for (const CAnalogObj* ch : r.AnalogChannels())
+        json["analog"].push_back(Analog(*ch));
+    json["digital"] = Json::array();
+    for (const CDigitalObj* ch : r.DigitalChannels())
+        json["digital"].push_back(Digital(*ch));
+    return json;
+}
+
+Json CRecordReport::Failure(int code)
+{
+    Json json;
+    json["code"] = code;
+    json["message"] = Format("파일 오류:%d", code);
+    return json;
+}
+
+Json CRecordReport::Analysis(CComtradeAssay& record, int sample, bool primary)
 {
     record.SetShowPrimaryAll(primary);
-    json.BeginArray();
+    Json channels = Json::array();
     for (CAnalogObj* ch : record.AnalogChannels()) {
         ch->m_nCursor1Sample = sample;
         ch->UpdateCursorValues(1);
         ch->UpdateHarmonicPercent(1);
-        json.BeginObject();
-        json.Key("name");
-        json.String(ch->m_strName);
-        json.Key("inst");
-        json.Double(ch->m_dInst);
-        json.Key("fundMag");
-        json.Double(ch->m_dFundMag);
-        json.Key("fundPhase");
-        json.Double(ch->m_dFundPhase);
-        json.Key("fundReal");
-        json.Double(ch->m_dFundReal);
-        json.Key("fundImag");
-        json.Double(ch->m_dFundImag);
-        json.Key("rms");
-        json.Double(ch->m_dRms);
-        json.Key("thd");
-        json.Double(ch->m_dThd);
-        json.Key("harmMag");
-        json.DoubleArray(ch->m_arrHarmMag.Items());
-        json.Key("harmPhase");
-        json.DoubleArray(ch->m_arrHarmPhase.Items());
-        json.Key("harmPercent");
-        json.DoubleArray(ch->m_arrHarmPercent.Items());
-        json.Key("instText");
-        json.String(ch->m_strInstText);
-        json.Key("rmsText");
-        json.String(ch->m_strRmsText);
-        json.Key("fundText");
-        json.String(ch->m_arrHarmText.IsEmpty() ? std::string() : ch->m_arrHarmText[0]);
-        json.Key("thdText");
-        json.String(ch->m_strThdText);
-        json.Key("axisInst");
-        WriteAxis(json, *ch, true);
-        json.Key("axisRms");
-        WriteAxis(json, *ch, false);
-        json.EndObject();
+        Json json;
+        json["name"] = ch->m_strName;
+        json["inst"] = ch->m_dInst;
+        json["fundMag"] = ch->m_dFundMag;
+        json["fundPhase"] = ch->m_dFundPhase;
+        json["fundReal"] = ch->m_dFundReal;
+        json["fundImag"] = ch->m_dFundImag;
+        json["rms"] = ch->m_dRms;
+        json["thd"] = ch->m_dThd;
+        json["harmMag"] = ch->m_arrHarmMag.Items();
+        json["harmPhase"] = ch->m_arrHarmPhase.Items();
+        json["harmPercent"] = ch->m_arrHarmPercent.Items();
+        json["instText"] = ch->m_strInstText;
+        json["rmsText"] = ch->m_strRmsText;
+        json["fundText"] = ch->m_arrHarmText.IsEmpty() ? std::string() : ch->m_arrHarmText[0];
+        json["thdText"] = ch->m_strThdText;
+        json["axisInst"] = Axis(*ch, true);
+        json["axisRms"] = Axis(*ch, false);
+        channels.push_back(std::move(json));
     }
-    json.EndArray();
+    return channels;
+}
+
+std::string CRecordReport::Text(const Json& json)
+{
+    return json.dump(2, ' ', false, Json::error_handler_t::replace);
 }

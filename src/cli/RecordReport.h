@@ -1,13 +1,21 @@
 #pragma once
 
-class CComtradeAssay;
-class CJsonWriter;
+#include <nlohmann/json.hpp>
 
-// The JSON description of a loaded record printed by `ondalis-cli info`.
+#include <string>
+
+class CComtradeAssay;
+
+// The JSON descriptions of a record printed by ondalis-cli; keys keep the order they are added in.
 class CRecordReport {
 public:
-    static void WriteInfo(CJsonWriter& json, const CComtradeAssay& record);
-    static void WriteFailure(CJsonWriter& json, int code);
+    // The loaded record, as `ondalis-cli info` prints it.
+    static nlohmann::ordered_json Info(const CComtradeAssay& record);
+    static nlohmann::ordered_json Failure(int code);
     // Every analog channel's cursor-1 values at sample position `sample`, with both axis scales.
-    static void WriteAnalysis(CJsonWriter& json, CComtradeAssay& record, int sample, bool primary);
+    static nlohmann::ordered_json Analysis(CComtradeAssay& record, int sample, bool primary);
+
+    // Two-space indentation. Texts of a record are bytes: invalid UTF-8 is written as U+FFFD so that the
+    // output stays valid JSON; non-finite numbers are written as null.
+    static std::string Text(const nlohmann::ordered_json& json);
 };

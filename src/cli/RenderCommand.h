@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-#include <vector>
+class CCommandLine;
 
 // `ondalis-cli render FILE.cfg OUT.png|OUT.pdf [options]`: draws the record as the view shows it.
-// Returns 0, 1 after a failed load or write, 2 on bad usage.
-int RunRender(const std::vector<std::string>& args);
+// Its status is 0, or 1 after a failed load or write.
+void AddRenderCommand(CCommandLine& line);

@@ -1,41 +1,25 @@
 // ondalis-cli: headless tools on the record core.
+#include "cli/CommandLine.h"
 #include "cli/GenerateCommand.h"
-#include "cli/JsonWriter.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
 #endif
 #include "cli/RecordReport.h"
-#include "platform/File.h"
 #include "record/ComtradeAssay.h"
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kExitFailedLoad = 1;
-constexpr int kExitUsage = 2;
 
-const char* const kUsage =
-    "usage: ondalis-cli info FILE.cfg\n"
-    "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
-    "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
-    "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
-    "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
-    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n";
-
-// Bad usage is one line on standard error; --help prints the whole usage.
-int Usage(const char* message)
+void Print(const nlohmann::ordered_json& json)
 {
-    std::fprintf(stderr, "ondalis-cli: %s (see ondalis-cli --help)\n", message);
-    return kExitUsage;
-}
-
-void Print(const CJsonWriter& json)
-{
-    std::fwrite(json.Text().data(), 1, json.Text().size(), stdout);
+    const std::string text = CRecordReport::Text(json);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }
 
@@ -47,78 +31,56 @@ int LoadOrReport(CComtradeAssay& record, const std::string& path)
         return -1;
     if (code == CComtradeAssay::kCannotOpen) {
         std::fprintf(stderr, "ondalis-cli: cannot read %s\n", path.c_str());
-        return kExitUsage;
+        return CCommandLine::kExitUsage;
     }
-    CJsonWriter json;
-    CRecordReport::WriteFailure(json, code);
-    Print(json);
+    Print(CRecordReport::Failure(code));
     return kExitFailedLoad;
 }
 
-int RunInfo(const std::vector<std::string>& args)
+void AddInfoCommand(CCommandLine& line)
 {
-    if (args.size() != 1)
-        return Usage("info takes one configuration file");
-    CComtradeAssay record;
-    if (const int status = LoadOrReport(record, args[0]); status >= 0)
-        return status;
-    CJsonWriter json;
-    CRecordReport::WriteInfo(json, record);
-    Print(json);
-    return 0;
+    auto path = std::make_shared<std::string>();
+    CLI::App* info = line.AddCommand("info", [path]() {
+        CComtradeAssay record;
+        if (const int status = LoadOrReport(record, *path); status >= 0)
+            return status;
+        Print(CRecordReport::Info(record));
+        return 0;
+    });
+    info->add_option("FILE.cfg", *path)->required();
 }
 
-int RunAnalyse(const std::vector<std::string>& args)
-{
+struct AnalyseArgs {
     std::string path;
-    long long sample = -1;
+    int sample = 0;
     bool primary = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--primary") {
-            primary = true;
-        } else if (args[i] == "--sample" && i + 1 < args.size()) {
-            char* end = nullptr;
-            sample = std::strtoll(args[++i].c_str(), &end, 10);
-            if (end == nullptr || *end != '\0' || sample < 0 || sample > 2147483647LL)
-                return Usage("--sample takes a sample number from 0 to 2147483647");
-        } else if (path.empty() && args[i].rfind("--", 0) != 0) {
-            path = args[i];
-        } else {
-            return Usage(("unexpected argument: " + args[i]).c_str());
-        }
-    }
-    if (path.empty() || sample < 0)
-        return Usage("analyse takes a configuration file and --sample S");
-    CComtradeAssay record;
-    if (const int status = LoadOrReport(record, path); status >= 0)
-        return status;
-    CJsonWriter json;
-    CRecordReport::WriteAnalysis(json, record, static_cast<int>(sample), primary);
-    Print(json);
-    return 0;
+};
+
+void AddAnalyseCommand(CCommandLine& line)
+{
+    auto args = std::make_shared<AnalyseArgs>();
+    CLI::App* analyse = line.AddCommand("analyse", [args]() {
+        CComtradeAssay record;
+        if (const int status = LoadOrReport(record, args->path); status >= 0)
+            return status;
+        Print(CRecordReport::Analysis(record, args->sample, args->primary));
+        return 0;
+    });
+    analyse->add_option("FILE.cfg", args->path)->required();
+    AddNumberOption(*analyse, "--sample", args->sample, 0, 2147483647)->required();
+    analyse->add_flag("--primary", args->primary);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return Usage("no command given");
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "info")
-        return RunInfo(args);
-    if (command == "analyse")
-        return RunAnalyse(args);
-    if (command == "generate")
-        return RunGenerate(args);
+    CCommandLine line;
+    AddInfoCommand(line);
+    AddAnalyseCommand(line);
+    AddGenerateCommand(line);
 #ifdef ONDALIS_WITH_RENDER
-    if (command == "render")
-        return RunRender(args);
+    AddRenderCommand(line);
 #endif
-    return Usage(("unknown command: " + command).c_str());
+    return line.Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,3 +1,4 @@
+#include "cli/CommandLine.h"
 #include "cli/GenerateCommand.h"
 #include "cli/RecordGenerator.h"
 #include "diagram/ObjectKind.h"
@@ -32,6 +33,16 @@ CGenerateSettings Settings(int revision, bool binary, int analog, int digital, d
     s.m_dDuration = duration;
     s.m_nSeed = seed;
     return s;
+}
+
+// `ondalis-cli generate` with args, run in this process.
+int RunGenerate(const std::vector<std::string>& args)
+{
+    CCommandLine line;
+    AddGenerateCommand(line);
+    std::vector<std::string> words = {"generate"};
+    words.insert(words.end(), args.begin(), args.end());
+    return line.Run(words);
 }
 
 // Loads configuration text with the project's parser; the code of LoadConfig.
@@ -529,6 +540,9 @@ TEST(RecordGeneratorCommand, BadUsageReturnsTwoWithOneLineAndWritesNothing)
         {base, "--revision", "2013"},
         {base, "--type", "text"},
         {base, "--seed", "-3"},
+        {base, "--seed", "18446744073709551616"},
+        {base, "--seed", "0x10"},
+        {base, "--analog", "3", "--analog", "0"},
         {base, dir.File("second")},
         {base, "--analog", "100000", "--rate", "10000", "--duration", "20"},
     };
@@ -559,6 +573,9 @@ TEST(RecordGeneratorCommand, WritesTheRecordOfItsOptions)
          Settings(1991, false, 3, 0, 1000, 50, 0.1, 7)},
         {{"--seed", "18446744073709551615", "--type", "binary", "--rate", "2400.5", "--digital", "17"},
          Settings(1999, true, 8, 17, 2400.5, 60, 1.0, 18446744073709551615u)},
+        // Leading zeros are decimal, and a repeated option keeps its last value.
+        {{"--analog", "010", "--seed", "3", "--seed", "012", "--rate", "0960"},
+         Settings(1999, true, 10, 8, 960, 60, 1.0, 12)},
     };
     for (const Case& c : cases) {
         CTempDir dir;

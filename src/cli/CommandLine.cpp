@@ -1,0 +1,56 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const kUsage =
+    "usage: ondalis-cli info FILE.cfg\n"
+    "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
+    "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
+    "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
+    "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
+    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n";
+
+}  // namespace
+
+CCommandLine::CCommandLine() : m_app("", "ondalis-cli")
+{
+    // A repeated option keeps its last value, as it always has.
+    m_app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+CLI::App* CCommandLine::AddCommand(const std::string& name, std::function<int()> run)
+{
+    CLI::App* command = m_app.add_subcommand(name);
+    command->callback([this, run = std::move(run)]() { m_nStatus = run(); });
+    return command;
+}
+
+int CCommandLine::Run(const std::vector<std::string>& words)
+{
+    // CLI11 takes the words last first.
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    m_nStatus = 0;
+    try {
+        m_app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return Usage(e.what());
+    }
+    if (m_app.get_subcommands().empty())
+        return Usage("no command given");
+    return m_nStatus;
+}
+
+int CCommandLine::Usage(const std::string& message)
+{
+    // A word of the command line may hold a line break; the message stays on one line.
+    std::string line = message;
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::fprintf(stderr, "ondalis-cli: %s (see ondalis-cli --help)\n", line.c_str());
+    return kExitUsage;
+}
