@@ -1,9 +1,11 @@
-// The view's paint on the "dfr" record in a 1600 x 1000 window: a full repaint (rows and traces drawn
-// into the kept picture, then the cursor lines composed over it) against the paint after a cursor
-// move, which only composes the frame from the kept picture.
+// The view on the "dfr" record in a 1600 x 1000 window: a full repaint (rows and traces drawn into the
+// kept picture, then the cursor lines composed over it) against the paint after a cursor move, which
+// only composes the frame from the kept picture; one step of a cursor drag (every row's cursor and
+// every channel's values and texts); one step of a row move (the insertion line and its frame).
 #include "BenchRecords.h"
 #include "RatioReporter.h"
 
+#include "model/AnalogObj.h"
 #include "platform/DC.h"
 #include "platform/UnitMapping.h"
 #include "render/RecordRenderer.h"
@@ -44,16 +46,15 @@ struct CView {
     {
         picture.Compose(QRect(QPoint(0, 0), Size()), [&](CDC& dc) { renderer->Controller().PaintCursors(dc); });
     }
-    // Both cursors of every row to another place of the plot, as a drag step leaves them.
-    void MoveCursors(int step)
+    CViewController& Controller() { return renderer->Controller(); }
+    // A window point over the first analog row's plot.
+    int RowY(int row) const
     {
-        const int x1 = 900 + (step % 200) * 10;
-        for (CObjGroup* group : graph.m_record.Groups()) {
-            group->SetCursor1X(x1);
-            for (CObj* object : group->m_lstObjects)
-                object->SetCursor1X(x1);
-        }
+        const CObj* object = graph.m_record.AnalogChannels().at(static_cast<size_t>(row));
+        return (object->GetPlotRect().top + object->GetPlotRect().bottom) / 2;
     }
+    // Where step k of a drag puts the pointer.
+    static int DragX(int step) { return 900 + (step % 200) * 10; }
 };
 
 void FullRepaint(benchmark::State& state)
@@ -78,11 +79,57 @@ void PaintAfterCursorMove(benchmark::State& state)
         return;
     }
     view.RedrawPicture();
+    const int y = view.RowY(0);
+    view.Controller().OnLeftButtonDown(CGraphObj::kMouseLeft, view.graph.m_record.AnalogChannels()[0]->GetCursor1X(), y);
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        view.MoveCursors(++step);
+        view.Controller().OnMouseMove(CGraphObj::kMouseLeft, CView::DragX(++step), y);
         state.ResumeTiming();
+        view.ComposeFrame();
+        benchmark::DoNotOptimize(view.picture.Frame().constBits());
+    }
+}
+
+void CursorDragStep(benchmark::State& state)
+{
+    CView view;
+    if (!view.Open()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    const int y = view.RowY(0);
+    view.Controller().OnLeftButtonDown(CGraphObj::kMouseLeft, view.graph.m_record.AnalogChannels()[0]->GetCursor1X(), y);
+    if (view.Controller().GetDragState() != EDragState::Cursor1) {
+        state.SkipWithError("the press did not take cursor 1");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        view.Controller().OnMouseMove(CGraphObj::kMouseLeft, CView::DragX(++step), y);
+        benchmark::DoNotOptimize(view.graph.m_record.AnalogChannels()[0]->m_dInst);
+    }
+}
+
+void RowMoveStep(benchmark::State& state)
+{
+    CView view;
+    if (!view.Open()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    view.RedrawPicture();
+    const int x = 560;
+    view.Controller().OnLeftButtonDown(CGraphObj::kMouseLeft, x, view.RowY(1) + 30);
+    view.Controller().OnTimer(CGraphObj::kTimerDragLine);
+    if (view.Controller().GetShownDragLines().empty()) {
+        state.SkipWithError("no insertion line");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        // Between the rows above and below, so that the line moves every time.
+        view.Controller().OnMouseMove(CGraphObj::kMouseLeft, x, view.RowY(++step % 2 == 0 ? 0 : 2) - 30);
         view.ComposeFrame();
         benchmark::DoNotOptimize(view.picture.Frame().constBits());
     }
@@ -100,12 +147,17 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("view/full-repaint", FullRepaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("view/paint-after-cursor-move", PaintAfterCursorMove)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("view/cursor-drag-step", CursorDragStep)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("view/row-move-step", RowMoveStep)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::cout << "\nratios (one run):\n"
               << "  full repaint / paint after a cursor move  "
-              << reporter.Ratio("view/full-repaint", "view/paint-after-cursor-move") << "  (target >= 20)\n";
+              << reporter.Ratio("view/full-repaint", "view/paint-after-cursor-move") << "  (target >= 20)\n"
+              << "  full repaint / row move step (line and frame)  "
+              << reporter.Ratio("view/full-repaint", "view/row-move-step") << "  (target >= 10)\n"
+              << "  cursor drag step  " << reporter.Seconds("view/cursor-drag-step") * 1000 << " ms  (target < 4 ms)\n";
     benchmark::Shutdown();
     return 0;
 }

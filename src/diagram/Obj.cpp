@@ -112,6 +112,32 @@ int CObj::ClampedCursorX(int c, int dx) const
     return c;
 }
 
+int CObj::TrackedCursorX(int x, int dx) const
+{
+    if (x > m_rcLabel.right + 7)
+        return x < m_rcMargin.left - 3 ? x + dx : m_rcMargin.left + dx - 3;
+    return m_rcLabel.right + dx + 7;
+}
+
+void CObj::TrackCursor1(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
+{
+    if (m_nType == kKindTrigger)
+        return;
+    m_nCursor1X = TrackedCursorX(x, dx);
+    CalcCursorSample(1);
+    UpdateCursorValues(1);
+    UpdateHarmonicPercent(1);
+}
+
+void CObj::TrackCursor2(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
+{
+    if (m_nType == kKindTrigger)
+        return;
+    m_nCursor2X = TrackedCursorX(x, dx);
+    CalcCursorSample(2);
+    UpdateCursorValues(2);
+}
+
 void CObj::DrawCursor(CDC& dc, int c, COLORREF colour, int draw) const
 {
     if (m_nType == kKindTrigger || !draw)

@@ -24,6 +24,8 @@ public:
     void DrawTrigger(CDC& dc, const CRecordInfo& record) const override;
     void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
     void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    void TrackCursor1(int x, int y, int dx, int dy, int draw) override;
+    void TrackCursor2(int x, int y, int dx, int dy, int draw) override;
     virtual void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const;
     virtual void DrawBaseline(CDC& dc, int dx, int dy) const;
 
@@ -78,6 +80,8 @@ protected:
     // The cursor line over the plot, in the raster operation that removes it when drawn twice.
     void DrawCursor(CDC& dc, int x, COLORREF colour, int draw) const;
     int ClampedCursorX(int x, int dx) const;
+    // Where a cursor dragged to the window's x stops: inside the visible plot.
+    int TrackedCursorX(int x, int dx) const;
 
     const CSampleTimeline* m_pTimeline = nullptr;  // owned by the record
 };

@@ -100,3 +100,23 @@ void CObjGroup::ClampCursors(int dx, int groupMode)
         m_nCursor2X = m_lstObjects.GetTail()->GetCursor2X();
     }
 }
+
+void CObjGroup::TrackCursor1(int x, int y, int dx, int dy, int /*draw*/)
+{
+    if (m_nKind == kKindTrigger)
+        return;
+    for (CObj* object : m_lstObjects)
+        object->TrackCursor1(x, y, dx, dy, 1);
+    if (!m_lstObjects.IsEmpty())
+        m_nCursor1X = m_lstObjects.GetTail()->GetCursor1X();
+}
+
+void CObjGroup::TrackCursor2(int x, int y, int dx, int dy, int /*draw*/)
+{
+    if (m_nKind == kKindTrigger)
+        return;
+    for (CObj* object : m_lstObjects)
+        object->TrackCursor2(x, y, dx, dy, 1);
+    if (!m_lstObjects.IsEmpty())
+        m_nCursor2X = m_lstObjects.GetTail()->GetCursor2X();
+}

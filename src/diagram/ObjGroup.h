@@ -38,6 +38,9 @@ public:
     void DrawTrigger(CDC& dc, const CRecordInfo& record) const override;
     void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
     void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    // Every channel's cursor follows; the group's own cursor takes the last channel's.
+    void TrackCursor1(int x, int y, int dx, int dy, int draw) override;
+    void TrackCursor2(int x, int y, int dx, int dy, int draw) override;
     void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const;
     void DrawBaseline(CDC& dc, int dx, int dy) const;
     void DrawValueAxis(CDC& dc, int dx, int dy) const;

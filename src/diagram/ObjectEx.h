@@ -47,6 +47,11 @@ public:
     virtual void DrawTrigger(CDC& /*dc*/, const CRecordInfo& /*record*/) const {}
     virtual void DrawCursor1(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) const {}
     virtual void DrawCursor2(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) const {}
+    // A cursor follows the pointer at x (logical units from the window's left edge; dx, dy the scroll
+    // position): its position, its sample and the channel's values there. The line itself is drawn
+    // by the view over its picture, so the draw flag only says whether this row has a line.
+    virtual void TrackCursor1(int /*x*/, int /*y*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
+    virtual void TrackCursor2(int /*x*/, int /*y*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
     // Whether any part of the row (label column or plot) lies inside the clip box vertically; rows
     // outside it need not be drawn.
     bool IsVisible(const CDC& dc) const;

@@ -43,15 +43,25 @@ void CRecordRenderer::SetScroll(int scrollX, int scrollY)
     m_controller.OnScroll();
 }
 
+int CRecordRenderer::ClientHeight() const
+{
+    return CUnitMapping::ToLogical(m_options.heightPx, kScreenDpi);
+}
+
+void CRecordRenderer::ScrollTo(int x, int y)
+{
+    ScrollToX(x);
+    const int maxPx = std::max(0, CUnitMapping::ToDevice(m_nScrollHeight, kScreenDpi) - m_options.heightPx);
+    const int px = std::clamp(CUnitMapping::ToDevice(-y, kScreenDpi), 0, maxPx);
+    m_options.scrollY = CUnitMapping::ToLogical(px, kScreenDpi);
+}
+
 void CRecordRenderer::SetScrollSizes(int width, int height)
 {
     m_nScrollWidth = std::max(0, width);
     m_nScrollHeight = std::max(0, height);
     // A window's scroll bars keep their positions inside the new range.
-    ScrollToX(m_options.scrollX);
-    const int maxPx = std::max(0, CUnitMapping::ToDevice(m_nScrollHeight, kScreenDpi) - m_options.heightPx);
-    const int px = std::clamp(CUnitMapping::ToDevice(m_options.scrollY, kScreenDpi), 0, maxPx);
-    m_options.scrollY = CUnitMapping::ToLogical(px, kScreenDpi);
+    ScrollTo(m_options.scrollX, -m_options.scrollY);
 }
 
 void CRecordRenderer::ScrollToX(int x)

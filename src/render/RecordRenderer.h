@@ -44,10 +44,17 @@ public:
 
 private:
     int ClientWidth() const override { return ClientWidth(m_options); }
+    int ClientHeight() const override;
     CPoint GetScrollPosition() const override { return {m_options.scrollX, -m_options.scrollY}; }
     void SetScrollSizes(int width, int height) override;
     // As a window's scroll bar does: kept inside the document, in whole pixels.
     void ScrollToX(int x) override;
+    void ScrollTo(int x, int y) override;
+    // No timers and no panes without a window.
+    void SetTimer(int /*id*/, int /*ms*/) override {}
+    void KillTimer(int /*id*/) override {}
+    void RefreshPanesForCursor(int /*cursor*/) override {}
+    void RefreshValueColumns(int /*cursor*/) override {}
     void InvalidatePicture() override {}
     void InvalidateOverlay() override {}
     void PaintOn(QPainter& painter, bool printing) const;

@@ -2,8 +2,10 @@
 
 #include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
+#include "shell/ChildFrame.h"
 #include "shell/CmdUI.h"
 #include "shell/CommandTable.h"
+#include "shell/DlgChProperty.h"
 #include "shell/Icons.h"
 #include "shell/OndalisDoc.h"
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -35,6 +38,8 @@ COndalisView::COndalisView(COndalisDoc* document, QWidget* parent)
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Hovering over a cursor line changes the pointer.
+    viewport()->setMouseTracking(true);
     m_curZoom = CIcons::ZoomCursor();
     m_curCursorLine = CIcons::CursorLineCursor();
     m_curArrow = QCursor(Qt::ArrowCursor);
@@ -42,6 +47,8 @@ COndalisView::COndalisView(COndalisDoc* document, QWidget* parent)
         return;
     CViewHost& host = *this;
     m_pController = std::make_unique<CViewController>(m_pDocument->Graph(), host);
+    // One dialog for the view's lifetime: it keeps its name and height between runs.
+    m_pDlgChProperty = std::make_unique<CDlgChProperty>();
     m_pDocument->AddView(this);
     connect(m_pDocument, &COndalisDoc::viewsUpdate, this, [this](QObject* sender) {
         if (sender != this && m_pController) {
@@ -109,6 +116,59 @@ void COndalisView::ScrollToX(int x)
 {
     // The scroll bar keeps the position inside its range.
     horizontalScrollBar()->setValue(LogicalToDeviceX(x));
+}
+
+void COndalisView::ScrollTo(int x, int y)
+{
+    horizontalScrollBar()->setValue(LogicalToDeviceX(x));
+    verticalScrollBar()->setValue(LogicalToDeviceY(-y));
+}
+
+void COndalisView::SetTimer(int id, int ms)
+{
+    KillTimer(id);
+    m_mapTimers[id] = startTimer(ms, Qt::PreciseTimer);
+}
+
+void COndalisView::KillTimer(int id)
+{
+    const auto it = m_mapTimers.find(id);
+    if (it == m_mapTimers.end())
+        return;
+    killTimer(it->second);
+    m_mapTimers.erase(it);
+}
+
+void COndalisView::timerEvent(QTimerEvent* event)
+{
+    for (const auto& [id, qtId] : m_mapTimers) {
+        if (qtId == event->timerId()) {
+            if (m_pController)
+                m_pController->OnTimer(id);
+            return;
+        }
+    }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+CChildFrame* COndalisView::Frame() const
+{
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+void COndalisView::RefreshPanesForCursor(int cursor)
+{
+    if (CChildFrame* frame = Frame())
+        frame->RefreshPanesForCursor(cursor);
+}
+
+void COndalisView::RefreshValueColumns(int cursor)
+{
+    if (CChildFrame* frame = Frame())
+        frame->RefreshValueColumns(cursor);
 }
 
 void COndalisView::InvalidatePicture()
@@ -214,29 +274,88 @@ void COndalisView::wheelEvent(QWheelEvent* event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
+int COndalisView::KeyFlags(const QMouseEvent& event)
+{
+    int flags = 0;
+    if (event.buttons() & Qt::LeftButton)
+        flags |= CGraphObj::kMouseLeft;
+    if (event.buttons() & Qt::RightButton)
+        flags |= CGraphObj::kMouseRight;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= CGraphObj::kMouseShift;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= CGraphObj::kMouseControl;
+    return flags;
+}
+
+CPoint COndalisView::LogicalPoint(const QMouseEvent& event) const
+{
+    const QPoint px = event.position().toPoint();
+    return {DeviceToLogicalX(px.x()), -DeviceToLogicalY(px.y())};
+}
+
+void COndalisView::PressAt(const QMouseEvent& event)
+{
+    const CPoint at = LogicalPoint(event);
+    const bool zoom = IsZoomMode();
+    if (event.button() == Qt::LeftButton)
+        m_pController->OnLeftButtonDown(KeyFlags(event), at.x, at.y);
+    else if (event.button() == Qt::RightButton)
+        m_pController->OnRightButtonDown(at.x);
+    if (zoom)
+        emit commandStateChanged();
+}
+
 void COndalisView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton) {
+    if (event->button() == Qt::MiddleButton || !m_pController) {
         event->accept();
         return;
     }
-    if (IsZoomMode() && m_pController->HasGroups()) {
-        if (event->button() == Qt::LeftButton)
-            ZoomIn(event->position().toPoint());
-        else if (event->button() == Qt::RightButton)
-            ZoomOut(event->position().toPoint());
-        event->accept();
-        return;
-    }
+    PressAt(*event);
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void COndalisView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_pController || event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    // In zoom mode every press counts, however quick; otherwise a double click edits the selected row.
+    if (IsZoomMode()) {
+        PressAt(*event);
+    } else if (event->button() == Qt::LeftButton && m_pController->CanEditSelectedRow()) {
+        OpenChannelDialog();
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void COndalisView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_nDownFlags = 0;
-    m_nDragState = 0;
-    m_bDragLineShown = true;
+    if (m_pController && event->button() == Qt::LeftButton) {
+        const CPoint at = LogicalPoint(*event);
+        m_pController->OnLeftButtonUp(KeyFlags(*event), at.x, at.y);
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void COndalisView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pController) {
+        const CPoint at = LogicalPoint(*event);
+        m_pController->OnMouseMove(KeyFlags(*event), at.x, at.y);
+        if (m_pController->GetPointerMode() != m_nShownPointer)
+            ApplyPointerShape();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void COndalisView::OpenChannelDialog()
+{
+    if (!m_pDocument || !m_pDlgChProperty)
+        return;
+    m_pDlgChProperty->Run(m_pDocument->Record(), [this] { Relayout(0, true); });
 }
 
 void COndalisView::keyPressEvent(QKeyEvent* event)
@@ -260,7 +379,8 @@ void COndalisView::SetZoomMode(bool on)
 
 void COndalisView::ApplyPointerShape()
 {
-    switch (GetPointerMode()) {
+    m_nShownPointer = GetPointerMode();
+    switch (m_nShownPointer) {
     case EPointerMode::Zoom:
         viewport()->setCursor(m_curZoom);
         break;
@@ -324,6 +444,14 @@ bool COndalisView::OnCommand(int id)
         view.SetScaleSide(id == cmd::kPrimary ? EScaleSide::Primary : EScaleSide::Secondary);
         m_pDocument->UpdateAllViews(this);
         return true;
+    case cmd::kCursorPrevSample:
+    case cmd::kCursorNextSample:
+        view.MoveCursorBySamples(id == cmd::kCursorNextSample ? 1 : -1);
+        return true;
+    case cmd::kCursorPrevCycle:
+    case cmd::kCursorNextCycle:
+        view.MoveCursorBySamples(id == cmd::kCursorNextCycle ? view.SamplesPerCycle() : -view.SamplesPerCycle());
+        return true;
     default:
         return false;
     }
@@ -355,6 +483,12 @@ bool COndalisView::OnUpdateCommand(int id, CCmdUI& ui) const
     case cmd::kPrimary:
     case cmd::kSecondary:
         ui.SetCheck(settings.IsPrimary() == (id == cmd::kPrimary));
+        return true;
+    case cmd::kCursorPrevSample:
+    case cmd::kCursorNextSample:
+    case cmd::kCursorPrevCycle:
+    case cmd::kCursorNextCycle:
+        ui.Enable(m_pController->HasGroups());
         return true;
     default:
         return false;

@@ -10,8 +10,11 @@
 #include <QCursor>
 #include <QPointer>
 
+#include <map>
 #include <vector>
 
+class CChildFrame;
+class CDlgChProperty;
 class COndalisDoc;
 class CComtradeAssay;
 struct CCmdUI;
@@ -51,7 +54,7 @@ public:
 
     // Geometry in logical units.
     int ClientWidth() const override;
-    int ClientHeight() const;
+    int ClientHeight() const override;
     // The scroll position: x >= 0, y <= 0 when scrolled down.
     CPoint GetScrollPosition() const override;
     // The document size given to the scroll bars.
@@ -78,14 +81,29 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // The controller's window.
     void SetScrollSizes(int totalWidth, int totalHeight) override;
     void ScrollToX(int x) override;
+    void ScrollTo(int x, int y) override;
+    void SetTimer(int id, int ms) override;
+    void KillTimer(int id) override;
+    void RefreshPanesForCursor(int cursor) override;
+    void RefreshValueColumns(int cursor) override;
     void InvalidatePicture() override;
     void InvalidateOverlay() override;
+
+    // The mouse message's key flags and point in logical units from the client area's top left.
+    static int KeyFlags(const QMouseEvent& event);
+    CPoint LogicalPoint(const QMouseEvent& event) const;
+    void PressAt(const QMouseEvent& event);
+    CChildFrame* Frame() const;
+    void OpenChannelDialog();
 
     void UpdateBars();
     void SetZoomMode(bool on);
@@ -98,13 +116,7 @@ private:
     QPointer<COndalisDoc> m_pDocument;
     std::unique_ptr<CViewController> m_pController;
 
-    // The row move's state; the mouse handling that drives it comes with cursor and row dragging.
-    std::vector<CPoint> m_arrDragLine;
-    CPoint m_ptDragLast;
-    COLORREF m_crDragLine = RGB(64, 64, 196);
-    int m_nDragState = 0;
-    bool m_bDragLineShown = true;
-    int m_nDownFlags = 0;
+    std::unique_ptr<CDlgChProperty> m_pDlgChProperty;
     QCursor m_curZoom;
     QCursor m_curCursorLine;
     QCursor m_curArrow;
@@ -114,4 +126,7 @@ private:
     int m_nScrollHeight = 0;
     CViewPicture m_picture;
     int m_nPictureRedraws = 0;
+    // The controller's timer ids and Qt's.
+    std::map<int, int> m_mapTimers;
+    EPointerMode m_nShownPointer = EPointerMode::Arrow;
 };

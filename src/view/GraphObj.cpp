@@ -1,7 +1,9 @@
 #include "view/GraphObj.h"
 
+#include "diagram/ObjectKind.h"
 #include "diagram/ViewSettings.h"
 #include "platform/DC.h"
+#include "view/ViewHost.h"
 
 void CGraphObj::DrawGroups(const CViewSettings& view, CDC& dc, int dx, int dy) const
 {
@@ -49,9 +51,78 @@ void CGraphObj::OnButtonDown(int flags, int x, int y, int dx, int dy)
     m_record.SelectAt(flags, x, y, dx, dy);
 }
 
-void CGraphObj::OnButtonUp(int flags, int x, int y, int dx, int dy)
+void CGraphObj::OnButtonUp(int flags, int x, int y, int dx, int dy, CViewHost& view)
 {
     m_ptUp = {x, y};
     m_record.ReleaseAt(flags, x, y, dx, dy);
-    m_nScrollState = 0;
+    view.KillTimer(kTimerScrollUp);
+    view.KillTimer(kTimerScrollDown);
+    m_nScrollState = kScrollNone;
+}
+
+int CGraphObj::OnDrag(int flags, int x, int y, int dx, int dy, CViewHost& view)
+{
+    if (flags != kMouseLeft)
+        return m_nScrollState;
+    const int right = view.ClientWidth();
+    const int top = 0;
+    const int bottom = -view.ClientHeight();
+    if (x > 0 && x < right) {
+        if (y < top && y > top - kScrollBand) {
+            if (m_nScrollState != kScrollUp) {
+                view.SetTimer(kTimerScrollUp, kScrollTimerMs);
+                m_nScrollState = kScrollUp;
+            }
+        } else if (y > bottom && y < bottom + kScrollBand) {
+            if (m_nScrollState != kScrollDown) {
+                view.SetTimer(kTimerScrollDown, kScrollTimerMs);
+                m_nScrollState = kScrollDown;
+            }
+        } else {
+            view.KillTimer(kTimerScrollUp);
+            view.KillTimer(kTimerScrollDown);
+            m_nScrollState = kScrollNone;
+        }
+    }
+    m_record.DragAt(kMouseLeft, x, y, dx, dy);
+    return m_nScrollState;
+}
+
+void CGraphObj::MoveCursor1(int x, int y, int dx, int dy)
+{
+    for (CObjGroup* group : m_record.Groups())
+        group->TrackCursor1(x, y, dx, dy, 1);
+}
+
+void CGraphObj::MoveCursor2(int x, int y, int dx, int dy)
+{
+    for (CObjGroup* group : m_record.Groups())
+        group->TrackCursor2(x, y, dx, dy, 1);
+}
+
+template <class Fn>
+CObjectEx* CGraphObj::FindRow(Fn&& test) const
+{
+    const bool shared = m_record.m_nGroupMode == 1;
+    for (CObjGroup* group : m_record.Groups()) {
+        if (shared && group->m_nKind != kKindDigital) {
+            if (test(*group))
+                return group;
+            continue;
+        }
+        for (CObj* object : group->m_lstObjects)
+            if (test(*object))
+                return object;
+    }
+    return nullptr;
+}
+
+CObjectEx* CGraphObj::FindSelected() const
+{
+    return FindRow([](const CObjectEx& row) { return row.IsSelected(); });
+}
+
+CObjectEx* CGraphObj::FindRowAt(int x, int y) const
+{
+    return FindRow([x, y](const CObjectEx& row) { return row.HitRow(x, y); });
 }

@@ -2,6 +2,8 @@
 
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
+#include "platform/DC.h"
+#include "platform/DCSelect.h"
 #include "view/GraphObj.h"
 #include "view/RecordLayout.h"
 #include "view/ViewHost.h"
@@ -254,9 +256,12 @@ void CViewController::SetScaleSide(EScaleSide side)
     m_settings.m_nScaleSide = side;
     CComtradeAssay& record = Record();
     record.SetShowPrimaryAll(side == EScaleSide::Primary);
-    // Cursor 1 first, then cursor 2: a channel's cursor texts hold its last evaluation only.
-    for (int cursor : {1, 2})
+    // Cursor 1 first, then cursor 2: a channel's cursor texts hold its last evaluation only, so the
+    // value pane reads the cursor 1 texts before the channels are evaluated for cursor 2.
+    for (int cursor : {1, 2}) {
         record.ForEachObject(EGroupFilter::Analog, [cursor](CObjGroup&, CObj& object) { object.UpdateCursorValues(cursor); });
+        m_host.RefreshValueColumns(cursor);
+    }
     Settle();
     m_host.InvalidatePicture();
 }
@@ -296,4 +301,299 @@ void CViewController::PaintCursors(CDC& dc) const
 {
     const CPoint scroll = m_host.GetScrollPosition();
     CViewPainter::PaintCursors(m_graph, dc, scroll.x, scroll.y);
+    PaintDragLines(dc);
+}
+
+void CViewController::PaintDragLines(CDC& dc) const
+{
+    if (m_arrShownLines.empty())
+        return;
+    const CPoint scroll = m_host.GetScrollPosition();
+    const int saved = dc.SaveDC();
+    dc.SetROP2(R2_NOTXORPEN);
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, m_crDragLine});
+    // The line spans the window at its document y, wherever the window is scrolled to.
+    for (const int y : m_arrShownLines) {
+        dc.MoveTo(scroll.x, y);
+        dc.LineTo(scroll.x + m_host.ClientWidth(), y);
+    }
+    dc.RestoreDC(saved);
+}
+
+std::vector<bool> CViewController::Selection() const
+{
+    std::vector<bool> selected;
+    for (const CObjGroup* group : Record().Groups()) {
+        selected.push_back(group->IsSelected());
+        for (const CObj* object : group->m_lstObjects)
+            selected.push_back(object->IsSelected());
+    }
+    return selected;
+}
+
+void CViewController::OnLeftButtonDown(int flags, int x, int y)
+{
+    m_nDownFlags = flags;
+    if (m_bZoomMode) {
+        if (HasGroups())
+            ZoomIn(x);
+        return;
+    }
+    const CPoint scroll = m_host.GetScrollPosition();
+    const std::vector<bool> before = Selection();
+    m_graph.OnButtonDown(flags, x, y, scroll.x, scroll.y);
+    // The selection colours the label column and the margin strip.
+    if (Selection() != before)
+        m_host.InvalidatePicture();
+    m_nDragState = HitTestForDrag(x, y);
+    if (m_nDragState == EDragState::Row)
+        m_host.SetTimer(CGraphObj::kTimerDragLine, 1);
+}
+
+void CViewController::OnRightButtonDown(int x)
+{
+    if (m_bZoomMode && HasGroups())
+        ZoomOut(x);
+}
+
+EDragState CViewController::HitTestForDrag(int x, int y)
+{
+    m_nDragState = EDragState::None;
+    const CPoint scroll = m_host.GetScrollPosition();
+    if (const CObjectEx* selected = m_graph.FindSelected()) {
+        const int r = selected->HitCursor(x + scroll.x);
+        if (r == 1 || r == 2) {
+            m_nDragState = static_cast<EDragState>(r);
+            return m_nDragState;
+        }
+        m_nDragState = EDragState::Row;
+        if (m_nDownFlags == CGraphObj::kMouseLeft) {
+            const CRect plot = selected->GetPlotRect();
+            const CRect margin = selected->GetMarginRect();
+            const int middle = plot.bottom + (plot.top - plot.bottom) / 2 - scroll.y;
+            const int lineY = middle < y ? margin.top : margin.bottom;
+            const int right = m_host.ClientWidth();
+            m_arrDragLine.insert(m_arrDragLine.end(), {{0, lineY}, {right, lineY}, {0, lineY}, {right, lineY}});
+        }
+        return m_nDragState;
+    }
+    if (const CObjectEx* row = m_graph.FindRowAt(x + scroll.x, y + scroll.y)) {
+        const int r = row->HitCursor(x + scroll.x);
+        m_nDragState = r == 1 || r == 2 ? static_cast<EDragState>(r) : EDragState::None;
+    }
+    return m_nDragState;
+}
+
+void CViewController::OnMouseMove(int flags, int x, int y)
+{
+    if (m_bZoomMode)
+        return;
+    const CPoint scroll = m_host.GetScrollPosition();
+    const int scrolling = m_graph.OnDrag(flags, x, y, scroll.x, scroll.y, m_host);
+    if (flags != CGraphObj::kMouseLeft) {
+        const EDragState r = HitTestForDrag(x, y);
+        const bool overCursor = r == EDragState::Cursor1 || r == EDragState::Cursor2;
+        if (overCursor && m_nPointerMode == EPointerMode::Arrow)
+            m_nPointerMode = EPointerMode::CursorLine;
+        else if (!overCursor && m_nPointerMode == EPointerMode::CursorLine)
+            m_nPointerMode = EPointerMode::Arrow;
+        return;
+    }
+    switch (m_nDragState) {
+    case EDragState::Row:
+        if (scrolling != CGraphObj::kScrollNone)
+            m_ptDragLast = {x, y};
+        else
+            DrawDragLine(x, y, true);
+        break;
+    case EDragState::Cursor1:
+        MoveCursor(1, x, y);
+        break;
+    case EDragState::Cursor2:
+        MoveCursor(2, x, y);
+        break;
+    case EDragState::None:
+        break;
+    }
+}
+
+void CViewController::MoveCursor(int cursor, int x, int y)
+{
+    const CPoint scroll = m_host.GetScrollPosition();
+    if (cursor == 1)
+        m_graph.MoveCursor1(x, y, scroll.x, scroll.y);
+    else
+        m_graph.MoveCursor2(x, y, scroll.x, scroll.y);
+    m_nLastCursor = cursor;
+    m_host.RefreshPanesForCursor(cursor);
+    m_host.InvalidateOverlay();
+}
+
+void CViewController::UpdateDragLine(int x, int y)
+{
+    if (m_arrDragLine.size() < 4)
+        return;
+    const CPoint scroll = m_host.GetScrollPosition();
+    const CObjectEx* row = m_graph.FindRowAt(x + scroll.x, y + scroll.y);
+    if (row == nullptr)
+        return;
+    const CRect plot = row->GetPlotRect();
+    const CRect margin = row->GetMarginRect();
+    const int lineY = plot.bottom + (plot.top - plot.bottom) / 2 - scroll.y >= y ? margin.bottom : margin.top;
+    m_arrDragLine[2] = {0, lineY};
+    m_arrDragLine[3] = {m_host.ClientWidth(), lineY};
+}
+
+void CViewController::ToggleShownLine(int y)
+{
+    // Drawing a line where one is shows it, drawing it again removes it.
+    const auto it = std::find(m_arrShownLines.begin(), m_arrShownLines.end(), y);
+    if (it != m_arrShownLines.end())
+        m_arrShownLines.erase(it);
+    else
+        m_arrShownLines.push_back(y);
+}
+
+void CViewController::DrawDragLine(int x, int y, bool update)
+{
+    // Only a row move has a line; a press with a key held starts none.
+    if (m_arrDragLine.size() < 4)
+        return;
+    const CPoint scroll = m_host.GetScrollPosition();
+    const CPoint old = m_arrDragLine[2];
+    if (update)
+        UpdateDragLine(x, y);
+    const CPoint now = m_arrDragLine[2];
+    const bool moved = now.x != old.x || now.y - scroll.y != old.y - scroll.y;
+    if (m_bDragLineShown && (!update || moved))
+        ToggleShownLine(old.y);
+    if (update) {
+        const int windowY = now.y - scroll.y;
+        if (windowY >= -m_host.ClientHeight() && windowY <= 0) {
+            if (moved)
+                ToggleShownLine(now.y);
+            m_bDragLineShown = true;
+        } else {
+            m_bDragLineShown = false;
+        }
+    }
+    m_host.InvalidateOverlay();
+}
+
+void CViewController::OnTimer(int id)
+{
+    const CPoint scroll = m_host.GetScrollPosition();
+    switch (id) {
+    case CGraphObj::kTimerScrollDown:
+    case CGraphObj::kTimerScrollUp:
+        if (m_nDragState != EDragState::Row)
+            return;
+        m_host.ScrollTo(scroll.x, scroll.y + (id == CGraphObj::kTimerScrollDown ? -100 : 100));
+        DrawDragLine(m_ptDragLast.x, m_ptDragLast.y, true);
+        return;
+    case CGraphObj::kTimerDragLine:
+        if (m_nDownFlags == CGraphObj::kMouseLeft)
+            DrawDragLine(0, 0, false);
+        m_graph.m_nScrollState = CGraphObj::kScrollNone;
+        m_host.KillTimer(CGraphObj::kTimerDragLine);
+        return;
+    default:
+        return;
+    }
+}
+
+void CViewController::OnLeftButtonUp(int flags, int x, int y)
+{
+    m_nDownFlags = 0;
+    const CPoint scroll = m_host.GetScrollPosition();
+    m_graph.OnButtonUp(flags, x, y, scroll.x, scroll.y, m_host);
+    if (!m_bZoomMode && m_nDragState == EDragState::Row) {
+        if (m_arrDragLine.size() >= 4)
+            DropRow(x, y);
+        m_arrDragLine.clear();
+        m_arrShownLines.clear();
+        m_host.KillTimer(CGraphObj::kTimerDragLine);
+        Settle();
+        m_host.InvalidatePicture();
+    }
+    m_nDragState = EDragState::None;
+    m_bDragLineShown = true;
+}
+
+void CViewController::DropRow(int /*x*/, int /*y*/)
+{
+    CObjectEx* selected = m_graph.FindSelected();
+    if (selected == nullptr || m_arrDragLine.size() < 4)
+        return;
+    const CRect label = selected->GetLabelRect();
+    const int height = selected->GetLabelHeight();
+    const int start = m_arrDragLine[0].y;
+    const int target = m_arrDragLine[2].y;
+    if (target == label.top || target == label.bottom)
+        return;
+    const bool up = label.top < target;
+    selected->OffsetY(up ? target - label.top : target - label.bottom, true);
+    auto move = [&](CObjectEx& row) {
+        if (&row == selected)
+            return;
+        const CRect r = row.GetLabelRect();
+        if (up && r.bottom < target && r.top > start)
+            row.OffsetY(height, true);
+        else if (!up && r.top > target && r.bottom < start)
+            row.OffsetY(-height, true);
+    };
+    const bool shared = Record().m_nGroupMode == 1;
+    for (CObjGroup* group : Record().Groups()) {
+        if (shared && group->m_nKind != kKindDigital) {
+            move(*group);
+            continue;
+        }
+        for (CObj* object : group->m_lstObjects)
+            move(*object);
+    }
+}
+
+int CViewController::SamplesPerCycle() const
+{
+    const CComtradeAssay& record = Record();
+    return record.m_nSamplesPerCycle > 0 ? record.m_nSamplesPerCycle : 1;
+}
+
+void CViewController::MoveCursorBySamples(int samples)
+{
+    // The cursors are the same in every row: the first channel row tells where they stand.
+    const CObj* row = nullptr;
+    for (const CObjGroup* group : Record().Groups())
+        if (PassesFilter(group->m_nKind, EGroupFilter::Channels) && !group->m_lstObjects.IsEmpty()) {
+            row = group->m_lstObjects.GetHead();
+            break;
+        }
+    if (row == nullptr || samples == 0 || row->GetValueCount() <= 0)
+        return;
+    const CRect plot = row->GetPlotRect();
+    const double width = plot.right - plot.left;
+    const int n = row->GetValueCount();
+    if (width <= 0)
+        return;
+    const int cursor = m_nLastCursor;
+    const int x = cursor == 1 ? row->GetCursor1X() : row->GetCursor2X();
+    const int sample = std::clamp(row->GetCursorSample(cursor) + samples, 0, n - 1);
+    // The first x whose sample (as the row computes it) is the target one; at least one unit away, as
+    // x is in whole units.
+    auto sampleAt = [&](int at) { return static_cast<int>(std::trunc((at - plot.left) / width * n)); };
+    int target = static_cast<int>(std::ceil(plot.left + width * sample / n));
+    while (sampleAt(target) < sample)
+        ++target;
+    while (sampleAt(target - 1) >= sample)
+        --target;
+    if (samples > 0 && target <= x)
+        target = x + 1;
+    if (samples < 0 && target >= x)
+        target = x - 1;
+    MoveCursor(cursor, target - m_host.GetScrollPosition().x, 0);
+}
+
+bool CViewController::CanEditSelectedRow() const
+{
+    return m_graph.FindSelected() != nullptr && !m_bZoomMode && m_nPointerMode != EPointerMode::CursorLine;
 }

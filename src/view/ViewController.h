@@ -1,14 +1,22 @@
 #pragma once
 
 #include "diagram/ViewSettings.h"
+#include "platform/Colour.h"
+#include "platform/Point.h"
+
+#include <vector>
 
 class CDC;
 class CGraphObj;
 class CComtradeAssay;
+class CObjectEx;
 class CViewHost;
 
 // The pointer shape the view asks for.
 enum class EPointerMode : int { Arrow = 0, Zoom = 4, CursorLine = 5 };
+
+// What a press or a drag holds.
+enum class EDragState : int { None = 0, Cursor1 = 1, Cursor2 = 2, Row = 3 };
 
 // The waveform view's state and operations without a window: the display settings, zoom mode, the
 // layout that follows the client area, zoom clicks with the cursors kept at their fractions, and the
@@ -53,10 +61,41 @@ public:
     void OnDocumentChanged();
 
     // The repaint on a device prepared with the host's scroll position: everything, or the picture
-    // without the cursor lines and then the cursor lines alone (the same pixels, in two steps).
+    // without the interactive lines and then those lines alone (cursors, the insertion line of a row
+    // move): the same pixels in two steps.
     void Paint(CDC& dc) const;
     void PaintPicture(CDC& dc) const;
     void PaintCursors(CDC& dc) const;
+
+    // The mouse, in logical units from the client area's top left corner (y <= 0 below it); flags are
+    // CGraphObj's kMouse... bits. A press in zoom mode zooms in, the right button zooms out.
+    void OnLeftButtonDown(int flags, int x, int y);
+    void OnLeftButtonUp(int flags, int x, int y);
+    void OnRightButtonDown(int x);
+    void OnMouseMove(int flags, int x, int y);
+    void OnTimer(int id);
+    // What a press or a hover at (x, y) would grab.
+    EDragState HitTestForDrag(int x, int y);
+    // The insertion line of a row move follows the row under (x, y).
+    void UpdateDragLine(int x, int y);
+    // Takes the insertion line off the screen and puts it where it now belongs (with update), in the
+    // raster operation that removes a line drawn twice.
+    void DrawDragLine(int x, int y, bool update);
+    // Moves the selected row to the insertion line.
+    void DropRow(int x, int y);
+    // The cursor dragged last, moved by whole samples (negative to the left) with a drag's clamps.
+    void MoveCursorBySamples(int samples);
+    // One cycle of samples, for the keyboard's larger step; 1 without analysis.
+    int SamplesPerCycle() const;
+    // A double click opens the channel dialog: a row is selected, no zoom mode, not over a cursor.
+    bool CanEditSelectedRow() const;
+
+    EDragState GetDragState() const { return m_nDragState; }
+    int GetLastCursor() const { return m_nLastCursor; }
+    // The insertion line's entries: the start line (0, 1) and the target line (2, 3), document y.
+    const std::vector<CPoint>& GetDragLine() const { return m_arrDragLine; }
+    // The document y of every insertion line on the screen now.
+    const std::vector<int>& GetShownDragLines() const { return m_arrShownLines; }
 
     // The fraction of the plotting width under x (logical units from the client area's left edge).
     double PointToFraction(int x) const;
@@ -72,6 +111,10 @@ private:
     void ClampCursors();
     void CalcAxisScales();
     void ZoomTo(int zoom, double f);
+    void MoveCursor(int cursor, int x, int y);
+    void ToggleShownLine(int y);
+    void PaintDragLines(CDC& dc) const;
+    std::vector<bool> Selection() const;
 
     CGraphObj& m_graph;
     CViewHost& m_host;
@@ -79,6 +122,15 @@ private:
     bool m_bZoomMode = false;
     EPointerMode m_nPointerMode = EPointerMode::Arrow;
     bool m_bInitialUpdateDone = false;
+    // The row move and cursor drags.
+    std::vector<CPoint> m_arrDragLine;
+    CPoint m_ptDragLast;
+    COLORREF m_crDragLine = RGB(64, 64, 196);
+    EDragState m_nDragState = EDragState::None;
+    bool m_bDragLineShown = true;
+    int m_nDownFlags = 0;
+    int m_nLastCursor = 1;
+    std::vector<int> m_arrShownLines;
     // Inside an operation the scroll position may pass through values the repaint never sees.
     int m_nOperationDepth = 0;
 };
