@@ -34,6 +34,7 @@ public:
     // window's scroll bars, any point of the document or beyond it may be asked for.
     void SetScroll(int scrollX, int scrollY);
     int ScrollX() const { return m_options.scrollX; }
+    int ScrollY() const { return m_options.scrollY; }
     QImage RenderImage() const;
     bool RenderPdf(const QString& path) const;
     const CViewController& Controller() const { return m_controller; }

@@ -11,6 +11,9 @@
 #include "shell/CursorPane.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
+#include "shell/ViewPicture.h"
+#include "platform/DC.h"
+#include "platform/UnitMapping.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -306,6 +309,54 @@ TEST_F(InteractionTest, ArrowKeysMoveTheLastDraggedCursorBySamplesAndCycles)
         EXPECT_EQ(a->GetCursor1X(), Analog(1)->GetCursor1X());
         EXPECT_EQ(Analog(2)->GetCursorSample(2), a->GetCursorSample(2)) << "every channel follows";
     }
+}
+
+TEST_F(InteractionTest, TheInsertionLineStaysOneLineOverScrollsAndExposures)
+{
+    m_cfg = MakeRecord(QStringLiteral("tall"), 8, 8);
+    m_pDoc = Open(m_cfg);
+    ASSERT_NE(m_pDoc, nullptr);
+    m_pView = ActiveView();
+    // Laid out again for the window's final size, as the renderer lays it out.
+    m_pView->OnInitialUpdate();
+    CGraphObj reference;
+    ASSERT_EQ(reference.m_record.Load(QFile::encodeName(m_cfg).toStdString()), 0);
+    CRecordRenderer::Options options;
+    options.widthPx = m_pView->viewport()->width();
+    options.heightPx = m_pView->viewport()->height();
+    CRecordRenderer renderer(reference, options);
+
+    const int x = 560;
+    const int y = MiddleY(*Analog(1)) + 50;
+    Press(x, y);
+    ASSERT_TRUE(LineShown());
+    renderer.Controller().OnLeftButtonDown(CGraphObj::kMouseLeft, x, y);
+    renderer.Controller().OnTimer(CGraphObj::kTimerDragLine);
+    // The frame a window shows for the renderer's state: its picture with the lines composed over it.
+    auto expected = [&] {
+        const int dpi = CRecordRenderer::kScreenDpi;
+        auto prepare = [&](CDC& dc) {
+            dc.SetViewportOrg(-CUnitMapping::ToDevice(renderer.ScrollX(), dpi), -CUnitMapping::ToDevice(renderer.ScrollY(), dpi));
+        };
+        CViewPicture picture;
+        const QSize size(options.widthPx, options.heightPx);
+        picture.Redraw(size, dpi, dpi, [&](CDC& dc) { prepare(dc); renderer.Controller().PaintPicture(dc); });
+        picture.Compose(QRect(QPoint(0, 0), size), [&](CDC& dc) { prepare(dc); renderer.Controller().PaintCursors(dc); });
+        return picture.Frame().copy();
+    };
+    auto shown = [&] { return m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_TRUE(shown() == expected());
+    // Scrolled, and exposed again: one line, where the row boundary now is.
+    QScrollBar* bar = m_pView->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setValue(40);
+    renderer.SetScroll(0, m_pView->DeviceToLogicalY(40));
+    EXPECT_EQ(View().GetShownDragLines().size(), 1u);
+    EXPECT_TRUE(shown() == expected());
+    m_pView->viewport()->update();
+    EXPECT_TRUE(shown() == expected());
+    Release(x, y);
+    EXPECT_TRUE(View().GetShownDragLines().empty());
 }
 
 }  // namespace
