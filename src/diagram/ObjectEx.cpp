@@ -153,22 +153,17 @@ void CObjectEx::DrawAxisTicks(CDC& dc, int axisX, int tickX, const double t[4], 
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
     const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
-    // A zero full scale (a dead channel) has no ticks to place; a negative one (a negative multiplier,
-    // whose trace is drawn with its sign turned) is labelled from the top down like a positive one.
-    double scale = m_dScaleValue;
-    double ticks[4] = {t[0], t[1], t[2], t[3]};
-    if (scale < 0) {
-        scale = -scale;
-        for (double& v : ticks)
-            v = -v;
-    }
-    if (scale > 0 && std::isfinite(scale)) {
-        for (const double v : ticks) {
-            const int offset = TruncToInt((instantaneous ? h : H) * v / scale);
+    // A zero full scale (a dead channel) has no ticks to place. A negative one, from a large negative
+    // offset, keeps its sign: divided by it, the negative top tick stands at the top, where the trace
+    // puts the largest raw value, whose value is negative too.
+    const double scale = m_dScaleValue;
+    if (scale != 0 && std::isfinite(scale)) {
+        for (int i = 0; i < 4; ++i) {
+            const int offset = TruncToInt((instantaneous ? h : H) * t[i] / scale);
             const int y = plot.bottom + offset + (instantaneous ? h : 0);
             dc.MoveTo(tickX - 15, y);
             dc.LineTo(tickX, y);
-            dc.TextOut(tickX - 20, y + 20, TickLabel(v));
+            dc.TextOut(tickX - 20, y + 20, TickLabel(t[i]));
         }
     }
     const int y0 = instantaneous ? plot.bottom + h : plot.bottom;

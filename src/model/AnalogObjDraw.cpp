@@ -21,8 +21,10 @@ int DeviceColumn(int x, int dpi, int origin)
     return CUnitMapping::ToDevice(x, dpi) + origin;
 }
 
-// Collects a trace as at most four points per device column (first, lowest, highest, last), which
-// draws the same pixels as every segment of a trace with many samples per column.
+// Collects a trace as at most four points per device column (first, lowest, highest, last). The device
+// context draws each segment of a one-pixel trace on its own with both end pixels, so the segments of
+// one column cover its lowest to highest pixel whichever points they pass, and the segments between
+// columns are kept: the pixels are those of every segment.
 class CEnvelope {
 public:
     explicit CEnvelope(std::vector<CPoint>& out) : m_out(out) {}
@@ -51,17 +53,24 @@ public:
     {
         if (m_count == 0)
             return;
-        m_out.push_back(m_first);
+        Push(m_first);
         if (m_count > 1) {
             const bool lowFirst = m_lowIndex <= m_highIndex;
-            m_out.push_back(lowFirst ? m_low : m_high);
-            m_out.push_back(lowFirst ? m_high : m_low);
-            m_out.push_back(m_last);
+            Push(lowFirst ? m_low : m_high);
+            Push(lowFirst ? m_high : m_low);
+            Push(m_last);
         }
         m_count = 0;
     }
 
 private:
+    // A repeated point would only add a segment that paints its own end pixel again.
+    void Push(const CPoint& p)
+    {
+        if (m_out.empty() || !(m_out.back() == p))
+            m_out.push_back(p);
+    }
+
     std::vector<CPoint>& m_out;
     int m_column = 0;
     int m_count = 0;

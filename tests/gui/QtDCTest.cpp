@@ -1,11 +1,14 @@
 #include "platform/DCSelect.h"
+#include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPrinter>
 #include <QProcess>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -137,28 +141,74 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"At96DpiRounded", kDpm96, {0, 0}, {0, -100}, {1000, -100}, QRect(0, 38, 378, 1)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(QtDC, PolylineDrawsTheSamePixelsAsItsSegments)
+// A one-pixel polyline paints each segment as that segment alone would, both end pixels included, so
+// that a trace drawn through fewer of the vertices of a pixel column paints the same pixels.
+TEST(QtDC, PolylineSegmentsPaintTheirOwnPixelsWithBothEnds)
 {
+    // Turns back at almost every vertex, two or three vertices to a pixel column at 96 dpi.
     std::vector<CPoint> wave;
-    for (int i = 0; i <= 60; ++i)
-        wave.push_back(CPoint{20 + 7 * i, -150 + static_cast<int>(std::lround(90 * std::sin(i * 0.4)))});
+    for (int i = 0; i <= 120; ++i)
+        wave.push_back(CPoint{20 + 3 * i, -150 + static_cast<int>(std::lround(90 * std::sin(i * 0.9)))});
+    const CPoint org{7, -9};
 
     for (int dotsPerMetre : {kDpm254, kDpm96}) {
-        QImage byPolyline = MakeImage(500, 300, dotsPerMetre);
-        QImage bySegments = MakeImage(500, 300, dotsPerMetre);
-        Draw(byPolyline, [&](CDC& dc) {
-            dc.SetViewportOrg(7, -9);
+        SCOPED_TRACE(dotsPerMetre);
+        QImage whole = MakeImage(500, 300, dotsPerMetre);
+        QImage pieces = MakeImage(500, 300, dotsPerMetre);
+        QImage segments = MakeImage(500, 300, dotsPerMetre);
+        int dpi = 0;
+        Draw(whole, [&](CDC& dc) {
+            dc.SetViewportOrg(org.x, org.y);
             dc.Polyline(wave.data(), static_cast<int>(wave.size()));
+            dpi = dc.GetLogicalDpiX();
         });
-        Draw(bySegments, [&](CDC& dc) {
-            dc.SetViewportOrg(7, -9);
+        // Each segment on its own, backwards and in reverse order.
+        Draw(pieces, [&](CDC& dc) {
+            dc.SetViewportOrg(org.x, org.y);
+            for (size_t i = wave.size() - 1; i > 0; --i) {
+                const CPoint segment[] = {wave[i], wave[i - 1]};
+                dc.Polyline(segment, 2);
+            }
+        });
+        Draw(segments, [&](CDC& dc) {
+            dc.SetViewportOrg(org.x, org.y);
             dc.MoveTo(wave[0].x, wave[0].y);
             for (size_t i = 1; i < wave.size(); ++i)
                 dc.LineTo(wave[i].x, wave[i].y);
         });
-        EXPECT_GT(CountNot(byPolyline, kWhite), dotsPerMetre == kDpm254 ? 400 : 150) << dotsPerMetre;
-        EXPECT_EQ(byPolyline, bySegments) << dotsPerMetre;
+        EXPECT_GT(CountNot(whole, kWhite), dotsPerMetre == kDpm254 ? 2000 : 600);
+        EXPECT_EQ(whole, pieces);
+
+        // Every vertex is inked, the last one too; beyond what LineTo paints there are only vertices,
+        // as a line leaves out its far end.
+        std::vector<QPoint> vertices;
+        for (const CPoint& p : wave)
+            vertices.emplace_back(CUnitMapping::ToDevice(p.x, dpi) + org.x, -CUnitMapping::ToDevice(p.y, dpi) + org.y);
+        for (const QPoint& v : vertices)
+            EXPECT_EQ(whole.pixel(v), kBlack) << v.x() << ", " << v.y();
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                if (segments.pixel(x, y) != kWhite) {
+                    EXPECT_EQ(whole.pixel(x, y), kBlack) << x << ", " << y;
+                } else if (whole.pixel(x, y) != kWhite) {
+                    EXPECT_NE(std::find(vertices.begin(), vertices.end(), QPoint(x, y)), vertices.end())
+                        << x << ", " << y;
+                }
+            }
     }
+}
+
+// In NOT-XOR a vertex painted by both its segments would cancel out: the corners of a zigzag stay.
+TEST(QtDC, NotXorPolylineKeepsItsCorners)
+{
+    const CPoint zigzag[] = {{10, -10}, {20, -60}, {30, -10}, {40, -60}, {50, -10}};
+    QImage image = MakeImage(100, 100);
+    Draw(image, [&](CDC& dc) {
+        dc.SetROP2(R2_NOTXORPEN);
+        dc.Polyline(zigzag, 5);
+    });
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(image.pixel(zigzag[i].x, -zigzag[i].y), kBlack) << i;
 }
 
 // --- Pens: thin ones are one pixel, wider ones scale with the device ---------------------------
@@ -381,7 +431,7 @@ TEST_F(QtDCText, RightTopTextEndsLeftOfThePointAndHangsBelowItUpright)
     QImage plain = MakeImage(600, 250);
     {
         QPainter p(&plain);
-        p.setFont(CQtDC::MakeQFont(m_lf));
+        p.setFont(CQtDC::MakeQFont(m_lf, 254));
         p.setPen(Qt::black);
         p.drawText(QPoint(40, 120), text);
     }
@@ -426,14 +476,17 @@ static QRect ReferenceInk(const QFont& font, const QString& text, int align, int
 TEST_F(QtDCText, AlignmentPutsTheNamedEdgeAtTheReferencePointAsQtLaysItOut)
 {
     const QString text = QStringLiteral("Sample Num. 가");
-    const QFont font = CQtDC::MakeQFont(m_lf);
+    const QFont font = CQtDC::MakeQFont(m_lf, 254);
     for (int h : {TA_LEFT, TA_CENTER, TA_RIGHT})
         for (int v : {TA_TOP, TA_BASELINE, TA_BOTTOM}) {
             const QRect ink = InkBox(DrawText(h | v, text));
             const QRect expected = ReferenceInk(font, text, h | v, kRefX, kRefY);
             SCOPED_TRACE(testing::Message() << "align " << (h | v));
             ASSERT_FALSE(ink.isEmpty());
-            EXPECT_EQ(ink.size(), expected.size());
+            // Qt puts a right-aligned or centred string at a fractional x, the DC on a whole pixel: the
+            // glyphs may come out a pixel wider or narrower.
+            EXPECT_NEAR(ink.width(), expected.width(), 1);
+            EXPECT_EQ(ink.height(), expected.height());
             EXPECT_NEAR(ink.left(), expected.left(), 1);
             EXPECT_NEAR(ink.top(), expected.top(), 1);
             // Where the ink lies against the point, whatever the font.
@@ -494,13 +547,58 @@ void PrintTo(const FontSizeCase& c, std::ostream* os)
     *os << c.lfHeight << " units at " << std::lround(c.dotsPerMetre * 0.0254) << " dpi";
 }
 
-class QtDCFontSize : public ::testing::TestWithParam<FontSizeCase> {};
+// A positive height is the character cell's: ascent plus descent, as the opaque background of a text
+// shows it, is the height in units scaled by the device's resolution, within a pixel.
+class QtDCCellHeight : public ::testing::TestWithParam<FontSizeCase> {};
 
-TEST_P(QtDCFontSize, PixelSizeIsTheHeightInUnitsScaledByTheDpi)
+TEST_P(QtDCCellHeight, AscentPlusDescentIsTheHeightInUnits)
 {
     const FontSizeCase& c = GetParam();
     const double dpi = c.dotsPerMetre * 0.0254;
-    const double pixelSize = c.lfHeight * dpi / 254;  // 33 units at 96 dpi: 12.47
+    const double cell = c.lfHeight * dpi / 254;  // 33 units at 96 dpi: 12.47 pixels
+    const LOGFONT lf = Font(c.lfHeight);
+    const int side = static_cast<int>(3 * cell) + 40;
+    QImage image = MakeImage(side, side, c.dotsPerMetre);
+    image.fill(kBlack);
+    Draw(image, [&](CDC& dc) {
+        CFontSelect font(dc, lf);
+        dc.SetBkMode(OPAQUE);
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.TextOut(50, -50, "H");
+    });
+    EXPECT_NEAR(InkBox(image, kBlack).height(), cell, 1.0);
+    const QFontMetrics fm(CQtDC::MakeQFont(lf, static_cast<int>(std::lround(dpi))), &image);
+    EXPECT_NEAR(fm.ascent() + fm.descent(), cell, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, QtDCCellHeight,
+                         ::testing::Values(FontSizeCase{kDpm96, 33}, FontSizeCase{kDpm96, 50}, FontSizeCase{kDpm96, 100},
+                                           FontSizeCase{kDpm254, 33}, FontSizeCase{kDpm1200, 33}));
+
+// A printer resolves the font on its own device: the cell is the height there too.
+TEST(QtDCFont, CellHeightOnAPdfWriter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPdfWriter pdf(dir.filePath(QStringLiteral("cell.pdf")));
+    pdf.setResolution(1200);
+    QPainter painter(&pdf);
+    const CQtDC dc(painter, true);
+    ASSERT_EQ(dc.GetLogicalDpiY(), 1200);
+    for (const int height : {33, 50}) {
+        const QFontMetricsF fm(CQtDC::MakeQFont(Font(height), dc.GetLogicalDpiY()), &pdf);
+        EXPECT_NEAR(fm.ascent() + fm.descent(), height * 1200.0 / 254, 1.0) << height;
+    }
+}
+
+// A negative height is the em's: the ink of a capital is that of the font at that pixel size.
+class QtDCEmHeight : public ::testing::TestWithParam<FontSizeCase> {};
+
+TEST_P(QtDCEmHeight, PixelSizeIsTheHeightInUnitsScaledByTheDpi)
+{
+    const FontSizeCase& c = GetParam();
+    const double dpi = c.dotsPerMetre * 0.0254;
+    const double pixelSize = -c.lfHeight * dpi / 254;  // -33 units at 96 dpi: 12.47
     const QString text = QStringLiteral("H");
     const LOGFONT lf = Font(c.lfHeight);
     const int side = static_cast<int>(4 * pixelSize) + 40;
@@ -511,14 +609,24 @@ TEST_P(QtDCFontSize, PixelSizeIsTheHeightInUnitsScaledByTheDpi)
         dc.TextOut(50, -50, text.toStdString());
     });
     const int ink = InkBox(image).height();
-    const QFont qf = CQtDC::MakeQFont(lf);
+    const QFont qf = CQtDC::MakeQFont(lf, static_cast<int>(std::lround(dpi)));
     EXPECT_GE(ink, PlainInkHeight(qf, static_cast<int>(std::floor(pixelSize)), text)) << pixelSize;
     EXPECT_LE(ink, PlainInkHeight(qf, static_cast<int>(std::ceil(pixelSize)), text)) << pixelSize;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, QtDCFontSize,
-                         ::testing::Values(FontSizeCase{kDpm96, 33}, FontSizeCase{kDpm96, 50}, FontSizeCase{kDpm254, 33},
-                                           FontSizeCase{kDpm1200, 33}));
+INSTANTIATE_TEST_SUITE_P(Fonts, QtDCEmHeight,
+                         ::testing::Values(FontSizeCase{kDpm96, -33}, FontSizeCase{kDpm96, -50}, FontSizeCase{kDpm254, -33},
+                                           FontSizeCase{kDpm1200, -33}));
+
+// The same height as a cell gives a smaller font than as an em: the cell holds the descent too.
+TEST(QtDCFont, ACellIsSmallerThanTheSameEm)
+{
+    QImage image = MakeImage(10, 10, kDpm96);
+    const QFontMetricsF cell(CQtDC::MakeQFont(Font(33), 96), &image);
+    const QFontMetricsF em(CQtDC::MakeQFont(Font(-33), 96), &image);
+    EXPECT_LT(cell.ascent() + cell.descent(), em.ascent() + em.descent());
+    EXPECT_LT(cell.capHeight(), em.capHeight());
+}
 
 TEST_F(QtDCText, Weight700IsBold)
 {
@@ -527,7 +635,7 @@ TEST_F(QtDCText, Weight700IsBold)
     m_lf.lfWeight = 700;
     const int bold = CountNot(DrawText(TA_LEFT | TA_TOP, text), kWhite);
     EXPECT_GT(bold, regular * 6 / 5);
-    EXPECT_TRUE(QFontInfo(CQtDC::MakeQFont(m_lf)).bold());
+    EXPECT_TRUE(QFontInfo(CQtDC::MakeQFont(m_lf, 254)).bold());
 }
 
 TEST(QtDCFont, FacesNotInstalledBecomeAHangulSansAndHangulRenders)
@@ -537,7 +645,7 @@ TEST(QtDCFont, FacesNotInstalledBecomeAHangulSansAndHangulRenders)
     ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("굴림")));
 
     for (const char* face : {"굴림", "No Such Face", ""}) {
-        const QFont font = CQtDC::MakeQFont(Font(33, face));
+        const QFont font = CQtDC::MakeQFont(Font(33, face), 96);
         const QString family = QFontInfo(font).family();
         EXPECT_TRUE(korean.contains(family)) << face << " became " << family.toStdString();
         EXPECT_TRUE(QRawFont::fromFont(font, QFontDatabase::Korean).supportsCharacter(QChar(0xAC00))) << face;
@@ -545,7 +653,7 @@ TEST(QtDCFont, FacesNotInstalledBecomeAHangulSansAndHangulRenders)
 
     // An installed face is kept.
     if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
-        EXPECT_EQ(QFontInfo(CQtDC::MakeQFont(Font(33, "DejaVu Sans"))).family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(QFontInfo(CQtDC::MakeQFont(Font(33, "DejaVu Sans"), 96)).family(), QStringLiteral("DejaVu Sans"));
     }
 
     // The glyphs of a Korean label really come out: three distinct syllables, not three empty boxes.

@@ -2,6 +2,7 @@
 #include "diagram/ObjGroup.h"
 #include "diagram/ObjectKind.h"
 #include "diagram/RecordInfo.h"
+#include "diagram/SampleTimeline.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 #include "view/GraphObj.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,7 +113,7 @@ TEST(DrawingGeometry, ValueAxisTicksAndLabels)
     EXPECT_EQ(dc.TextsEqualTo("0")[0].points[0], (CPoint{480, -230}));
 }
 
-TEST(DrawingGeometry, ValueAxisOfDeadAndNegativeChannels)
+TEST(DrawingGeometry, ValueAxisOfADeadChannel)
 {
     CAnalogObj dead;  // all samples 0 with b = 0: a full scale of 0
     dead.SetUnit("A");
@@ -119,16 +122,65 @@ TEST(DrawingGeometry, ValueAxisOfDeadAndNegativeChannels)
     CRecordingDC dc;
     DrawScaledAxis(dead, dc);
     EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"0"}));
+}
 
-    CAnalogObj negative;  // a < 0: the trace turns its sign, so the axis reads positive at the top
-    negative.SetUnit("V");
-    negative.SetA(-1.0);
-    PlaceRow(negative);
-    negative.UpdateRawRange(7, false);
-    dc.Clear();
-    DrawScaledAxis(negative, dc);
-    EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"7", "3.50", "-3.50", "-7", "0"}));
-    EXPECT_EQ(dc.TextsEqualTo("7")[0].points[0], (CPoint{480, -10}));
+// The axis reads as the trace is drawn: its labels run from the top down, and the trace's highest point
+// has the sign of the top label. A negative multiplier turns the trace, so the full scale takes its size;
+// a large negative offset makes the full scale itself negative, and the axis keeps that sign.
+TEST(DrawingGeometry, ValueAxisAgreesWithTheTraceInSign)
+{
+    struct Case {
+        const char* name;
+        double a;
+        double b;
+        std::vector<std::string> labels;  // from the top down, then the zero tick's
+    };
+    const Case cases[] = {
+        {"positive", 1.0, 0.0, {"10", "5", "-5", "-10", "0"}},
+        {"negative multiplier", -1.0, 0.0, {"10", "5", "-5", "-10", "0"}},
+        {"negative offset", 1.0, -100.0, {"-90", "-45", "45", "90", "0"}},
+        {"negative multiplier and offset", -1.0, -100.0, {"-90", "-45", "45", "90", "0"}},
+    };
+    const std::vector<int> raw = {0, 10, 3, -4, 7, -2};  // full scale from the raw maximum 10
+    CSampleTimeline timeline;
+    for (int i = 0; i < static_cast<int>(raw.size()); ++i)
+        timeline.Append(i + 1, i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalogObj ch;
+        ch.SetUnit("pu");  // no unit prefix: the labels are the values
+        ch.SetA(c.a);
+        ch.SetB(c.b);
+        PlaceRow(ch);
+        for (const int r : raw) {
+            ch.AddSample(r);
+            ch.UpdateRawRange(r, false);
+        }
+        ch.SetTimeline(&timeline);
+
+        CRecordingDC dc;
+        DrawScaledAxis(ch, dc);
+        EXPECT_EQ(TextsOf(dc), c.labels);
+        const auto texts = dc.Texts();
+        ASSERT_EQ(texts.size(), 5u);
+        // Plot from -30 to -250: the top tick at the plot's top, the bottom one at its bottom.
+        EXPECT_EQ(texts[0].points[0], (CPoint{480, -10}));
+        EXPECT_EQ(texts[3].points[0], (CPoint{480, -230}));
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_LT(texts[i].points[0].y, texts[i - 1].points[0].y) << i;
+
+        // Every segment drawn: the start point, then one point per sample.
+        CViewSettings view;
+        view.m_bEverySample = true;
+        dc.Clear();
+        ch.DrawWave(view, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0);
+        ASSERT_EQ(dc.Polylines().size(), 1u);
+        const std::vector<CPoint> trace = dc.Polylines()[0].points;
+        ASSERT_EQ(trace.size(), raw.size() + 1);
+        const auto top = std::max_element(trace.begin() + 1, trace.end(), [](CPoint p, CPoint q) { return p.y < q.y; });
+        const double value = raw[static_cast<size_t>(top - trace.begin() - 1)] * c.a + c.b;
+        EXPECT_EQ(value > 0, std::stod(c.labels[0]) > 0) << "the top of the trace is " << value;
+    }
 }
 
 TEST(DrawingGeometry, SampleAxisTicksFollowTheZoom)

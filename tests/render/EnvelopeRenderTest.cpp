@@ -1,17 +1,22 @@
-// The per-column envelope draws the same picture as one segment per sample.
+// The per-column envelope draws exactly the picture of one segment per sample.
 #include "cli/RecordGenerator.h"
+#include "platform/UnitMapping.h"
 #include "render/RecordRenderer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-double DifferentShare(const QImage& a, const QImage& b)
+long long DifferentPixels(const QImage& a, const QImage& b)
 {
     long long differ = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -20,7 +25,7 @@ double DifferentShare(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x)
             differ += pa[x] != pb[x] ? 1 : 0;
     }
-    return static_cast<double>(differ) / (static_cast<double>(a.width()) * a.height());
+    return differ;
 }
 
 // White noise on one channel and a sine on another, 20000 samples: at zoom 1 every pixel column holds
@@ -41,44 +46,119 @@ void WriteNoiseRecord(const CTempDir& dir)
     dir.Write("noise.dat", dat);
 }
 
+// Three records: a fault with many samples to a pixel column at zoom 1 (16000 samples), one with one or
+// two (1920 samples), and the noise.
+class CEnvelopeRecords {
+public:
+    CEnvelopeRecords()
+    {
+        CGenerateSettings dense;
+        dense.m_nAnalog = 7;
+        dense.m_nDigital = 4;
+        dense.m_dRate = 8000;
+        dense.m_nLineFreq = 50;
+        dense.m_dDuration = 2.0;
+        CGenerateSettings sparse;
+        sparse.m_nAnalog = 6;
+        sparse.m_nDigital = 2;
+        sparse.m_nSeed = 5;
+        m_bWritten = CRecordGenerator(dense).WriteFiles(m_dir.File("dense")) &&
+                     CRecordGenerator(sparse).WriteFiles(m_dir.File("sparse"));
+        WriteNoiseRecord(m_dir);
+    }
+    bool Written() const { return m_bWritten; }
+    std::vector<std::string> Files() const
+    {
+        return {m_dir.File("dense.cfg"), m_dir.File("sparse.cfg"), m_dir.File("noise.cfg")};
+    }
+
+private:
+    CTempDir m_dir;
+    bool m_bWritten = false;
+};
+
+struct CRenderCase {
+    int zoom;
+    int groupMode;
+    bool rms;
+    int scrollPx;  // window pixels to the right; the renderer keeps it inside the document
+};
+
+std::ostream& operator<<(std::ostream& os, const CRenderCase& c)
+{
+    return os << "zoom " << c.zoom << " mode " << c.groupMode << (c.rms ? " rms" : " inst") << " scroll " << c.scrollPx;
+}
+
+// The pixels in which the envelope's picture differs from drawing every segment.
+long long EnvelopeDifference(const std::string& cfg, const CRenderCase& c)
+{
+    QImage images[2];
+    for (const bool every : {false, true}) {
+        CGraphObj graph;
+        if (graph.m_record.Load(cfg) != 0) {
+            ADD_FAILURE() << "cannot load " << cfg;
+            return -1;
+        }
+        CRecordRenderer::Options options;
+        options.widthPx = 1200;
+        options.heightPx = 900;
+        options.zoom = c.zoom;
+        options.groupMode = c.groupMode;
+        options.rms = c.rms;
+        options.scrollX = CUnitMapping::ToLogical(c.scrollPx, CRecordRenderer::kScreenDpi);
+        options.everySample = every;
+        const CRecordRenderer renderer(graph, options);
+        images[every ? 1 : 0] = renderer.RenderImage();
+    }
+    // The pictures are not blank: the traces leave many coloured pixels.
+    EXPECT_GT(images[0].convertToFormat(QImage::Format_Indexed8).colorCount(), 8) << c;
+    return DifferentPixels(images[0], images[1]);
+}
+
+// Every record against every case; returns the largest difference seen.
+long long CheckCases(const std::vector<CRenderCase>& cases)
+{
+    const CEnvelopeRecords records;
+    EXPECT_TRUE(records.Written());
+    long long largest = 0;
+    for (const std::string& cfg : records.Files())
+        for (const CRenderCase& c : cases) {
+            const long long differ = EnvelopeDifference(cfg, c);
+            EXPECT_EQ(differ, 0) << cfg.substr(cfg.rfind('/') + 1) << ", " << c;
+            largest = std::max(largest, differ);
+        }
+    return largest;
+}
+
+// Both group modes, instantaneous and RMS, at each zoom and scroll position.
+std::vector<CRenderCase> Matrix(const std::vector<std::pair<int, std::vector<int>>>& zoomScrolls)
+{
+    std::vector<CRenderCase> cases;
+    for (const auto& [zoom, scrolls] : zoomScrolls)
+        for (const int scroll : scrolls)
+            for (const int groupMode : {0, 1})
+                for (const bool rms : {false, true})
+                    cases.push_back({zoom, groupMode, rms, scroll});
+    return cases;
+}
+
 }  // namespace
 
+// A part of the whole matrix below: zoom 1 to 3, with several samples to a pixel column, where the
+// envelope drawn with Qt's polyline joins differed from every segment by up to 15 pixels an image; then
+// zoom 16 and 2048, with few samples and long segments, scrolled. (At zoom 1 the record fits the window,
+// so there is nothing to scroll.)
 TEST(EnvelopeRender, MatchesDrawingEverySegment)
 {
-    CTempDir dir;
-    CGenerateSettings settings;
-    settings.m_nAnalog = 7;
-    settings.m_nDigital = 4;
-    settings.m_dRate = 8000;
-    settings.m_nLineFreq = 50;
-    settings.m_dDuration = 2.0;  // 16000 samples: many per pixel column at zoom 1
-    ASSERT_TRUE(CRecordGenerator(settings).WriteFiles(dir.File("rec")));
-    WriteNoiseRecord(dir);
-    for (const char* name : {"rec.cfg", "noise.cfg"})
-    for (const int zoom : {1, 4, 64}) {
-        for (const int groupMode : {0, 1}) {
-            for (const bool rms : {false, true}) {
-                SCOPED_TRACE(name);
-                CRecordRenderer::Options options;
-                options.widthPx = 1200;
-                options.heightPx = 900;
-                options.zoom = zoom;
-                options.groupMode = groupMode;
-                options.rms = rms;
-                options.scrollX = zoom == 64 ? 100000 : 0;
-                QImage images[2];
-                for (const bool every : {false, true}) {
-                    CGraphObj graph;
-                    ASSERT_EQ(graph.m_record.Load(dir.File(name)), 0);
-                    options.everySample = every;
-                    const CRecordRenderer renderer(graph, options);
-                    images[every ? 1 : 0] = renderer.RenderImage();
-                }
-                const double share = DifferentShare(images[0], images[1]);
-                EXPECT_LE(share, 0.005) << "zoom " << zoom << " mode " << groupMode << (rms ? " rms" : " inst");
-                // The pictures are not blank: the traces leave many coloured pixels.
-                EXPECT_GT(images[0].convertToFormat(QImage::Format_Indexed8).colorCount(), 8);
-            }
-        }
-    }
+    CheckCases(Matrix({{1, {0}}, {2, {0, 7}}, {3, {0, 7}}, {16, {333}}, {2048, {333}}}));
+}
+
+// The whole matrix, 336 renders against their references (about 20 seconds); run it with
+// --gtest_also_run_disabled_tests --gtest_filter='*FullMatrix'.
+TEST(EnvelopeRender, DISABLED_FullMatrix)
+{
+    const std::vector<int> scrolls = {0, 1, 7, 333};
+    const long long largest = CheckCases(Matrix(
+        {{1, scrolls}, {2, scrolls}, {3, scrolls}, {4, scrolls}, {16, scrolls}, {256, scrolls}, {2048, scrolls}}));
+    std::cout << "largest difference: " << largest << " pixels\n";
 }

@@ -50,6 +50,17 @@ protected:
         m_pView = ActiveView();
         ASSERT_NE(m_pView, nullptr);
         ASSERT_GT(m_pView->ClientWidth(), 1000);
+        SettleWindow();
+    }
+    // Lets the new window reach its final size and lays the rows out for it, as the renderer does.
+    void SettleWindow()
+    {
+        QSize size;
+        for (int i = 0; i < 50 && size != m_pView->viewport()->size(); ++i) {
+            size = m_pView->viewport()->size();
+            QTest::qWait(20);
+        }
+        m_pView->OnInitialUpdate();
         m_pView->viewport()->repaint();
     }
     CComtradeAssay& Record() { return m_pDoc->Record(); }
@@ -317,8 +328,7 @@ TEST_F(InteractionTest, TheInsertionLineStaysOneLineOverScrollsAndExposures)
     m_pDoc = Open(m_cfg);
     ASSERT_NE(m_pDoc, nullptr);
     m_pView = ActiveView();
-    // Laid out again for the window's final size, as the renderer lays it out.
-    m_pView->OnInitialUpdate();
+    SettleWindow();
     CGraphObj reference;
     ASSERT_EQ(reference.m_record.Load(QFile::encodeName(m_cfg).toStdString()), 0);
     CRecordRenderer::Options options;

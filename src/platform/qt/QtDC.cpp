@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -45,6 +46,43 @@ QString InstalledFamily(const std::string& face)
     const QString family = !name.isEmpty() && QFontDatabase::hasFamily(name) ? name : FallbackFamily();
     cache.emplace(face, family);
     return family;
+}
+
+// Ascent plus descent of a font at a pixel size.
+double CellHeight(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    const QFontMetricsF fm(font);
+    return fm.ascent() + fm.descent();
+}
+
+// The pixel size whose ascent plus descent comes nearest to a positive height, which is the character
+// cell's height and not the em's. Finding it loads a few sizes of the face, and the same few fonts are
+// selected on every repaint: the answer is kept per face, height and resolution.
+int CellPixelSize(const QFont& font, const LOGFONT& lf, int dpi)
+{
+    using Key = std::tuple<std::string, int, int, int, bool>;
+    static std::mutex mutex;
+    static std::map<Key, int> cache;
+    const Key key{lf.lfFaceName, lf.lfHeight, dpi, font.weight(), lf.lfItalic};
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+
+    const double cell = static_cast<double>(lf.lfHeight) * dpi / kUnitsPerInch;
+    int px = std::max(1, static_cast<int>(std::lround(cell)));
+    // The cell grows nearly in proportion to the size: start from the proportion at the cell's own
+    // size, then step to the nearest size (the smaller one of two as near).
+    if (const double at = CellHeight(font, px); at > 0)
+        px = std::max(1, static_cast<int>(std::lround(px * cell / at)));
+    auto miss = [&](int size) { return std::abs(CellHeight(font, size) - cell); };
+    for (int step = 0; step < 64 && px > 1 && miss(px - 1) <= miss(px); ++step)
+        --px;
+    for (int step = 0; step < 64 && miss(px + 1) < miss(px); ++step)
+        ++px;
+    cache.emplace(key, px);
+    return px;
 }
 
 }  // namespace
@@ -202,7 +240,7 @@ void CQtDC::ApplyPen()
 
 void CQtDC::ApplyFont()
 {
-    m_fontQt = MakeQFont(m_state.font);
+    m_fontQt = MakeQFont(m_state.font, m_nDpiY);
     if (m_painter.device() != nullptr)
         m_fontMetrics.emplace(m_fontQt, m_painter.device());
     else
@@ -231,18 +269,40 @@ void CQtDC::LineTo(int x, int y)
     m_painter.drawLine(from, to);
 }
 
+// A one-pixel pen draws every segment on its own with both its end pixels: what a segment paints then
+// depends on it alone and not on the vertices around it (Qt's joins would), so a trace drawn through
+// fewer vertices that keeps every segment's pixels comes out the same. Wider pens are joined, as their
+// corners would show notches, and so is NOT-XOR, where a vertex painted twice would vanish.
 void CQtDC::Polyline(const CPoint* pts, int n)
 {
     if (pts == nullptr || n < 2 || m_state.pen.lopnStyle == PS_NULL)
         return;
-    m_arrDevicePts.resize(static_cast<size_t>(n));
     const int ox = m_state.ptViewportOrg.x;
     const int oy = m_state.ptViewportOrg.y;
-    QPoint* out = m_arrDevicePts.data();
-    for (int i = 0; i < n; ++i)
-        out[i] = QPoint(CUnitMapping::ToDevice(pts[i].x, m_nDpiX) + ox, -CUnitMapping::ToDevice(pts[i].y, m_nDpiY) + oy);
+    auto device = [&](const CPoint& p) {
+        return QPoint(CUnitMapping::ToDevice(p.x, m_nDpiX) + ox, -CUnitMapping::ToDevice(p.y, m_nDpiY) + oy);
+    };
     UsePenForLines();
-    m_painter.drawPolyline(out, n);
+    if (m_penQt.width() > 0 || m_state.nRop2 == R2_NOTXORPEN) {
+        m_arrDevicePts.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            m_arrDevicePts[static_cast<size_t>(i)] = device(pts[i]);
+        m_painter.drawPolyline(m_arrDevicePts.data(), n);
+        return;
+    }
+    m_arrDeviceLines.resize(static_cast<size_t>(n - 1));
+    QLine* out = m_arrDeviceLines.data();
+    QPoint from = device(pts[0]);
+    for (int i = 1; i < n; ++i) {
+        const QPoint to = device(pts[i]);
+        out[i - 1] = QLine(from, to);
+        from = to;
+    }
+    // The square cap of a one-pixel line is its end pixel.
+    QPen pen = m_penQt;
+    pen.setCapStyle(Qt::SquareCap);
+    m_painter.setPen(pen);
+    m_painter.drawLines(out, n - 1);
 }
 
 void CQtDC::Rectangle(const CRect& rc)
@@ -298,15 +358,17 @@ void CQtDC::TextOut(int x, int y, const std::string& text)
     m_painter.drawText(at, s);
 }
 
-QFont CQtDC::MakeQFont(const LOGFONT& lf)
+QFont CQtDC::MakeQFont(const LOGFONT& lf, int dpi)
 {
     QFont f(InstalledFamily(lf.lfFaceName));
     f.setStyleHint(QFont::SansSerif);
-    if (lf.lfHeight != 0)
-        f.setPointSizeF(std::abs(lf.lfHeight) * 72.0 / kUnitsPerInch);
     f.setWeight(lf.lfWeight <= 0 ? QFont::Normal : static_cast<QFont::Weight>(std::clamp(lf.lfWeight, 100, 900)));
     f.setItalic(lf.lfItalic);
     f.setUnderline(lf.lfUnderline);
     f.setStrikeOut(lf.lfStrikeOut);
+    if (lf.lfHeight > 0)
+        f.setPixelSize(CellPixelSize(f, lf, dpi > 0 ? dpi : kDefaultDpi));
+    else if (lf.lfHeight < 0)
+        f.setPointSizeF(-static_cast<double>(lf.lfHeight) * 72.0 / kUnitsPerInch);
     return f;
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLine>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
@@ -47,9 +48,10 @@ public:
     void FillSolidRect(const CRect& rc, COLORREF colour) override;
     void TextOut(int x, int y, const std::string& text) override;
 
-    // The Qt font of a LOGFONT, sized in points so that it resolves to lfHeight * dpi / 254 pixels
-    // on whatever device it is drawn; a face that is not installed becomes a Hangul-capable sans.
-    static QFont MakeQFont(const LOGFONT& lf);
+    // The Qt font of a LOGFONT for a device of dpi pixels per inch: a positive lfHeight is the height of
+    // the character cell (ascent plus descent), a negative one that of the em; a face that is not
+    // installed becomes a Hangul-capable sans.
+    static QFont MakeQFont(const LOGFONT& lf, int dpi);
 
     QPoint ToDevice(int x, int y) const;
 
@@ -70,5 +72,7 @@ private:
     QPen m_penQt;
     QFont m_fontQt;
     std::optional<QFontMetricsF> m_fontMetrics;
-    std::vector<QPoint> m_arrDevicePts;  // reused by Polyline so that painting does not allocate
+    // Reused by Polyline so that painting does not allocate.
+    std::vector<QPoint> m_arrDevicePts;
+    std::vector<QLine> m_arrDeviceLines;
 };
