@@ -7,11 +7,16 @@
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QAction>
 #include <QSettings>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,8 +99,23 @@ void CChildFrame::CreatePanes()
     tabifyDockWidget(harmonicList, harmonicVal);
     analog->raise();
     harmonicVal->raise();
-    resizeDocks({analog, harmonicList}, {200, 200}, Qt::Vertical);
-    resizeDocks({harmonicList, header}, {1000, 400}, Qt::Horizontal);
+}
+
+void CChildFrame::ApplyDefaultPaneSizes()
+{
+    if (m_bLayoutRestored)
+        return;
+    layout()->activate();
+    // Heights first, then the bottom row's widths: the information pane keeps its 400 and the
+    // harmonic lists take the rest of the row (the docks share out any difference from the row's
+    // width in proportion, so the two add up to it). On a small screen the waveform keeps half the frame.
+    const int height = std::min(kPaneHeight, this->height() / 4);
+    resizeDocks({GetPane(kPaneAnalog), GetPane(kPaneHarmonicList)}, {height, height}, Qt::Vertical);
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int header = std::min(kHeaderWidth, width() / 2);
+    const int lists = std::max(1, width() - separator - header);
+    resizeDocks({GetPane(kPaneHarmonicList), GetPane(kPaneHeader)}, {lists, header}, Qt::Horizontal);
+    layout()->activate();
 }
 
 void CChildFrame::LoadLayout()
@@ -104,7 +124,7 @@ void CChildFrame::LoadLayout()
     QSettings settings(QStringLiteral("Halvorn Vuduvode Inc"), QStringLiteral("Ondalis"));
     const QByteArray layout = settings.value(QStringLiteral("Ondalis/Layout")).toByteArray();
     if (!layout.isEmpty())
-        restoreState(layout, kLayoutVersion);
+        m_bLayoutRestored = restoreState(layout, kLayoutVersion);
 }
 
 void CChildFrame::SetPaneView(int paneId, CCursorPane* view)
@@ -179,6 +199,10 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    // The view goes with the frame's deletion, later; the document counts it out now, so that closing
+    // its last other frame at once still asks to save.
+    if (m_pDocument && m_pView != nullptr)
+        m_pDocument->RemoveView(m_pView);
     emit frameClosed();
 }
 
@@ -247,10 +271,26 @@ bool CChildFrame::OnCmdMsg(int id)
     }
 }
 
+bool CChildFrame::IsCursorCommand(int id)
+{
+    return id == cmd::kCursorPrevSample || id == cmd::kCursorNextSample || id == cmd::kCursorPrevCycle ||
+           id == cmd::kCursorNextCycle;
+}
+
+bool CChildFrame::IsViewFocused() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return m_pView != nullptr && focus != nullptr && (focus == m_pView || m_pView->isAncestorOf(focus));
+}
+
 bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
 {
-    if (m_pView != nullptr && m_pView->OnUpdateCommand(id, ui))
+    if (m_pView != nullptr && m_pView->OnUpdateCommand(id, ui)) {
+        // The arrow keys move a cursor from the waveform only; in a pane they keep their own use.
+        if (IsCursorCommand(id) && !IsViewFocused())
+            ui.Enable(false);
         return true;
+    }
     switch (id) {
     case cmd::kFileSave:
     case cmd::kFileSaveAs:

@@ -25,6 +25,10 @@ public:
     static constexpr std::array<int, 5> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader};
     // Version of a saved pane arrangement; a layout of another version is not applied.
     static constexpr int kLayoutVersion = 1;
+    // The panes' places when the frame opens: top and bottom rows 200 high, the information pane
+    // 400 wide at the right of the harmonic lists.
+    static constexpr int kPaneHeight = 200;
+    static constexpr int kHeaderWidth = 400;
 
     explicit CChildFrame(COndalisDoc* document, QWidget* parent = nullptr);
     ~CChildFrame() override;
@@ -36,6 +40,9 @@ public:
     static QString PaneTitle(int paneId);
     // The arrangement as saveState() gives it; what the "Ondalis" section may hold.
     QByteArray SaveLayout() const { return saveState(kLayoutVersion); }
+    // The panes' default sizes, given once the frame has its real size (the layout of docks takes
+    // sizes only then); an arrangement read from the "Ondalis" section keeps its own.
+    void ApplyDefaultPaneSizes();
 
     // The pane views, each empty until its pane is first shown.
     CCursorPane* GetHarmonicListView() const { return m_pHarmonicList; }
@@ -53,6 +60,9 @@ public:
     // Routing: the view first, then the document, then this frame.
     bool OnCmdMsg(int id);
     bool OnUpdateCmdUI(int id, CCmdUI& ui) const;
+    // The keyboard's cursor moves, enabled only while the waveform view has the focus.
+    static bool IsCursorCommand(int id);
+    bool IsViewFocused() const;
 
     // The frame's number among the frames of its document (1 for the first), for its title.
     void SetWindowNumber(int number);
@@ -86,4 +96,5 @@ private:
     CCursorPane* m_pHarmonicVal = nullptr;
     int m_nWindowNumber = 0;
     bool m_bAskBeforeClose = true;
+    bool m_bLayoutRestored = false;
 };

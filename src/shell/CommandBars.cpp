@@ -13,6 +13,8 @@
 
 const QString CCommandBars::kSeparator = QStringLiteral("|");
 const QString CCommandBars::kMenuPrefix = QStringLiteral("menu:");
+const QString CCommandBars::kNewMenuPrefix = QStringLiteral("newmenu:");
+const QChar CCommandBars::kNewMenuSplit = QLatin1Char(';');
 
 namespace {
 
@@ -68,6 +70,32 @@ QAction* CCommandBars::Action(int id) const
     return m_mapActions.value(id, nullptr);
 }
 
+bool CCommandBars::ParseNewMenu(const QString& item, CNewMenu& menu)
+{
+    if (!item.startsWith(kNewMenuPrefix))
+        return false;
+    const QStringList parts = item.mid(kNewMenuPrefix.size()).split(kNewMenuSplit);
+    menu.m_strTitle = parts.front().trimmed();
+    menu.m_lstIds.clear();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        bool number = false;
+        const int id = parts[i].toInt(&number);
+        if (number && (id == 0 || CCommandTable::Find(id) != nullptr))
+            menu.m_lstIds.append(id);
+    }
+    return !menu.m_strTitle.isEmpty();
+}
+
+QString CCommandBars::NewMenuItem(const CNewMenu& menu)
+{
+    QString title = menu.m_strTitle;
+    title.remove(kNewMenuSplit);
+    QString item = kNewMenuPrefix + title.trimmed();
+    for (int id : menu.m_lstIds)
+        item += kNewMenuSplit + QString::number(id);
+    return item;
+}
+
 QStringList CCommandBars::DefaultToolbarItems()
 {
     QStringList items;
@@ -82,8 +110,11 @@ void CCommandBars::SetToolbarItems(const QStringList& items)
     for (const QString& item : items) {
         bool number = false;
         const int id = item.toInt(&number);
-        if (item == kSeparator || (item.startsWith(kMenuPrefix) && item.size() > kMenuPrefix.size()) ||
-            (number && CCommandTable::Find(id) != nullptr))
+        CNewMenu menu;
+        if (ParseNewMenu(item, menu))
+            valid.append(NewMenuItem(menu));
+        else if (item == kSeparator || (item.startsWith(kMenuPrefix) && item.size() > kMenuPrefix.size()) ||
+                 (number && CCommandTable::Find(id) != nullptr))
             valid.append(item);
     }
     if (valid == m_lstToolbar)
@@ -102,12 +133,26 @@ void CCommandBars::PopulateToolbar(QToolBar* toolbar, const std::function<QMenu*
             toolbar->addSeparator();
             continue;
         }
-        if (item.startsWith(kMenuPrefix)) {
-            QMenu* menu = menuByName ? menuByName(item.mid(kMenuPrefix.size())) : nullptr;
-            if (menu == nullptr)
+        CNewMenu own;
+        const bool isOwn = ParseNewMenu(item, own);
+        if (item.startsWith(kMenuPrefix) || isOwn) {
+            const QString title = isOwn ? own.m_strTitle : item.mid(kMenuPrefix.size());
+            QMenu* menu = isOwn ? nullptr : (menuByName ? menuByName(title) : nullptr);
+            if (!isOwn && menu == nullptr)
                 continue;
             auto* button = new QToolButton(toolbar);
-            button->setText(item.mid(kMenuPrefix.size()));
+            if (isOwn) {
+                // The button owns the menu, so that the next filling of the toolbar drops it as well.
+                menu = new QMenu(title, button);
+                for (int id : own.m_lstIds) {
+                    if (id == 0)
+                        menu->addSeparator();
+                    else if (QAction* action = Action(id))
+                        menu->addAction(action);
+                }
+                connect(menu, &QMenu::aboutToShow, const_cast<CCommandBars*>(this), &CCommandBars::menuAboutToShow);
+            }
+            button->setText(title);
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -31,9 +31,19 @@ class CCommandBars : public QObject {
     Q_OBJECT
 public:
     using KeyMap = std::map<int, QList<QKeySequence>>;
-    // A toolbar item: a command id, kSeparator, or kMenuPrefix and a menu name.
+    // A toolbar item: a command id, kSeparator, kMenuPrefix and a menu name, or a menu of the user's
+    // own (kNewMenuPrefix, its title, then its command ids, 0 for a separator, each after kNewMenuSplit).
     static const QString kSeparator;
     static const QString kMenuPrefix;
+    static const QString kNewMenuPrefix;
+    static const QChar kNewMenuSplit;
+    struct CNewMenu {
+        QString m_strTitle;
+        QList<int> m_lstIds;
+    };
+    // False for an item that is no menu of the user's; unknown commands are left out.
+    static bool ParseNewMenu(const QString& item, CNewMenu& menu);
+    static QString NewMenuItem(const CNewMenu& menu);
 
     // The actions belong to owner and work as shortcuts anywhere in its window.
     explicit CCommandBars(QWidget* owner);
@@ -73,6 +83,8 @@ protected:
 signals:
     // Buttons, keys or options changed.
     void changed();
+    // A menu of the toolbar is about to open: its commands' states are due.
+    void menuAboutToShow();
 
 private:
     void ApplyShortcuts();

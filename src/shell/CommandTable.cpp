@@ -52,6 +52,14 @@ std::vector<CCommandInfo> MakeTable()
         {kEditUndo, "&Undo", "Undo the last action\nUndo", false, QString()},
         {kNextPane, "Next Pane", "Switch to the next window pane\nNext Pane", false, QString()},
         {kPrevPane, "Previous Pane", "Switch back to the previous window pane\nPrevious Pane", false, QString()},
+        {kCursorPrevSample, "Cursor Left", "Move the last dragged cursor one sample left\nCursor Left", false,
+         QString()},
+        {kCursorNextSample, "Cursor Right", "Move the last dragged cursor one sample right\nCursor Right", false,
+         QString()},
+        {kCursorPrevCycle, "Cursor Cycle Left", "Move the last dragged cursor one cycle left\nCursor Cycle Left", false,
+         QString()},
+        {kCursorNextCycle, "Cursor Cycle Right", "Move the last dragged cursor one cycle right\nCursor Cycle Right",
+         false, QString()},
     };
 }
 
@@ -59,7 +67,10 @@ std::vector<CCommandInfo> MakeTable()
 
 QString CCommandInfo::StatusText() const
 {
-    return m_strPrompt.section(QLatin1Char('\n'), 0, 0);
+    // The status bar shows the prompt as plain text: a doubled ampersand is one.
+    QString text = m_strPrompt.section(QLatin1Char('\n'), 0, 0);
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return text;
 }
 
 QString CCommandInfo::ToolTip() const
@@ -130,6 +141,14 @@ QStringList CCommandTable::DefaultShortcuts(int id)
     case kOptimize:
         // The menu item names this key, so the key does what the menu says.
         return {QStringLiteral("Ctrl+Shift+O")};
+    case kCursorPrevSample:
+        return {QStringLiteral("Left")};
+    case kCursorNextSample:
+        return {QStringLiteral("Right")};
+    case kCursorPrevCycle:
+        return {QStringLiteral("Shift+Left")};
+    case kCursorNextCycle:
+        return {QStringLiteral("Shift+Right")};
     default:
         return {};
     }

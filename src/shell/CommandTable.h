@@ -60,6 +60,7 @@ struct CCommandInfo {
     bool m_bToolbarIcon = false;
     QString m_strCategory;  // the menu of the open-record menu bar that holds the command
 
+    // The prompt and the tooltip as plain texts (a doubled ampersand shown as one).
     QString StatusText() const;
     QString ToolTip() const;
     // The menu text without its shortcut part and without mnemonics, for lists.

@@ -9,8 +9,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +20,7 @@
 
 const QString CCustomizeSheet::kAllCommands = QStringLiteral("All Commands");
 const QString CCustomizeSheet::kBuiltInMenus = QStringLiteral("Built-in Menus");
+const QString CCustomizeSheet::kNewMenu = QStringLiteral("New Menu");
 
 namespace {
 
@@ -75,8 +78,38 @@ QString CCustomizeSheet::ItemText(const QString& item) const
         return QStringLiteral("----- Separator -----");
     if (item.startsWith(CCommandBars::kMenuPrefix))
         return item.mid(CCommandBars::kMenuPrefix.size()) + QStringLiteral(" (menu)");
+    CCommandBars::CNewMenu menu;
+    if (CCommandBars::ParseNewMenu(item, menu))
+        return menu.m_strTitle + QStringLiteral(" (new menu)");
     const CCommandInfo* info = CCommandTable::Find(item.toInt());
     return info != nullptr ? info->PlainName() : item;
+}
+
+CCustomizeSheet::CRow CCustomizeSheet::RowAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_arrRows.size()) ? m_arrRows[static_cast<size_t>(row)] : CRow{-1, -1};
+}
+
+int CCustomizeSheet::RowOf(int item, int child) const
+{
+    for (size_t i = 0; i < m_arrRows.size(); ++i)
+        if (m_arrRows[i].m_nItem == item && m_arrRows[i].m_nChild == child)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString CCustomizeSheet::UniqueMenuTitle(const QString& title) const
+{
+    QStringList taken;
+    for (const QString& item : m_lstToolbar) {
+        CCommandBars::CNewMenu menu;
+        if (CCommandBars::ParseNewMenu(item, menu))
+            taken.append(menu.m_strTitle);
+    }
+    QString unique = title;
+    for (int n = 2; taken.contains(unique); ++n)
+        unique = QStringLiteral("%1 %2").arg(title).arg(n);
+    return unique;
 }
 
 QWidget* CCustomizeSheet::MakeCommandsPage()
@@ -87,6 +120,7 @@ QWidget* CCustomizeSheet::MakeCommandsPage()
     for (const CCategory& category : m_lstCategories)
         m_pCategories->addItem(category.m_strName);
     m_pCategories->addItem(kBuiltInMenus);
+    m_pCategories->addItem(kNewMenu);
     m_pCommands = new QListWidget(page);
     m_pCommands->setObjectName(QStringLiteral("Commands"));
     m_pToolbarItems = new QListWidget(page);
@@ -97,6 +131,7 @@ QWidget* CCustomizeSheet::MakeCommandsPage()
     QPushButton* separator = Button(QStringLiteral("Add &Separator"), QStringLiteral("SeparatorButton"), page);
     QPushButton* up = Button(QStringLiteral("Move &Up"), QStringLiteral("UpButton"), page);
     QPushButton* down = Button(QStringLiteral("Move &Down"), QStringLiteral("DownButton"), page);
+    QPushButton* rename = Button(QStringLiteral("Re&name..."), QStringLiteral("RenameMenuButton"), page);
     QPushButton* reset = Button(QStringLiteral("R&eset"), QStringLiteral("ResetToolbarButton"), page);
 
     connect(m_pCategories, &QListWidget::currentRowChanged, this, &CCustomizeSheet::ShowCategory);
@@ -115,10 +150,29 @@ QWidget* CCustomizeSheet::MakeCommandsPage()
     connect(separator, &QPushButton::clicked, this, [this, insertRow] { AddToolbarItem(CCommandBars::kSeparator, insertRow()); });
     connect(up, &QPushButton::clicked, this, [this] { MoveToolbarItem(m_pToolbarItems->currentRow(), -1); });
     connect(down, &QPushButton::clicked, this, [this] { MoveToolbarItem(m_pToolbarItems->currentRow(), 1); });
+    connect(rename, &QPushButton::clicked, this, [this] {
+        const int row = m_pToolbarItems->currentRow();
+        CCommandBars::CNewMenu menu;
+        const CRow at = RowAt(row);
+        if (at.m_nItem < 0 || !CCommandBars::ParseNewMenu(m_lstToolbar[at.m_nItem], menu))
+            return;
+        bool ok = false;
+        const QString title = QInputDialog::getText(this, QStringLiteral("Rename Menu"), QStringLiteral("&Name:"),
+                                                    QLineEdit::Normal, menu.m_strTitle, &ok);
+        if (ok)
+            RenameToolbarMenu(row, title);
+    });
+    // Only a menu of the user's own takes a new name.
+    connect(m_pToolbarItems, &QListWidget::currentRowChanged, this, [this, rename](int row) {
+        CCommandBars::CNewMenu menu;
+        const CRow at = RowAt(row);
+        rename->setEnabled(at.m_nItem >= 0 && CCommandBars::ParseNewMenu(m_lstToolbar[at.m_nItem], menu));
+    });
+    rename->setEnabled(false);
     connect(reset, &QPushButton::clicked, this, &CCustomizeSheet::ResetToolbar);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {add, remove, separator, up, down, reset})
+    for (QPushButton* b : {add, remove, separator, up, down, rename, reset})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* layout = new QGridLayout(page);
@@ -139,11 +193,18 @@ void CCustomizeSheet::ShowCategory(int row)
     m_pCommands->clear();
     if (row < 0)
         return;
-    if (row >= m_lstCategories.size()) {
+    if (row == m_lstCategories.size()) {
         for (const QString& menu : m_lstBuiltInMenus) {
             auto* item = new QListWidgetItem(menu, m_pCommands);
             item->setData(Qt::UserRole, CCommandBars::kMenuPrefix + menu);
         }
+        return;
+    }
+    if (row > m_lstCategories.size()) {
+        // An empty menu of the user's own; the commands put in below it on the toolbar fill it.
+        auto* item = new QListWidgetItem(kNewMenu, m_pCommands);
+        item->setData(Qt::UserRole, CCommandBars::NewMenuItem({kNewMenu, {}}));
+        item->setToolTip(QStringLiteral("A menu of your own on the toolbar"));
         return;
     }
     for (int id : m_lstCategories[row].m_lstIds) {
@@ -156,54 +217,144 @@ void CCustomizeSheet::ShowCategory(int row)
     }
 }
 
-void CCustomizeSheet::ShowToolbar(int selectRow)
+void CCustomizeSheet::ShowToolbar(int selectItem, int selectChild)
 {
     m_pToolbarItems->clear();
-    for (const QString& item : m_lstToolbar) {
-        const QIcon icon = item.startsWith(CCommandBars::kMenuPrefix) || item == CCommandBars::kSeparator
+    m_arrRows.clear();
+    auto addRow = [this](const QIcon& icon, const QString& text, int item, int child) {
+        auto* entry = new QListWidgetItem(icon, text, m_pToolbarItems);
+        entry->setData(Qt::UserRole, m_lstToolbar[item]);
+        m_arrRows.push_back({item, child});
+    };
+    for (int i = 0; i < m_lstToolbar.size(); ++i) {
+        const QString& item = m_lstToolbar[i];
+        CCommandBars::CNewMenu menu;
+        const bool own = CCommandBars::ParseNewMenu(item, menu);
+        const QIcon icon = item.startsWith(CCommandBars::kMenuPrefix) || item == CCommandBars::kSeparator || own
                                ? QIcon()
                                : CIcons::Command(item.toInt());
-        auto* entry = new QListWidgetItem(icon, ItemText(item), m_pToolbarItems);
-        entry->setData(Qt::UserRole, item);
+        addRow(icon, ItemText(item), i, -1);
+        for (int j = 0; j < menu.m_lstIds.size(); ++j) {
+            const int id = menu.m_lstIds[j];
+            const CCommandInfo* info = CCommandTable::Find(id);
+            const QString text = id == 0           ? ItemText(CCommandBars::kSeparator)
+                                 : info != nullptr ? info->PlainName()
+                                                   : QString();
+            addRow(CIcons::Command(id), QStringLiteral("      ") + text, i, j);
+        }
     }
-    if (selectRow >= 0 && selectRow < m_pToolbarItems->count())
-        m_pToolbarItems->setCurrentRow(selectRow);
+    const int select = RowOf(selectItem, selectChild);
+    if (select >= 0)
+        m_pToolbarItems->setCurrentRow(select);
 }
 
 void CCustomizeSheet::AddToolbarItem(const QString& item, int row)
 {
     if (item.isEmpty())
         return;
-    // A command has one button; adding it again moves it.
-    if (item != CCommandBars::kSeparator) {
-        const int old = m_lstToolbar.indexOf(item);
+    // No row: the end of the toolbar itself.
+    const bool atEnd = row < 0 || row > static_cast<int>(m_arrRows.size());
+    if (atEnd)
+        row = static_cast<int>(m_arrRows.size());
+    bool number = false;
+    const int id = item.toInt(&number);
+    const bool command = item == CCommandBars::kSeparator || (number && CCommandTable::Find(id) != nullptr);
+
+    // Just below a menu of the user's own, or one of its commands: into that menu.
+    const CRow above = atEnd ? CRow{-1, -1} : RowAt(row - 1);
+    CCommandBars::CNewMenu menu;
+    if (command && above.m_nItem >= 0 && CCommandBars::ParseNewMenu(m_lstToolbar[above.m_nItem], menu)) {
+        const int entry = item == CCommandBars::kSeparator ? 0 : id;
+        int at = above.m_nChild + 1;
+        // A command is once in a menu; adding it again moves it.
+        const int old = entry != 0 ? static_cast<int>(menu.m_lstIds.indexOf(entry)) : -1;
+        if (old >= 0) {
+            menu.m_lstIds.removeAt(old);
+            if (at > old)
+                --at;
+        }
+        menu.m_lstIds.insert(at, entry);
+        m_lstToolbar[above.m_nItem] = CCommandBars::NewMenuItem(menu);
+        ShowToolbar(above.m_nItem, at);
+        return;
+    }
+
+    // Elsewhere on the toolbar, before the item of that row (after a menu whose commands it falls among).
+    int index = static_cast<int>(m_lstToolbar.size());
+    if (row < static_cast<int>(m_arrRows.size())) {
+        const CRow at = RowAt(row);
+        index = at.m_nChild < 0 ? at.m_nItem : at.m_nItem + 1;
+    }
+    QString added = item;
+    if (CCommandBars::ParseNewMenu(item, menu)) {
+        menu.m_strTitle = UniqueMenuTitle(menu.m_strTitle);
+        added = CCommandBars::NewMenuItem(menu);
+    } else if (item != CCommandBars::kSeparator) {
+        // A command has one button; adding it again moves it.
+        const int old = static_cast<int>(m_lstToolbar.indexOf(item));
         if (old >= 0) {
             m_lstToolbar.removeAt(old);
-            if (row > old)
-                --row;
+            if (index > old)
+                --index;
         }
     }
-    if (row < 0 || row > m_lstToolbar.size())
-        row = m_lstToolbar.size();
-    m_lstToolbar.insert(row, item);
-    ShowToolbar(row);
+    m_lstToolbar.insert(index, added);
+    ShowToolbar(index);
 }
 
 void CCustomizeSheet::RemoveToolbarItem(int row)
 {
-    if (row < 0 || row >= m_lstToolbar.size())
+    const CRow at = RowAt(row);
+    if (at.m_nItem < 0)
         return;
-    m_lstToolbar.removeAt(row);
-    ShowToolbar(std::min(row, static_cast<int>(m_lstToolbar.size()) - 1));
+    CCommandBars::CNewMenu menu;
+    if (at.m_nChild >= 0 && CCommandBars::ParseNewMenu(m_lstToolbar[at.m_nItem], menu)) {
+        menu.m_lstIds.removeAt(at.m_nChild);
+        m_lstToolbar[at.m_nItem] = CCommandBars::NewMenuItem(menu);
+    } else {
+        m_lstToolbar.removeAt(at.m_nItem);
+    }
+    ShowToolbar(-1);
+    m_pToolbarItems->setCurrentRow(std::min(row, m_pToolbarItems->count() - 1));
 }
 
 void CCustomizeSheet::MoveToolbarItem(int row, int delta)
 {
-    const int to = row + delta;
-    if (row < 0 || row >= m_lstToolbar.size() || to < 0 || to >= m_lstToolbar.size())
+    const CRow at = RowAt(row);
+    if (at.m_nItem < 0)
         return;
-    m_lstToolbar.move(row, to);
+    CCommandBars::CNewMenu menu;
+    if (at.m_nChild >= 0 && CCommandBars::ParseNewMenu(m_lstToolbar[at.m_nItem], menu)) {
+        // A menu's command moves within its menu.
+        const int to = at.m_nChild + delta;
+        if (to < 0 || to >= menu.m_lstIds.size())
+            return;
+        menu.m_lstIds.move(at.m_nChild, to);
+        m_lstToolbar[at.m_nItem] = CCommandBars::NewMenuItem(menu);
+        ShowToolbar(at.m_nItem, to);
+        return;
+    }
+    const int to = at.m_nItem + delta;
+    if (to < 0 || to >= m_lstToolbar.size())
+        return;
+    m_lstToolbar.move(at.m_nItem, to);
     ShowToolbar(to);
+}
+
+void CCustomizeSheet::RenameToolbarMenu(int row, const QString& title)
+{
+    const CRow at = RowAt(row);
+    CCommandBars::CNewMenu menu;
+    if (at.m_nItem < 0 || !CCommandBars::ParseNewMenu(m_lstToolbar[at.m_nItem], menu))
+        return;
+    QString name = title;
+    name.remove(CCommandBars::kNewMenuSplit);
+    name = name.trimmed();
+    if (name.isEmpty() || name == menu.m_strTitle)
+        return;
+    menu.m_strTitle = UniqueMenuTitle(name);
+    m_lstToolbar[at.m_nItem] = CCommandBars::NewMenuItem(menu);
+    ShowToolbar(at.m_nItem);
 }
 
 void CCustomizeSheet::ResetToolbar()

@@ -24,8 +24,10 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -36,6 +38,9 @@
 namespace {
 
 constexpr int kMaxListedWindows = 9;
+
+// The platform's convention for closing the active record window, and the key most desktops use.
+const QList<QKeySequence> kCloseWindowKeys = {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)};
 
 QStringList LocalFiles(const QMimeData* data)
 {
@@ -81,19 +86,53 @@ CMainFrame::CMainFrame(COndalisApp* app) : QMainWindow(nullptr), m_pApp(app)
     m_pToolBar->setObjectName(QStringLiteral("Standard"));
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     RebuildToolbar();
+    m_pCloseWindow = new QAction(QStringLiteral("Close Window"), this);
+    m_pCloseWindow->setObjectName(QStringLiteral("CloseWindow"));
+    m_pCloseWindow->setShortcutContext(Qt::WindowShortcut);
+    m_pCloseWindow->setAutoRepeat(false);
+    addAction(m_pCloseWindow);
+    connect(m_pCloseWindow, &QAction::triggered, this, &CMainFrame::CloseActiveWindow);
     connect(m_pBars, &CCommandBars::changed, this, [this] {
         RebuildToolbar();
+        ApplyCloseWindowKeys();
         UpdateCommandUI();
+    });
+    connect(m_pBars, &CCommandBars::menuAboutToShow, this, &CMainFrame::UpdateCommandUI);
+    // Some commands depend on where the keyboard focus is (the arrow keys move a cursor only from the view).
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if ((from != nullptr && from->window() == this) || (to != nullptr && to->window() == this))
+            UpdateCommandUI();
     });
 
     LoadBarState();
+    ApplyCloseWindowKeys();
     ShowMenus(false);
     UpdateCommandUI();
+    UpdateFrameTitle();
+}
+
+void CMainFrame::ApplyCloseWindowKeys()
+{
+    // A key the user gave to a command stays the command's.
+    QList<QKeySequence> keys;
+    for (const QKeySequence& key : kCloseWindowKeys)
+        if (m_pBars->CommandOfKey(key) == 0)
+            keys.append(key);
+    m_pCloseWindow->setShortcuts(keys);
+}
+
+void CMainFrame::CloseActiveWindow()
+{
+    CChildFrame* child = m_pMdiArea->subWindowList().isEmpty() ? nullptr : ActiveChild();
+    if (auto* sub = child != nullptr ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr)
+        sub->close();
 }
 
 CMainFrame::~CMainFrame()
 {
     m_bClosing = true;
+    // The focus moves while the children go; nothing of this frame is to answer it by then.
+    disconnect(m_focusConnection);
 }
 
 CExpandableMenu* CMainFrame::NewMenu(const QString& title)
@@ -304,6 +343,14 @@ CChildFrame* CMainFrame::CreateChildFrame(COndalisDoc* document)
     sub->setWidget(frame);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(CIcons::Document());
+    // The window's own menu binds the platform's close keys, which would make this frame's ambiguous.
+    if (QMenu* system = sub->systemMenu()) {
+        for (QAction* action : system->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            keys.removeIf([](const QKeySequence& key) { return kCloseWindowKeys.contains(key); });
+            action->setShortcuts(keys);
+        }
+    }
     m_pMdiArea->addSubWindow(sub);
     connect(frame->GetActiveView(), &COndalisView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
     connect(sub, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
@@ -318,8 +365,9 @@ CChildFrame* CMainFrame::CreateChildFrame(COndalisDoc* document)
     connect(frame, &CChildFrame::frameClosed, this, refresh);
     connect(sub, &QObject::destroyed, this, refresh);
     sub->showMaximized();
-    // The view lays its rows out for the size it really has.
+    // The panes take their sizes and the view lays its rows out for the size it really has.
     frame->layout()->activate();
+    frame->ApplyDefaultPaneSizes();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     frame->GetActiveView()->OnInitialUpdate();
     m_pMdiArea->setActiveSubWindow(sub);
@@ -359,10 +407,31 @@ void CMainFrame::OnSubWindowsChanged()
     UpdateFrameTitle();
 }
 
+QString CMainFrame::FrameTitle() const
+{
+    CChildFrame* child = m_pMdiArea->subWindowList().isEmpty() ? nullptr : ActiveChild();
+    if (child == nullptr || child->GetDocument() == nullptr)
+        return QStringLiteral("Ondalis");
+    return QStringLiteral("Ondalis - %1").arg(child->GetDocument()->GetTitle());
+}
+
 void CMainFrame::UpdateFrameTitle()
 {
-    // A maximised record frame adds " - [its title]" itself.
-    setWindowTitle(QStringLiteral("Ondalis"));
+    m_strTitle = FrameTitle();
+    if (windowTitle() != m_strTitle)
+        setWindowTitle(m_strTitle);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A maximised record frame appends " - [its title]" to this window's title; the title names the
+    // active record once, maximised or not.
+    if (event->type() == QEvent::WindowTitleChange && !m_bSettingTitle && !m_strTitle.isEmpty() &&
+        windowTitle() != m_strTitle) {
+        const QScopedValueRollback<bool> guard(m_bSettingTitle, true);
+        setWindowTitle(m_strTitle);
+    }
 }
 
 void CMainFrame::OnCommand(int id)

@@ -11,6 +11,7 @@ class CExpandableMenu;
 class CKeyIndicators;
 class COndalisApp;
 class COndalisDoc;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -34,6 +35,8 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     CKeyIndicators* KeyIndicators() const { return m_pIndicators; }
     QLabel* MessagePane() const { return m_pReady; }
+    // Closes the active record window (Ctrl+F4, Ctrl+W), asking to save as its close box does.
+    QAction* CloseWindowAction() const { return m_pCloseWindow; }
 
     CChildFrame* ActiveChild() const;
     QList<CChildFrame*> ChildFrames() const;
@@ -59,7 +62,11 @@ public:
     void LoadBarState();
     bool HasSavedGeometry() const { return m_bSavedGeometry; }
 
+    // "Ondalis - NAME" for the active record's file name, "Ondalis" while none is open.
+    QString FrameTitle() const;
+
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -81,11 +88,14 @@ private:
     void OnSubWindowsChanged();
     void UpdateFrameTitle();
     CExpandableMenu* NewMenu(const QString& title);
+    void ApplyCloseWindowKeys();
+    void CloseActiveWindow();
 
     QPointer<COndalisApp> m_pApp;
     QMdiArea* m_pMdiArea = nullptr;
     CCommandBars* m_pBars = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    QAction* m_pCloseWindow = nullptr;
     QLabel* m_pReady = nullptr;
     CKeyIndicators* m_pIndicators = nullptr;
     QList<CExpandableMenu*> m_lstMenusIdle;    // no record open
@@ -93,4 +103,7 @@ private:
     bool m_bRecordMenus = false;
     bool m_bClosing = false;
     bool m_bSavedGeometry = false;
+    QString m_strTitle;
+    bool m_bSettingTitle = false;
+    QMetaObject::Connection m_focusConnection;
 };

@@ -295,17 +295,22 @@ void COndalisApp::StartNextOpen()
         connect(document, &COndalisDoc::loadProgress, progress, [progress](double fraction) {
             progress->setValue(static_cast<int>(fraction * 1000.0));
         });
+        connect(document, &COndalisDoc::loadEnded, this, &COndalisApp::CloseProgress);
         connect(document, &COndalisDoc::loadFinished, this, [this, document](int code) { OnLoadFinished(document, code); });
     }
     m_bStartingOpen = false;
 }
 
+void COndalisApp::CloseProgress()
+{
+    // Gone at once: a dialog only hidden would still show itself once its delay is up, over the
+    // load's message and in the middle of its modal loop.
+    delete m_pProgress.data();
+}
+
 void COndalisApp::OnLoadFinished(COndalisDoc* document, int code)
 {
-    if (m_pProgress) {
-        m_pProgress->hide();
-        m_pProgress->deleteLater();
-    }
+    CloseProgress();
     m_pOpening = nullptr;
     const QString path = document->m_strPath;
     if (code == CComtradeAssay::kLoadCancelled || code == CComtradeAssay::kCannotOpen) {

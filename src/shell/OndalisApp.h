@@ -90,6 +90,7 @@ signals:
 
 private:
     void StartNextOpen();
+    void CloseProgress();
     void OnLoadFinished(COndalisDoc* document, int code);
     void OnFilesHandedOver(const QStringList& paths);
     void AddDocument(COndalisDoc* document);

@@ -98,6 +98,7 @@ bool COndalisDoc::IsLoading() const
 void COndalisDoc::OnRecordLoaded(int code, const QString& error)
 {
     m_nLoadCode = code;
+    emit loadEnded(code);
     if (code == CComtradeAssay::kCannotOpen) {
         // The file went away between the check and the load.
         QMessageBox::warning(MessageParent(), AppTitle(),
@@ -107,6 +108,7 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
     } else if (code > 0) {
         QMessageBox box(QMessageBox::NoIcon, AppTitle(), QString::asprintf("파일 오류:%d", code), QMessageBox::Ok,
                         MessageParent());
+        box.setObjectName(QStringLiteral("LoadError"));
         box.exec();
     }
     emit loadFinished(code);

@@ -71,6 +71,8 @@ public:
 
 signals:
     void loadProgress(double fraction);
+    // The load has ended, before its message (if any) comes up; loadFinished follows the message.
+    void loadEnded(int code);
     void loadFinished(int code);
     void pathChanged(const QString& path);
     void viewsUpdate(QObject* sender);

@@ -49,7 +49,7 @@ TEST_F(DocumentTest, OpenLoadsRecordIntoFrameWithItsConfigBytes)
     EXPECT_EQ(ActiveChild()->GetDocument(), doc);
     EXPECT_TRUE(ActiveView()->IsInitialUpdateDone());
     EXPECT_TRUE(Frame()->MdiArea()->currentSubWindow()->isMaximized());
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - [small.cfg]"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - small.cfg"));
 
     // Opening it again brings the same document forward instead of loading it twice.
     EXPECT_EQ(Open(cfg), doc);

@@ -96,9 +96,16 @@ protected:
     COndalisView* m_pView = nullptr;
 };
 
+// In the window's own units, so that the thresholds are exact; a press through the screen lands on
+// whole pixels (2.6 units each at 96 dpi).
 TEST_F(InteractionTest, PressesNearACursorDragItElseMoveTheSelectedRow)
 {
-    CAnalogObj* a = Analog(0);
+    CGraphObj reference;
+    ASSERT_EQ(reference.m_record.Load(QFile::encodeName(m_cfg).toStdString()), 0);
+    CRecordRenderer::Options options;
+    CRecordRenderer renderer(reference, options);
+    CViewController& view = renderer.Controller();
+    const CAnalogObj* a = reference.m_record.AnalogChannels().at(0);
     const int c1 = a->GetCursor1X();
     const int c2 = a->GetCursor2X();
     ASSERT_GT(c2 - c1, 100);
@@ -112,12 +119,20 @@ TEST_F(InteractionTest, PressesNearACursorDragItElseMoveTheSelectedRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        Press(c.x, MiddleY(*a));
+        view.OnLeftButtonDown(CGraphObj::kMouseLeft, c.x, MiddleY(*a));
         EXPECT_TRUE(a->IsSelected()) << "the press selects the row under it";
-        EXPECT_EQ(View().GetDragState(), c.expected);
-        Release(c.x, MiddleY(*a));
-        EXPECT_EQ(View().GetDragState(), EDragState::None);
+        EXPECT_EQ(view.GetDragState(), c.expected);
+        view.OnLeftButtonUp(0, c.x, MiddleY(*a));
+        EXPECT_EQ(view.GetDragState(), EDragState::None);
     }
+    // Through the window: a press near a cursor line takes it, one farther away the row.
+    CAnalogObj* shown = Analog(0);
+    Press(shown->GetCursor2X() + 20, MiddleY(*shown));
+    EXPECT_EQ(View().GetDragState(), EDragState::Cursor2);
+    Release(shown->GetCursor2X() + 20, MiddleY(*shown));
+    Press(shown->GetCursor2X() + 45, MiddleY(*shown));
+    EXPECT_EQ(View().GetDragState(), EDragState::Row);
+    Release(shown->GetCursor2X() + 45, MiddleY(*shown));
 }
 
 TEST_F(InteractionTest, DraggedCursorsFollowThePointerInsideTheVisiblePlot)

@@ -1,4 +1,5 @@
-// Large records load off the window's thread, with progress, and can be cancelled.
+// Large records load off the window's thread, with progress, and can be cancelled; a failed load's
+// message comes up alone, and the records queued behind it follow.
 #include "ShellTestSupport.h"
 
 #include "record/ComtradeAssay.h"
@@ -6,9 +7,13 @@
 #include "shell/OndalisApp.h"
 #include "shell/OndalisDoc.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -107,6 +112,65 @@ TEST_F(LoadTest, OpensRequestedDuringALoadFollowInTurn)
     EXPECT_EQ(finished.at(0).at(0).toString(), large);
     EXPECT_EQ(finished.at(1).at(0).toString(), small);
     EXPECT_EQ(m_pApp->Documents().size(), 2);
+}
+
+TEST_F(LoadTest, FailedLoadShowsItsMessageInFrontAndTheNextRecordFollows)
+{
+    const QString good = MakeRecord(QStringLiteral("next"));
+    // Line 2 cut to two fields: the load fails with code 5.
+    QList<QByteArray> lines = ReadBytes(good).split('\n');
+    lines[1] = "5,3A";
+    const QString bad = Path(QStringLiteral("bad.cfg"));
+    WriteBytes(bad, lines.join('\n'));
+    QFile::copy(Path(QStringLiteral("next.dat")), Path(QStringLiteral("bad.dat")));
+
+    // While the message is up: who its parent is, whether it is the window in front, and whether a
+    // progress dialog shows, also once the progress dialog's own delay is over.
+    struct Seen {
+        QString text;
+        QWidget* parent = nullptr;
+        bool inFront = false;
+        int progressShown = -1;
+    } seen;
+    bool handling = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = Frame()->findChild<QMessageBox*>(QStringLiteral("LoadError"));
+        if (handling || box == nullptr || !box->isVisible())
+            return;
+        handling = true;
+        seen.text = box->text();
+        seen.parent = box->parentWidget();
+        seen.inFront = QApplication::activeModalWidget() == box;
+        QTest::qWait(700);
+        seen.progressShown = 0;
+        for (QProgressDialog* progress : Frame()->findChildren<QProgressDialog*>())
+            seen.progressShown += progress->isVisible() ? 1 : 0;
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start(10);
+
+    QSignalSpy finished(m_pApp, &COndalisApp::openFinished);
+    m_pApp->OpenDocumentFile(bad);
+    m_pApp->OpenDocumentFile(good);
+    // Up from the start, as on a slow disk.
+    ASSERT_NE(m_pApp->ProgressDialog(), nullptr);
+    QMetaObject::invokeMethod(m_pApp->ProgressDialog(), "forceShow");
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() >= 2 && !m_pApp->IsOpening(); }, 30000));
+
+    EXPECT_EQ(seen.text, QStringLiteral("파일 오류:5"));
+    EXPECT_EQ(seen.parent, Frame());
+    EXPECT_TRUE(seen.inFront);
+    EXPECT_EQ(seen.progressShown, 0) << "a progress dialog covered the message";
+    ASSERT_EQ(finished.count(), 2);
+    EXPECT_EQ(finished.at(0).at(0).toString(), bad);
+    EXPECT_EQ(finished.at(0).at(1).toInt(), 5);
+    EXPECT_EQ(finished.at(1).at(0).toString(), good);
+    EXPECT_EQ(finished.at(1).at(1).toInt(), 0);
+    ASSERT_NE(m_pApp->FindDocument(good), nullptr);
+    EXPECT_FALSE(m_pApp->FindDocument(good)->Record().Groups().IsEmpty());
+    EXPECT_EQ(Frame()->ChildFrames().size(), 2);
+    EXPECT_EQ(m_pApp->ProgressDialog(), nullptr);
 }
 
 TEST_F(LoadTest, ClosingTheProgramDuringALoadStopsIt)

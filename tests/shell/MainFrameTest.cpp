@@ -1,13 +1,17 @@
 // The main frame: menus, hidden commands, toolbar, accelerators, status bar, dropped files, the
-// Window menu, the child frame's panes, the About box and the one place that reports exceptions.
+// Window menu, the title, the keys that close a record window or move a cursor, the child frame's
+// panes with their icons and sizes, the About box and the one place that reports exceptions.
 #include "ShellTestSupport.h"
 
 #include "platform/InvalidArgException.h"
+#include "model/AnalogObj.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandBars.h"
 #include "shell/CommandTable.h"
+#include "shell/CustomizeSheet.h"
 #include "shell/ExpandableMenu.h"
+#include "shell/Icons.h"
 #include "shell/KeyIndicators.h"
 #include "shell/MainFrame.h"
 #include "shell/OndalisApp.h"
@@ -15,18 +19,28 @@
 #include "shell/OndalisView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -51,6 +65,44 @@ QStringList Describe(QMenu* menu)
         }
     }
     return lines;
+}
+
+// True when the icon's 16 x 16 picture shows at one place inside area: each pixel that the picture
+// covers well is the picture's colour laid over the background just left of it, within rounding.
+bool ShowsIcon(const QImage& image, const QRect& area, const QIcon& icon)
+{
+    const QImage picture = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shot = image.convertToFormat(QImage::Format_RGB32);
+    std::vector<QPoint> covered;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) >= 96)
+                covered.emplace_back(x, y);
+    if (covered.size() < 12)
+        return false;
+    auto over = [](QRgb top, QRgb back, int channel) {
+        const int a = qAlpha(top);
+        const int t = (top >> channel) & 0xff;
+        const int b = (back >> channel) & 0xff;
+        return (t * a + b * (255 - a)) / 255;
+    };
+    const QRect r = area.intersected(shot.rect());
+    for (int top = r.top(); top + picture.height() <= r.bottom() + 1; ++top) {
+        for (int left = std::max(r.left(), 1); left + picture.width() <= r.right() + 1; ++left) {
+            const bool all = std::all_of(covered.begin(), covered.end(), [&](const QPoint& p) {
+                const QRgb back = shot.pixel(left - 1, top + p.y());
+                const QRgb seen = shot.pixel(left + p.x(), top + p.y());
+                const QRgb want = picture.pixel(p);
+                for (int channel : {0, 8, 16})
+                    if (std::abs(static_cast<int>((seen >> channel) & 0xff) - over(want, back, channel)) > 3)
+                        return false;
+                return true;
+            });
+            if (all)
+                return true;
+        }
+    }
+    return false;
 }
 
 QStringList MenuBarTitles(CMainFrame* frame)
@@ -190,6 +242,10 @@ TEST_F(MainFrameTest, AcceleratorsAreBoundAndOpenAsksForAFile)
         {cmd::kNextPane, {QKeySequence("F6")}},
         {cmd::kPrevPane, {QKeySequence("Shift+F6")}},
         {cmd::kOptimize, {QKeySequence("Ctrl+Shift+O")}},
+        {cmd::kCursorPrevSample, {QKeySequence("Left")}},
+        {cmd::kCursorNextSample, {QKeySequence("Right")}},
+        {cmd::kCursorPrevCycle, {QKeySequence("Shift+Left")}},
+        {cmd::kCursorNextCycle, {QKeySequence("Shift+Right")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Frame()->CommandBars()->Action(c.id)->shortcuts(), c.keys) << c.id;
@@ -390,6 +446,287 @@ TEST_F(MainFrameTest, ChildFrameHasTheFivePanePlaces)
     Command(cmd::kPaneHeader);
     EXPECT_FALSE(header->isHidden());
     EXPECT_TRUE(analog->isHidden());
+}
+
+TEST_F(MainFrameTest, PaneCaptionsAndTabsShowThePaneIcons)
+{
+    // Room for every tab, as on the screen the viewer is made for.
+    Frame()->resize(1600, 1000);
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->size() == QSize(1600, 1000); }));
+    ASSERT_NE(Open(MakeRecord("icons")), nullptr);
+    CChildFrame* child = ActiveChild();
+    for (int id : CChildFrame::kPaneIds) {
+        SCOPED_TRACE(id);
+        QDockWidget* pane = child->GetPane(id);
+        // A pane behind a tab shows its caption once its tab is in front.
+        pane->raise();
+        ASSERT_TRUE(WaitUntil([&] { return pane->isVisible() && pane->widget()->isVisible(); }));
+        const QImage shot = pane->grab().toImage();
+        const QRect caption(0, 0, pane->width(), pane->widget()->geometry().top());
+        ASSERT_GE(caption.height(), 16);
+        EXPECT_TRUE(ShowsIcon(shot, caption, CIcons::Pane(id)));
+        EXPECT_FALSE(ShowsIcon(
+            shot, caption,
+            CIcons::Pane(id == CChildFrame::kPaneHeader ? CChildFrame::kPaneAnalog : CChildFrame::kPaneHeader)))
+            << "the caption shows another pane's icon";
+    }
+    int tabs = 0;
+    for (QTabBar* bar : child->findChildren<QTabBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        const QImage shot = bar->grab().toImage();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QString title = bar->tabText(i);
+            SCOPED_TRACE(title.toStdString());
+            int id = 0;
+            for (int pane : CChildFrame::kPaneIds)
+                if (CChildFrame::PaneTitle(pane) == title)
+                    id = pane;
+            ASSERT_NE(id, 0);
+            EXPECT_TRUE(ShowsIcon(shot, bar->tabRect(i), CIcons::Pane(id)));
+            // The icon takes no room from the title.
+            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(title) + 16);
+            ++tabs;
+        }
+    }
+    EXPECT_EQ(tabs, 4);
+}
+
+TEST_F(MainFrameTest, PanesOpenInTheirPlacesAndSizes)
+{
+    struct Case {
+        QSize window;
+        const char* name;
+    };
+    // The screen the viewer is made for, and a small one where the waveform keeps half of the frame.
+    const Case cases[] = {{QSize(1600, 1000), "large"}, {QSize(800, 600), "small"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame()->resize(c.window);
+        ASSERT_TRUE(WaitUntil([&] { return Frame()->size() == c.window; }));
+        ASSERT_NE(Open(MakeRecord(c.name)), nullptr);
+        CChildFrame* child = ActiveChild();
+        QDockWidget* analog = child->GetPane(CChildFrame::kPaneAnalog);
+        QDockWidget* magnitude = child->GetPane(CChildFrame::kPaneHarmonicVal);
+        QDockWidget* header = child->GetPane(CChildFrame::kPaneHeader);
+        const int rowHeight = std::min(200, child->height() / 4);
+        EXPECT_NEAR(header->width(), 400, 2);
+        EXPECT_NEAR(header->height(), rowHeight, 2);
+        EXPECT_EQ(header->geometry().right(), child->width() - 1) << "at the right of the harmonic lists";
+        // A row of tabbed panes: the pane in front and the tab bar below it.
+        EXPECT_NEAR(header->geometry().bottom() - magnitude->geometry().top() + 1, rowHeight, 2);
+        QTabBar* topTabs = nullptr;
+        for (QTabBar* bar : child->findChildren<QTabBar*>())
+            if (bar->isVisible() && bar->geometry().top() < child->GetActiveView()->geometry().top())
+                topTabs = bar;
+        ASSERT_NE(topTabs, nullptr);
+        EXPECT_NEAR(topTabs->geometry().bottom() - analog->geometry().top() + 1, rowHeight, 2);
+        // The information pane's caption has room for its whole title.
+        EXPECT_GE(header->width(), header->fontMetrics().horizontalAdvance(header->windowTitle()) + 16 + 60);
+    }
+}
+
+TEST_F(MainFrameTest, TitleNamesTheActiveRecordMaximisedOrNot)
+{
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis"));
+    COndalisDoc* a = Open(MakeRecord("alpha"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - alpha.cfg"));
+    QMdiSubWindow* first = Frame()->MdiArea()->currentSubWindow();
+    ASSERT_TRUE(first->isMaximized());
+    first->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - alpha.cfg"));
+    ASSERT_NE(Open(MakeRecord("beta")), nullptr);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - beta.cfg"));
+    Frame()->MdiArea()->setActiveSubWindow(first);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - alpha.cfg"));
+    first->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - alpha.cfg"));
+    // A second window of the record: the record's name, without the window's number.
+    Command(cmd::kWindowNew);
+    EXPECT_EQ(ActiveChild()->windowTitle(), QStringLiteral("alpha.cfg:2"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - alpha.cfg"));
+    // Save As renames the record, and the title follows.
+    const QString renamed = Path("gamma.cfg");
+    COndalisDoc::s_fnAskSaveAsPath = [renamed](QWidget*, const QString&) { return renamed; };
+    Command(cmd::kFileSaveAs);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Ondalis - gamma.cfg"));
+    for (QMdiSubWindow* sub : Frame()->MdiArea()->subWindowList())
+        sub->close();
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->ChildFrames().isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Frame()->windowTitle() == QStringLiteral("Ondalis"); }, 2000))
+        << Frame()->windowTitle().toStdString();
+}
+
+TEST_F(MainFrameTest, CtrlF4AndCtrlWCloseTheActiveRecordWindow)
+{
+    QAction* close = Frame()->CloseWindowAction();
+    // Whatever the platform's own keys for closing are.
+    EXPECT_EQ(close->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+F4"), QKeySequence("Ctrl+W")}));
+    struct Case {
+        Qt::Key key;
+        bool maximised;
+        const char* name;
+    };
+    const Case cases[] = {{Qt::Key_F4, true, "f4max"},
+                          {Qt::Key_W, true, "wmax"},
+                          {Qt::Key_F4, false, "f4normal"},
+                          {Qt::Key_W, false, "wnormal"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COndalisDoc* doc = Open(MakeRecord(c.name));
+        ASSERT_NE(doc, nullptr);
+        Command(cmd::kWindowNew);
+        ASSERT_EQ(Frame()->ChildFrames().size(), 2);
+        CChildFrame* second = ActiveChild();
+        if (!c.maximised)
+            Frame()->MdiArea()->currentSubWindow()->showNormal();
+        ASSERT_EQ(Frame()->MdiArea()->currentSubWindow()->isMaximized(), c.maximised);
+        ActiveView()->setFocus();
+        // The active window goes; its record stays open in the other one.
+        QTest::keyClick(Frame(), c.key, Qt::ControlModifier);
+        ASSERT_TRUE(WaitUntil([&] { return Frame()->ChildFrames().size() == 1; }, 2000));
+        EXPECT_NE(Frame()->ChildFrames().front(), second);
+        EXPECT_EQ(m_pApp->Documents().size(), 1);
+        // The last window of a modified record asks first; Cancel keeps it.
+        doc->SetModifiedFlag();
+        {
+            CMessageBoxCatcher cancel(QMessageBox::Cancel);
+            QTest::keyClick(Frame(), c.key, Qt::ControlModifier);
+            ASSERT_TRUE(cancel.WaitForCount(1));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frame()->ChildFrames().size(), 1);
+        // Without a window manager nobody gives the window back its activation after the box.
+        Frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        doc->SetModifiedFlag(false);
+        QTest::keyClick(Frame(), c.key, Qt::ControlModifier);
+        ASSERT_TRUE(WaitUntil([&] { return Frame()->ChildFrames().isEmpty() && m_pApp->Documents().isEmpty(); }, 2000));
+    }
+    // A key the user gives a command is the command's.
+    CCommandBars::KeyMap keys = Frame()->CommandBars()->AllShortcuts();
+    keys[cmd::kZoom] = {QKeySequence("Ctrl+W")};
+    Frame()->CommandBars()->SetAllShortcuts(keys);
+    EXPECT_EQ(close->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+F4")});
+}
+
+TEST_F(MainFrameTest, StatusBarShowsThePromptOfAnyHoveredItemAsPlainText)
+{
+    struct Case {
+        bool record;
+        const char* menu;
+        int id;
+        QString prompt;
+    };
+    const std::vector<Case> cases = {
+        // Disabled: its prompt all the same.
+        {false, "File", cmd::kFilePrintSetup, "Change the printer and printing options"},
+        {false, "File", cmd::kFileClose, "Close the active document"},
+        // A doubled ampersand is one.
+        {true, "View", cmd::kPaneHarmonicVal, "Harmonic List(Mag & Phase)"},
+        {true, "View", cmd::kPaneHeader, "Relay Inform."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (c.record && Frame()->ChildFrames().isEmpty()) {
+            ASSERT_NE(Open(MakeRecord("prompts")), nullptr);
+        }
+        Frame()->UpdateCommandUI();
+        CExpandableMenu* menu = Frame()->FindMenu(c.menu);
+        ASSERT_NE(menu, nullptr);
+        QAction* action = Frame()->CommandBars()->Action(c.id);
+        QTest::mouseClick(Frame()->menuBar(), Qt::LeftButton, Qt::NoModifier,
+                          Frame()->menuBar()->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+        ASSERT_TRUE(menu->actions().contains(action));
+        QTest::mouseMove(menu, menu->actionGeometry(action).center());
+        EXPECT_TRUE(WaitUntil([&] { return Frame()->statusBar()->currentMessage() == c.prompt; }, 2000))
+            << Frame()->statusBar()->currentMessage().toStdString();
+        menu->close();
+        ASSERT_TRUE(WaitUntil([&] { return !menu->isVisible(); }));
+    }
+    QAction* magnitude = Frame()->CommandBars()->Action(cmd::kPaneHarmonicVal);
+    EXPECT_EQ(Frame()->ToolBar()->widgetForAction(magnitude)->statusTip(),
+              QStringLiteral("Harmonic List(Mag & Phase)"));
+    // The menu keeps its text as it is.
+    EXPECT_EQ(magnitude->text(), QStringLiteral("Harmonic List(Mag)"));
+}
+
+TEST_F(MainFrameTest, ArrowKeysInTheViewMoveTheCursorThroughItsCommands)
+{
+    const int ids[] = {cmd::kCursorPrevSample, cmd::kCursorNextSample, cmd::kCursorPrevCycle, cmd::kCursorNextCycle};
+    // On no toolbar and in no menu, with a record open or not.
+    auto inNoMenu = [&] {
+        for (int id : ids) {
+            EXPECT_FALSE(Frame()->CommandBars()->ToolbarItems().contains(QString::number(id))) << id;
+            for (CExpandableMenu* menu : Frame()->CurrentMenus())
+                EXPECT_FALSE(menu->CommandIds().contains(id)) << id;
+        }
+    };
+    inNoMenu();
+    EXPECT_EQ(Frame()->CommandBars()->Action(cmd::kCursorNextSample)->statusTip(),
+              QStringLiteral("Move the last dragged cursor one sample right"));
+    // The keyboard page lists them with their keys, so that the keys can be changed.
+    {
+        std::unique_ptr<CCustomizeSheet> sheet(Frame()->CreateCustomizeSheet());
+        auto* category = sheet->findChild<QComboBox*>(QStringLiteral("KeyCategory"));
+        auto* commands = sheet->findChild<QListWidget*>(QStringLiteral("KeyCommands"));
+        auto* current = sheet->findChild<QListWidget*>(QStringLiteral("CurrentKeys"));
+        ASSERT_TRUE(category && commands && current);
+        category->setCurrentIndex(category->findText(CCustomizeSheet::kAllCommands));
+        const QList<QListWidgetItem*> found = commands->findItems(QStringLiteral("Cursor Cycle Right"),
+                                                                  Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        commands->setCurrentItem(found.front());
+        ASSERT_EQ(current->count(), 1);
+        EXPECT_EQ(QKeySequence(current->item(0)->text(), QKeySequence::NativeText), QKeySequence("Shift+Right"));
+    }
+
+    COndalisDoc* doc = Open(MakeRecord("cursor", 3, 2));
+    ASSERT_NE(doc, nullptr);
+    inNoMenu();
+    CAnalogObj* a = doc->Record().AnalogChannels().at(0);
+    COndalisView* view = ActiveView();
+    const int cursor = view->Controller()->GetLastCursor();
+    const int perCycle = view->Controller()->SamplesPerCycle();
+    ASSERT_GT(perCycle, 1);
+    view->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return view->hasFocus(); }));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+        int samples;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, cmd::kCursorNextSample, 1},
+        {Qt::Key_Left, Qt::NoModifier, cmd::kCursorPrevSample, -1},
+        {Qt::Key_Right, Qt::ShiftModifier, cmd::kCursorNextCycle, perCycle},
+        {Qt::Key_Left, Qt::ShiftModifier, cmd::kCursorPrevCycle, -perCycle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        QSignalSpy triggered(Frame()->CommandBars()->Action(c.command), &QAction::triggered);
+        const int before = a->GetCursorSample(cursor);
+        const int scrolled = view->horizontalScrollBar()->value();
+        QTest::keyClick(Frame(), c.key, c.modifiers);
+        EXPECT_EQ(triggered.count(), 1);
+        const int moved = a->GetCursorSample(cursor) - before;
+        EXPECT_GE(moved * (c.samples > 0 ? 1 : -1), std::abs(c.samples)) << moved;
+        EXPECT_EQ(view->horizontalScrollBar()->value(), scrolled) << "the key scrolled the view instead";
+    }
+    // In a pane the arrow keys keep their own use.
+    QWidget* pane = ActiveChild()->GetPane(CChildFrame::kPaneHeader)->widget();
+    pane->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return pane->hasFocus(); }));
+    QSignalSpy triggered(Frame()->CommandBars()->Action(cmd::kCursorNextSample), &QAction::triggered);
+    const int before = a->GetCursorSample(cursor);
+    QTest::keyClick(Frame(), Qt::Key_Right);
+    EXPECT_EQ(triggered.count(), 0);
+    EXPECT_EQ(a->GetCursorSample(cursor), before);
 }
 
 TEST_F(MainFrameTest, ChildLayoutComesFromTheOndalisSection)

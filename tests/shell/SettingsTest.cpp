@@ -151,6 +151,75 @@ TEST_F(SettingsTest, CommandBarsAndLayoutSurviveARestart)
     EXPECT_TRUE(Frame()->CommandBars()->Options().m_bAlwaysShowFullMenus);
 }
 
+TEST_F(SettingsTest, NewMenuCategoryPutsMenusOfTheUsersOwnOnTheToolbar)
+{
+    CCustomizeSheet* sheet = Frame()->CreateCustomizeSheet();
+    auto* categories = sheet->findChild<QListWidget*>(QStringLiteral("Categories"));
+    auto* commands = sheet->findChild<QListWidget*>(QStringLiteral("Commands"));
+    auto* toolbar = sheet->findChild<QListWidget*>(QStringLiteral("ToolbarItems"));
+    ASSERT_TRUE(categories && commands && toolbar);
+    QStringList names;
+    for (int i = 0; i < categories->count(); ++i)
+        names.append(categories->item(i)->text());
+    EXPECT_EQ(names, (QStringList{"File", "View", "Window", "Help", "All Commands", "Built-in Menus", "New Menu"}));
+    categories->setCurrentRow(static_cast<int>(names.indexOf(QStringLiteral("New Menu"))));
+    ASSERT_EQ(commands->count(), 1);
+    EXPECT_EQ(commands->item(0)->text(), QStringLiteral("New Menu"));
+    const QString newMenu = commands->item(0)->data(Qt::UserRole).toString();
+
+    // Twice at the end of the toolbar: two menus, each with a name of its own.
+    sheet->AddToolbarItem(newMenu);
+    sheet->AddToolbarItem(newMenu);
+    const int menuRow = toolbar->count() - 2;
+    EXPECT_EQ(toolbar->item(menuRow)->text(), QStringLiteral("New Menu (new menu)"));
+    EXPECT_EQ(toolbar->item(menuRow + 1)->text(), QStringLiteral("New Menu 2 (new menu)"));
+    // What goes in just below a menu or one of its commands goes into the menu, in order.
+    sheet->AddToolbarItem(QString::number(cmd::kFileOpen), menuRow + 1);
+    sheet->AddToolbarItem(QString::number(cmd::kZoom), menuRow + 2);
+    sheet->AddToolbarItem(CCommandBars::kSeparator, menuRow + 2);
+    sheet->MoveToolbarItem(menuRow + 3, -1);
+    // Adding a command the menu holds moves it instead.
+    sheet->AddToolbarItem(QString::number(cmd::kFileOpen), menuRow + 1);
+    QStringList rows;
+    for (int i = menuRow; i < toolbar->count(); ++i)
+        rows.append(toolbar->item(i)->text().trimmed());
+    EXPECT_EQ(rows, (QStringList{"New Menu (new menu)", "Open...", "Zoom", "----- Separator -----",
+                                 "New Menu 2 (new menu)"}));
+    sheet->RenameToolbarMenu(menuRow + 2, QStringLiteral("Mine"));
+    sheet->RemoveToolbarItem(menuRow + 4);
+    // With no row chosen a command goes to the toolbar itself, after the menu.
+    sheet->AddToolbarItem(QString::number(cmd::kWindowTile));
+    EXPECT_EQ(toolbar->item(toolbar->count() - 1)->text(), QStringLiteral("Tile"));
+    EXPECT_EQ(toolbar->item(menuRow)->text(), QStringLiteral("Mine (new menu)"));
+    sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    delete sheet;
+
+    // On the toolbar, after a restart as well: a button with the menu, and its commands work.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : Frame()->ToolBar()->findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("Mine") && b->menu() != nullptr)
+                button = b;
+        ASSERT_NE(button, nullptr);
+        const QList<QAction*> entries = button->menu()->actions();
+        ASSERT_EQ(entries.size(), 3);
+        EXPECT_EQ(entries[0], Frame()->CommandBars()->Action(cmd::kFileOpen));
+        EXPECT_EQ(entries[1], Frame()->CommandBars()->Action(cmd::kZoom));
+        EXPECT_TRUE(entries[2]->isSeparator());
+        EXPECT_EQ(ToolbarIds().back(), QString::number(cmd::kWindowTile));
+        int asked = 0;
+        COndalisApp::s_fnAskOpenPath = [&](QWidget*) {
+            ++asked;
+            return QString();
+        };
+        entries[0]->trigger();
+        EXPECT_EQ(asked, 1);
+        if (pass == 0)
+            Restart();
+    }
+}
+
 TEST_F(SettingsTest, NoSavedStateGivesTheDefaults)
 {
     EXPECT_EQ(Frame()->toolBarArea(Frame()->ToolBar()), Qt::TopToolBarArea);

@@ -347,6 +347,17 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAfterEachOperation)
     }
 }
 
+// A vertical scroll bar that comes with a tall record narrows the viewport: the rows follow it.
+TEST_F(ViewTest, RowsFollowTheViewportWhenAScrollBarComes)
+{
+    OpenTall();
+    ASSERT_TRUE(WaitUntil([&] { return m_pView->verticalScrollBar()->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(Record().m_nTotalWidth, m_pView->ClientWidth());
+    for (CObj* object : Objects())
+        EXPECT_EQ(object->GetMarginRect().right, m_pView->ClientWidth());
+}
+
 TEST_F(ViewTest, WheelScrollsDownThroughTheRows)
 {
     OpenTall();
