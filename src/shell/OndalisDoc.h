@@ -53,6 +53,10 @@ public:
     QString GetTitle() const { return m_strTitle; }
     CComtradeAssay& Record() { return m_graph.m_record; }
     CGraphObj& Graph() { return m_graph; }
+    // The selected row, and the row whose height holds the document's y (null when none); the channel
+    // dialog and the view's mouse handling ask these.
+    CObjectEx* FindSelected() const { return m_graph.FindSelected(); }
+    CObjectEx* FindRowAt(int x, int y) const { return m_graph.FindRowAt(x, y); }
     // The views showing the document; it closes with the last one.
     void AddView(COndalisView* view);
     void RemoveView(COndalisView* view);

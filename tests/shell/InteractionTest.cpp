@@ -236,6 +236,26 @@ TEST_F(InteractionTest, ReleasesWithoutAMoveOrWithCtrlMoveNothing)
         EXPECT_EQ(Analog(i)->GetLabelRect().top, tops[static_cast<size_t>(i)]);
 }
 
+TEST_F(InteractionTest, TheDocumentFindsTheSelectedRowAndTheRowAtAPoint)
+{
+    EXPECT_EQ(m_pDoc->FindSelected(), nullptr);
+    CAnalogObj* b = Analog(1);
+    Press(600, MiddleY(*b));
+    Release(600, MiddleY(*b));
+    EXPECT_EQ(m_pDoc->FindSelected(), b);
+    EXPECT_EQ(m_pDoc->FindRowAt(600, b->GetLabelRect().top), Analog(0)) << "a boundary is found in the row above first";
+    EXPECT_EQ(m_pDoc->FindRowAt(600, b->GetLabelRect().top - 1), b);
+    EXPECT_EQ(m_pDoc->FindRowAt(600, MiddleY(*Analog(2))), Analog(2));
+    EXPECT_EQ(m_pDoc->FindRowAt(600, -100000), nullptr);
+    // In one diagram per group, the group is the row.
+    Command(cmd::kGroupMode);
+    const CObjGroup* group = Record().Groups().GetAt(1);
+    EXPECT_EQ(m_pDoc->FindRowAt(600, MiddleY(*group)), group);
+    // A press outside every plot deselects all.
+    Press(100, MiddleY(*group));
+    EXPECT_EQ(m_pDoc->FindSelected(), nullptr);
+}
+
 TEST_F(InteractionTest, HoverOverACursorLineShowsItsPointer)
 {
     CAnalogObj* a = Analog(1);
