@@ -10,8 +10,10 @@ const char* const kUsage =
     "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
     "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
     "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
+    "                   [--station NAME] [--relay-layout]\n"
     "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
-    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n";
+    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n"
+    "       ondalis-cli panes FILE.cfg [--cursor1 S] [--cursor2 S] [--primary] [--group-mode 0|1]\n";
 
 }  // namespace
 

@@ -16,10 +16,14 @@ constexpr int kExitWriteFailed = 1;
 struct GenerateArgs {
     std::string base;
     CGenerateSettings settings;
+    CLI::Option* analog = nullptr;
 };
 
-int WriteRecord(const GenerateArgs& args)
+int WriteRecord(GenerateArgs& args)
 {
+    // The relay layout has its own channel count unless one is asked for.
+    if (args.settings.m_bRelayLayout && args.analog->count() == 0)
+        args.settings.m_nAnalog = CRecordGenerator::kRelayAnalog;
     const std::string problem = CRecordGenerator::CheckSettings(args.settings);
     if (!problem.empty())
         return CCommandLine::Usage(problem);
@@ -52,7 +56,7 @@ void AddGenerateCommand(CCommandLine& line)
     generate->add_option_function<std::string>("--type", [&s](const std::string& text) {
         s.m_bBinary = text == "binary" || text == "BINARY";
     })->check(CLI::IsMember({"ascii", "ASCII", "binary", "BINARY"}));
-    AddNumberOption(*generate, "--analog", s.m_nAnalog);
+    args->analog = AddNumberOption(*generate, "--analog", s.m_nAnalog);
     AddNumberOption(*generate, "--digital", s.m_nDigital);
     AddNumberOption(*generate, "--rate", s.m_dRate);
     generate->add_option_function<std::string>("--frequency", [&s](const std::string& text) {
@@ -66,4 +70,6 @@ void AddGenerateCommand(CCommandLine& line)
     });
     AddNumberOption(*generate, "--duration", s.m_dDuration);
     AddNumberOption(*generate, "--seed", s.m_nSeed);
+    generate->add_option("--station", s.m_strStation)->type_name("NAME");
+    generate->add_flag("--relay-layout", s.m_bRelayLayout);
 }

@@ -26,6 +26,18 @@ constexpr int kPerBay = 7;
 constexpr const char* kAnalogNames[kPerBay] = {"IA", "IB", "IC", "IN", "VA", "VB", "VC"};
 constexpr const char* kAnalogPhases[kPerBay] = {"A", "B", "C", "N", "A", "B", "C"};
 
+// The differential relay's channels of the relay layout, after the bays' channels.
+constexpr int kRelayChannels = 9;
+constexpr const char* kRelayNames[kRelayChannels] = {
+    "Diff-Ia", "Diff-Ib", "Diff-Ic", "Rest-Ia", "Rest-Ib", "Rest-Ic", "Rest-Ia_2nd", "Rest-Ib_2nd", "Rest-Ic_2nd",
+};
+constexpr const char* kRelayPhases[3] = {"A", "B", "C"};
+static_assert(kRelayChannels == CRecordGenerator::kRelayAnalog - CRecordGenerator::kRelayBayAnalog);
+// Share of the differential current that the relay sees as second harmonic at the fault inception,
+// falling with the offset; the CT mismatch that shows as differential current under load.
+constexpr double kSecondShare = 0.2;
+constexpr double kMismatch = 0.01;
+
 enum DigitalKind { kTrip, k52A, k52B, k21Z1, k50G, k67N, k27, k79RI, kDigitalKinds };
 constexpr const char* kDigitalNames[kDigitalKinds] = {"TRIP", "52A", "52B", "21Z1", "50G", "67N", "27", "79RI"};
 
@@ -183,6 +195,12 @@ std::string CRecordGenerator::CheckSettings(const CGenerateSettings& s)
         return "the record would exceed 2 GiB";
     if (std::round((samples - 1.0) * 1e6 / s.m_dRate) > kMaxMicros)
         return "the record is too long for 32-bit microsecond time stamps";
+    if (s.m_bRelayLayout && s.m_nAnalog != kRelayAnalog)
+        return "the relay layout has " + std::to_string(kRelayAnalog) + " analog channels";
+    // The name is the first field of a configuration line.
+    for (const char c : s.m_strStation)
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "the station name must hold neither a comma nor a control character";
     return "";
 }
 
@@ -197,7 +215,7 @@ CRecordGenerator::CRecordGenerator(const CGenerateSettings& settings) : m_settin
     if (!problem.empty())
         throw std::invalid_argument(problem);
     m_nSamples = SampleCount(settings);
-    m_nBays = (settings.m_nAnalog + kPerBay - 1) / kPerBay;
+    m_nBays = (BayAnalogCount() + kPerBay - 1) / kPerBay;
     PlanTimes();
     PlanBays();
     PlanBreaker();
@@ -311,6 +329,30 @@ double CRecordGenerator::Bay1Current(int phase, std::int64_t i) const
     if (phase == 0 && i >= m_nTriggerSample)
         value += FaultCurrent(i, p);
     return value;
+}
+
+int CRecordGenerator::BayAnalogCount() const
+{
+    return m_settings.m_bRelayLayout ? kRelayBayAnalog : m_settings.m_nAnalog;
+}
+
+void CRecordGenerator::RelayValues(std::int64_t i, double out[9]) const
+{
+    // A phasor estimate follows a step within one cycle.
+    const double cycle = m_settings.m_dRate / m_settings.m_nLineFreq;
+    const bool faulted = i >= m_nTriggerSample && i < m_arrCut[0];
+    const double ramp = faulted ? std::min(1.0, static_cast<double>(i - m_nTriggerSample + 1) / cycle) : 0.0;
+    const double t = static_cast<double>(i - m_nTriggerSample) / m_settings.m_dRate;
+    const double fault = ramp * std::hypot(m_phFault.m_dRe, m_phFault.m_dIm) / std::sqrt(2.0);
+    for (int ph = 0; ph < 3; ++ph) {
+        const CPhasor& load = m_arrBays[0].m_arrLoad[static_cast<size_t>(ph)];
+        const bool flowing = i < m_arrCut[ph];
+        const double through = flowing ? std::hypot(load.m_dRe, load.m_dIm) / std::sqrt(2.0) : 0.0;
+        const double diff = ph == 0 && faulted ? fault : kMismatch * through;
+        out[ph] = diff;
+        out[3 + ph] = through + diff / 2.0;
+        out[6 + ph] = ph == 0 && faulted ? diff * kSecondShare * std::exp(-t / m_dTau) : 0.0;
+    }
 }
 
 std::int64_t CRecordGenerator::AfterTrigger(double cycles) const
@@ -427,11 +469,12 @@ std::string CRecordGenerator::BuildConfig() const
         out += "\r\n";
     };
     const std::string device = "GEN-" + std::to_string(s.m_nSeed);
-    line(rev1999 ? "Ondalis synthetic," + device + ",1999" : "Ondalis synthetic," + device);
+    line(rev1999 ? s.m_strStation + "," + device + ",1999" : s.m_strStation + "," + device);
     line(std::to_string(s.m_nAnalog + s.m_nDigital) + "," + std::to_string(s.m_nAnalog) + "A," +
          std::to_string(s.m_nDigital) + "D");
     const std::string range = s.m_bBinary ? "-32767,32767" : "-99999,99999";
-    for (int k = 0; k < s.m_nAnalog; ++k) {
+    const int bayAnalog = BayAnalogCount();
+    for (int k = 0; k < bayAnalog; ++k) {
         const int q = k % kPerBay;
         const std::string bay = std::to_string(k / kPerBay + 1);
         const bool voltage = q >= 4;
@@ -441,6 +484,14 @@ std::string CRecordGenerator::BuildConfig() const
                            ",0," + range;
         if (rev1999)
             text += voltage ? ",154,0.11,S" : ",1200,5,S";
+        line(text);
+    }
+    for (int k = bayAnalog; k < s.m_nAnalog; ++k) {
+        const int q = k - bayAnalog;
+        std::string text = std::to_string(k + 1) + "," + kRelayNames[q] + "," + kRelayPhases[q % 3] +
+                           ",Differential,A," + DecimalText(kCurrentA) + ",0,0," + range;
+        if (rev1999)
+            text += ",1200,5,S";
         line(text);
     }
     for (int k = 0; k < s.m_nDigital; ++k) {
@@ -470,7 +521,7 @@ std::string CRecordGenerator::BuildHeader() const
     };
     char text[256];
     line("Ondalis synthetic record GEN-" + std::to_string(s.m_nSeed));
-    line("Station: Ondalis synthetic, 154 kV bus, " + std::to_string(m_nBays) + " line bay(s)");
+    line("Station: " + s.m_strStation + ", 154 kV bus, " + std::to_string(m_nBays) + " line bay(s)");
     line("Event: phase A to ground fault on the line of bay 1, fed from the bus through every bay");
     line("Fault inception (trigger): " + m_strTriggerTime + ", sample number " + std::to_string(m_nTriggerSample + 1));
     std::snprintf(text, sizeof text, "Bay 1 trip: %.1f ms after inception", m_dTripCycles * cycleMs);
@@ -485,6 +536,9 @@ std::string CRecordGenerator::BuildHeader() const
     std::snprintf(text, sizeof text, "Analog channels: %d (per bay IA IB IC IN in A, VA VB VC in kV; secondary values)",
                   s.m_nAnalog);
     line(text);
+    if (s.m_bRelayLayout)
+        line("Relay channels after the bays: differential Diff-Ia to Diff-Ic, restraint Rest-Ia to Rest-Ic and "
+             "the differential second harmonic Rest-Ia_2nd to Rest-Ic_2nd, fundamental RMS in A");
     std::snprintf(text, sizeof text, "Digital channels: %d (per bay TRIP 52A 52B 21Z1 50G 67N 27 79RI)", s.m_nDigital);
     line(text);
     line("Current transformers 1200/5 A, voltage transformers 154/0.11 kV");
@@ -495,6 +549,7 @@ std::string CRecordGenerator::BuildData() const
 {
     const CGenerateSettings& s = m_settings;
     const int analog = s.m_nAnalog;
+    const int bayAnalog = BayAnalogCount();
     const int digital = s.m_nDigital;
     const size_t wordBytes = static_cast<size_t>(DigitalWordBytes(digital));
     const std::int64_t n = m_nSamples;
@@ -551,7 +606,7 @@ std::string CRecordGenerator::BuildData() const
                 value[4 + ph] = dead ? 0.0 : v.m_dRe * p.m_dIm + v.m_dIm * p.m_dRe;
             }
             const int first = j * kPerBay;
-            const int count = std::min(kPerBay, analog - first);
+            const int count = std::min(kPerBay, bayAnalog - first);
             for (int q = 0; q < count; ++q) {
                 const std::uint64_t bits = noise();
                 // Triangular noise from two 32-bit halves: up to 1.5 counts on currents, 2.5 on voltages.
@@ -562,6 +617,13 @@ std::string CRecordGenerator::BuildData() const
                 counts = std::clamp(std::round(counts), -limit, limit);
                 raw[static_cast<size_t>(first + q)] = static_cast<std::int32_t>(counts);
             }
+        }
+        if (bayAnalog < analog) {
+            double relay[kRelayChannels];
+            RelayValues(i, relay);
+            for (int q = 0; q < kRelayChannels; ++q)
+                raw[static_cast<size_t>(bayAnalog + q)] = static_cast<std::int32_t>(
+                    std::clamp(std::round(relay[q] / kCurrentA), -limit, limit));
         }
         std::fill(words.begin(), words.end(), std::uint16_t{0});
         for (int c = 0; c < digital; ++c) {

@@ -14,6 +14,11 @@ struct CGenerateSettings {
     int m_nLineFreq = 60;        // Hz
     double m_dDuration = 1.0;    // seconds
     std::uint64_t m_nSeed = 1;
+    std::string m_strStation = "Ondalis synthetic";  // first field of the configuration's first line
+    // 21 analog channels: 12 of bays 1 and 2, then the nine of a differential relay (Diff-Ia to Diff-Ic,
+    // Rest-Ia to Rest-Ic, Rest-Ia_2nd to Rest-Ic_2nd), which form the groups "Diff(Current)" and
+    // "Rest(Current)".
+    bool m_bRelayLayout = false;
 };
 
 // A deterministic synthetic fault record: a phase A to ground fault on the line of bay 1, seen by
@@ -22,6 +27,9 @@ class CRecordGenerator {
 public:
     // Above this many bytes of files a record is refused.
     static constexpr double kMaxRecordBytes = 2147483647.0;
+    // Analog channels of the relay layout: the bays' channels, then the relay's.
+    static constexpr int kRelayAnalog = 21;
+    static constexpr int kRelayBayAnalog = 12;
 
     // Empty when the settings make a record, else a one-line reason.
     static std::string CheckSettings(const CGenerateSettings& settings);
@@ -69,6 +77,10 @@ private:
     double FaultCurrent(std::int64_t i, const CPhasor& p) const;
     CPhasor Angle(std::int64_t i) const;
     double Bay1Current(int phase, std::int64_t i) const;
+    // Channels that belong to the bays.
+    int BayAnalogCount() const;
+    // The relay's nine quantities at sample i in secondary RMS amperes, in configuration order.
+    void RelayValues(std::int64_t i, double out[9]) const;
     std::int64_t AfterTrigger(double cycles) const;
     std::string RateText() const;
 

@@ -1,6 +1,7 @@
 // ondalis-cli: headless tools on the record core.
 #include "cli/CommandLine.h"
 #include "cli/GenerateCommand.h"
+#include "cli/PanesCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
 #endif
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     AddInfoCommand(line);
     AddAnalyseCommand(line);
     AddGenerateCommand(line);
+    AddPanesCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif

@@ -35,6 +35,18 @@ CGenerateSettings Settings(int revision, bool binary, int analog, int digital, d
     return s;
 }
 
+CGenerateSettings Station(CGenerateSettings s, const std::string& station)
+{
+    s.m_strStation = station;
+    return s;
+}
+
+CGenerateSettings Relay(CGenerateSettings s, const std::string& station)
+{
+    s.m_bRelayLayout = true;
+    return Station(s, station);
+}
+
 // `ondalis-cli generate` with args, run in this process.
 int RunGenerate(const std::vector<std::string>& args)
 {
@@ -267,6 +279,83 @@ TEST(RecordGenerator, ConfigurationLoadsInTheProjectReader)
             const bool closedContact = ch.GetName().rfind("52A-", 0) == 0;
             EXPECT_EQ(ch.GetNormalState(), closedContact ? 1 : 0) << ch.GetName();
         }
+    }
+}
+
+TEST(RecordGenerator, RelayLayoutAddsTheDifferentialRelaysChannels)
+{
+    for (const int revision : {1991, 1999}) {
+        SCOPED_TRACE(revision);
+        const CRecordGenerator plain(Settings(revision, true, 12, 4, 1920, 60, 0.5, 3));
+        const CRecordGenerator relay(Relay(Settings(revision, true, 21, 4, 1920, 60, 0.5, 3), "M-ARC R7100"));
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitCrLf(relay.BuildConfig(), lines));
+        EXPECT_EQ(Fields(lines[0])[0], "M-ARC R7100");
+        ASSERT_TRUE(SplitCrLf(plain.BuildConfig(), lines));
+        EXPECT_EQ(Fields(lines[0])[0], "Ondalis synthetic");
+
+        CComtradeAssay record;
+        ASSERT_EQ(LoadConfig(record, relay.BuildConfig()), 0);
+        EXPECT_EQ(record.m_strStationName, "M-ARC R7100");
+        ASSERT_EQ(record.m_nAnalogCh, 21);
+        // The bays' twelve groups of one channel, then the relay's two.
+        std::vector<std::string> groups;
+        std::vector<int> sizes;
+        record.ForEachGroup(EGroupFilter::Analog, [&](CObjGroup& group) {
+            groups.push_back(group.m_strName);
+            sizes.push_back(group.m_lstObjects.GetCount());
+        });
+        ASSERT_EQ(groups.size(), 14u);
+        EXPECT_EQ(groups[0], "IA(Current)");
+        EXPECT_EQ(groups[11], "VA(Voltage)");
+        EXPECT_EQ(groups[12], "Diff(Current)");
+        EXPECT_EQ(groups[13], "Rest(Current)");
+        EXPECT_EQ(sizes[12], 3);
+        EXPECT_EQ(sizes[13], 6);
+        const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+        const char* const relayNames[] = {
+            "Diff-Ia", "Diff-Ib",     "Diff-Ic",     "Rest-Ia",     "Rest-Ib",
+            "Rest-Ic", "Rest-Ia_2nd", "Rest-Ib_2nd", "Rest-Ic_2nd",
+        };
+        for (int q = 0; q < 9; ++q) {
+            EXPECT_EQ(channels[static_cast<size_t>(12 + q)]->GetName(), relayNames[q]);
+            EXPECT_EQ(channels[static_cast<size_t>(12 + q)]->GetUnit(), "A");
+            EXPECT_EQ(channels[static_cast<size_t>(12 + q)]->GetType(), kKindCurrent);
+        }
+
+        // The bays' channels are those of the twelve-channel record of the same seed.
+        const CDecoded p = DecodeBinary(plain.BuildData(), 12, 4);
+        const CDecoded d = DecodeBinary(relay.BuildData(), 21, 4);
+        ASSERT_EQ(d.m_arrNumber.size(), p.m_arrNumber.size());
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(d.m_arrAnalog[static_cast<size_t>(k)], p.m_arrAnalog[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(d.m_arrDigital, p.m_arrDigital);
+
+        // Phase A carries the fault as differential current with a falling second harmonic; the
+        // restraint follows the load; once the breaker is open every relay quantity is 0.
+        auto at = [&d](int q, std::int64_t i) {
+            return d.m_arrAnalog[static_cast<size_t>(12 + q)][static_cast<size_t>(i)];
+        };
+        const std::int64_t cycle = 32;
+        const std::int64_t t = relay.GetTriggerSample();
+        EXPECT_LT(at(0, t - cycle), 0.05 * at(3, t - cycle));
+        EXPECT_GT(at(3, t - cycle), 0);
+        EXPECT_EQ(at(6, t - cycle), 0);
+        EXPECT_GT(at(0, t + 2 * cycle), 5 * at(3, t - cycle));
+        EXPECT_GT(at(3, t + 2 * cycle), at(0, t + 2 * cycle) / 2);
+        EXPECT_GT(at(6, t + cycle), at(6, t + 3 * cycle));
+        EXPECT_GT(at(6, t + 3 * cycle), 0);
+        EXPECT_LE(at(6, t + cycle), 0.2 * at(0, t + cycle) + 1);
+        for (std::int64_t i = 0; i < static_cast<std::int64_t>(d.m_arrNumber.size()); ++i) {
+            ASSERT_EQ(at(7, i), 0) << i;
+            ASSERT_EQ(at(8, i), 0) << i;
+        }
+        const std::int64_t open = relay.GetBreakerOpenSample() + 2 * cycle;
+        for (int q = 0; q < 9; ++q)
+            EXPECT_EQ(at(q, open), 0) << q;
+        EXPECT_NE(relay.BuildHeader().find("Station: M-ARC R7100,"), std::string::npos);
+        EXPECT_NE(relay.BuildHeader().find("Rest-Ia_2nd"), std::string::npos);
+        EXPECT_EQ(plain.BuildHeader().find("Rest-Ia_2nd"), std::string::npos);
     }
 }
 
@@ -510,6 +599,13 @@ TEST(RecordGenerator, RefusesRecordsBeyondTheFormatRange)
         {"one sample", Settings(1999, true, 1, 0, 1000, 60, 0.0006), true},
         {"revision 2013", Settings(2013, true, 1, 0, 1000, 60, 1.0), false},
         {"huge channel count", Settings(1999, true, 2000000000, 2000000000, 1, 60, 1.0), false},
+        {"relay layout", Relay(Settings(1999, true, 21, 0, 1000, 60, 1.0), "M-ARC R7100"), true},
+        {"relay layout of 8", Relay(Settings(1999, true, 8, 0, 1000, 60, 1.0), "M-ARC R7100"), false},
+        {"station with a trailing blank", Station(Settings(1999, true, 8, 0, 1000, 60, 1.0), "M-ARC R7100 "), true},
+        {"empty station", Station(Settings(1999, true, 8, 0, 1000, 60, 1.0), ""), true},
+        {"station with a comma", Station(Settings(1999, true, 8, 0, 1000, 60, 1.0), "A,B"), false},
+        {"station with a line break", Station(Settings(1999, true, 8, 0, 1000, 60, 1.0), "A\r\nB"), false},
+        {"station with a tab", Station(Settings(1999, true, 8, 0, 1000, 60, 1.0), "A\tB"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CRecordGenerator::CheckSettings(c.settings).empty(), c.accepted) << c.what;
@@ -545,6 +641,9 @@ TEST(RecordGeneratorCommand, BadUsageReturnsTwoWithOneLineAndWritesNothing)
         {base, "--analog", "3", "--analog", "0"},
         {base, dir.File("second")},
         {base, "--analog", "100000", "--rate", "10000", "--duration", "20"},
+        {base, "--relay-layout", "--analog", "8"},
+        {base, "--station"},
+        {base, "--station", "North,South"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string joined;
@@ -576,6 +675,12 @@ TEST(RecordGeneratorCommand, WritesTheRecordOfItsOptions)
         // Leading zeros are decimal, and a repeated option keeps its last value.
         {{"--analog", "010", "--seed", "3", "--seed", "012", "--rate", "0960"},
          Settings(1999, true, 10, 8, 960, 60, 1.0, 12)},
+        // The relay layout brings its own channel count.
+        {{"--relay-layout", "--station", "M-ARC R7400", "--duration", "0.2"},
+         Relay(Settings(1999, true, 21, 8, 1920, 60, 0.2, 1), "M-ARC R7400")},
+        {{"--station", "Bus 3 ", "--analog", "21", "--relay-layout", "--type", "ascii", "--duration", "0.1"},
+         Relay(Settings(1999, false, 21, 8, 1920, 60, 0.1, 1), "Bus 3 ")},
+        {{"--station", "", "--duration", "0.1"}, Station(Settings(1999, true, 8, 8, 1920, 60, 0.1, 1), "")},
     };
     for (const Case& c : cases) {
         CTempDir dir;
@@ -605,6 +710,7 @@ TEST(RecordGeneratorCommand, WritesTheRecordOfItsOptions)
         EXPECT_EQ(record.m_strRevYear, std::to_string(c.expected.m_nRevision));
         EXPECT_EQ(record.m_nLineFreq, c.expected.m_nLineFreq);
         EXPECT_DOUBLE_EQ(record.m_dSampRate, c.expected.m_dRate);
+        EXPECT_EQ(record.m_strStationName, c.expected.m_strStation);
     }
 }
 

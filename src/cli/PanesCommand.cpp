@@ -1,0 +1,198 @@
+#include "cli/PanesCommand.h"
+
+#include "cli/CommandLine.h"
+#include "cli/RecordReport.h"
+#include "diagram/ObjectKind.h"
+#include "model/AnalogObj.h"
+#include "panes/AnalogValueGrid.h"
+#include "panes/GridContent.h"
+#include "panes/HarmonicListGrid.h"
+#include "panes/HarmonicValGrid.h"
+#include "panes/HeaderText.h"
+#include "panes/VectorDiagrams.h"
+#include "platform/Format.h"
+#include "platform/UnitMapping.h"
+#include "view/GraphObj.h"
+#include "view/ViewController.h"
+#include "view/ViewHost.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kExitFailedLoad = 1;
+// The window the default cursors are placed for, as `render` draws by default.
+constexpr int kWindowWidthPx = 1600;
+constexpr int kWindowHeightPx = 1000;
+constexpr int kScreenDpi = 96;
+
+struct PanesArgs {
+    std::string path;
+    std::optional<int> cursor1;
+    std::optional<int> cursor2;
+    bool primary = false;
+    int groupMode = 0;
+};
+
+// A window that never scrolls, has no timers and no panes of its own: enough for the view's
+// controller to lay the record out and place the cursors.
+class CPanesHost : public CViewHost {
+public:
+    int ClientWidth() const override { return CUnitMapping::ToLogical(kWindowWidthPx, kScreenDpi); }
+    int ClientHeight() const override { return CUnitMapping::ToLogical(kWindowHeightPx, kScreenDpi); }
+    CPoint GetScrollPosition() const override { return {0, 0}; }
+    void SetScrollSizes(int /*width*/, int /*height*/) override {}
+    void ScrollToX(int /*x*/) override {}
+    void ScrollTo(int /*x*/, int /*y*/) override {}
+    void SetTimer(int /*id*/, int /*ms*/) override {}
+    void KillTimer(int /*id*/) override {}
+    void RefreshPanesForCursor(int /*cursor*/) override {}
+    void RefreshValueColumns(int /*cursor*/) override {}
+    void InvalidatePicture() override {}
+    void InvalidateOverlay() override {}
+};
+
+std::string ColourText(COLORREF colour)
+{
+    return Format("#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+Json Grid(const CGridContent& grid)
+{
+    Json cells = Json::array();
+    Json colours = Json::array();
+    for (const auto& [place, cell] : grid.GetCells()) {
+        const auto [row, col] = place;
+        if (!cell.m_strText.empty())
+            cells.push_back(Json::array({col, row, cell.m_strText}));
+        if (cell.m_crFore)
+            colours.push_back(Json::array({col, row, ColourText(*cell.m_crFore)}));
+    }
+    Json spans = Json::array();
+    for (const CGridContent::CSpan& span : grid.GetSpans())
+        spans.push_back(Json::array({span.m_nCol, span.m_nRow, span.m_nCols, span.m_nRows}));
+    Json json;
+    json["rows"] = grid.GetMaxRows();
+    json["cols"] = grid.GetMaxCols();
+    json["cells"] = std::move(cells);
+    json["spans"] = std::move(spans);
+    json["textColours"] = std::move(colours);
+    return json;
+}
+
+Json Vectors(const CVectorDiagrams& view)
+{
+    Json diagrams = Json::array();
+    for (const CVectorDiagram& diagram : view.GetDiagrams()) {
+        Json arrows = Json::array();
+        for (const CVectorArrow& arrow : diagram.GetArrows()) {
+            Json json;
+            json["label"] = arrow.GetLabel();
+            json["angle"] = arrow.GetAngle();
+            json["length"] = arrow.GetLength();
+            json["tip"] = Json::array({arrow.GetTip().x, arrow.GetTip().y});
+            json["colour"] = Format("#%08X", arrow.GetArrowColor());
+            arrows.push_back(std::move(json));
+        }
+        Json json;
+        json["name"] = diagram.GetName();
+        json["centre"] = Json::array({diagram.GetCentre().x, diagram.GetCentre().y});
+        json["radius"] = diagram.GetRadius();
+        json["arrows"] = std::move(arrows);
+        diagrams.push_back(std::move(json));
+    }
+    return diagrams;
+}
+
+// The sample under a cursor as the view placed it: the first analog channel's; 0 without one.
+int PlacedSample(const CComtradeAssay& record, int cursor)
+{
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    return channels.empty() ? 0 : channels.front()->GetCursorSample(cursor);
+}
+
+int ShowPanes(const PanesArgs& args)
+{
+    auto graph = std::make_unique<CGraphObj>();
+    CComtradeAssay& record = graph->m_record;
+    const int code = record.Load(args.path);
+    if (code == CComtradeAssay::kCannotOpen) {
+        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args.path.c_str());
+        return CCommandLine::kExitUsage;
+    }
+    if (code != 0) {
+        std::printf("%s\n", CRecordReport::Text(CRecordReport::Failure(code)).c_str());
+        return kExitFailedLoad;
+    }
+
+    CPanesHost host;
+    CViewController controller(*graph, host);
+    controller.OnInitialUpdate();
+    if (args.groupMode == 1)
+        controller.ToggleGroupMode();
+    if (args.primary)
+        controller.SetScaleSide(EScaleSide::Primary);
+    const int samples[2] = {args.cursor1.value_or(PlacedSample(record, 1)),
+                            args.cursor2.value_or(PlacedSample(record, 2))};
+    record.ForEachObject(EGroupFilter::Channels, [&samples](CObjGroup&, CObj& object) {
+        object.SetCursorSample(1, samples[0]);
+        object.SetCursorSample(2, samples[1]);
+    });
+
+    // In the order the panes refresh after cursor 1 moved; each grid evaluates the channels it shows,
+    // and the vectors read the values cursor 1 left.
+    CGridContent value;
+    CAnalogValueGrid(value).BuildGrid(record);
+    CGridContent percent;
+    CHarmonicListGrid(percent).BuildGrid(record);
+    CGridContent magPhase;
+    CHarmonicValGrid(magPhase).BuildGrid(record);
+    CVectorDiagrams vectors;
+    vectors.BuildDiagrams(record);
+    const CHeaderText header = CHeaderText::Decode(record);
+
+    Json json;
+    json["cursor1"] = samples[0];
+    json["cursor2"] = samples[1];
+    json["analogValue"] = Grid(value);
+    json["harmonicPercent"] = Grid(percent);
+    json["harmonicMagPhase"] = Grid(magPhase);
+    json["vectors"] = Vectors(vectors);
+    const CVectorDiagrams::CExtent scroll = vectors.GetScrollSize();
+    json["vectorScrollSize"] = Json::array({scroll.cx, scroll.cy});
+    json["header"] = {{"text", header.GetText()}, {"encoding", CHeaderText::EncodingName(header.GetEncoding())}};
+    const std::string text = CRecordReport::Text(json);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+}  // namespace
+
+void AddPanesCommand(CCommandLine& line)
+{
+    auto args = std::make_shared<PanesArgs>();
+    CLI::App* panes = line.AddCommand("panes", [args]() { return ShowPanes(*args); });
+    panes->add_option("FILE.cfg", args->path)->required();
+    for (const int cursor : {1, 2}) {
+        std::optional<int>& target = cursor == 1 ? args->cursor1 : args->cursor2;
+        const std::string name = "--cursor" + std::to_string(cursor);
+        panes
+            ->add_option_function<std::string>(
+                name,
+                [name, &target](const std::string& text) {
+                    int sample = 0;
+                    if (!ReadNumber(text, sample) || sample < 0)
+                        throw CLI::ValidationError(name, "takes a whole number from 0 to 2147483647, not " + text);
+                    target = sample;
+                })
+            ->type_name("NUMBER");
+    }
+    panes->add_flag("--primary", args->primary);
+    AddNumberOption(*panes, "--group-mode", args->groupMode, 0, 1);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+class CAnalogObj;
+class CComtradeAssay;
+class CSheet;
+
+// The "Analog Value" grid: one row per analog channel with its fundamental, RMS, instantaneous and THD
+// texts at cursor 1 (columns 4 to 7) and cursor 2 (11 to 14), the times from the trigger to each cursor
+// and between them (column 16), and for a relay-model record the second-harmonic ratios of the three
+// differential currents (column 18), whose rows 13 to 21 show the instantaneous value alone. The
+// channels are evaluated by the caller or the build; the grid lays their texts out and computes only
+// the times and the ratios. Voltage, current, frequency and other groups are shown; digital status and
+// the trigger window are not. Cursor numbers other than 1 and 2 write nothing. The build expects a
+// sheet that has not been laid out before.
+class CAnalogValueGrid {
+public:
+    static constexpr int kColumns = 16;
+    static constexpr int kRelayColumns = 18;
+
+    explicit CAnalogValueGrid(CSheet& sheet) : m_sheet(sheet) {}
+
+    // A record of the two relay models whose differential currents the grid rates; the station name
+    // must match exactly.
+    static bool IsRelayModel(const std::string& station);
+
+    // Lays the grid out once: counts, headings, the cursor and group blocks, names in their colours,
+    // widths; evaluates every shown channel at cursor 1 and fills its columns, then at cursor 2 (so the
+    // channels hold cursor 2's values afterwards). A record without analog channels leaves the grid as
+    // it is.
+    void BuildGrid(CComtradeAssay& record);
+    // After cursor 1 or 2 moved, or the scaling changed, and every channel has been evaluated for that
+    // cursor: rewrites that cursor's value columns, the time differences and, for cursor 1, the relay
+    // ratios. Texts only; nothing of the layout is touched.
+    void UpdateCursorColumns(const CComtradeAssay& record, int cursor);
+    // One channel's texts for one cursor in its row.
+    void FillChannelRow(const CComtradeAssay& record, const CAnalogObj& channel, int row, int cursor);
+
+private:
+    CSheet& m_sheet;
+};

@@ -1,0 +1,40 @@
+#include "panes/HarmonicListGrid.h"
+
+#include "diagram/ObjectKind.h"
+#include "model/AnalogObj.h"
+#include "panes/AnalogValueGrid.h"
+#include "panes/Sheet.h"
+#include "platform/Format.h"
+#include "record/ComtradeAssay.h"
+
+int CHarmonicListGrid::RowCount(const CComtradeAssay& record) const
+{
+    const bool relay = CAnalogValueGrid::IsRelayModel(record.m_strStationName);
+    return relay ? record.m_nAnalogCh - 9 : record.m_nAnalogCh;
+}
+
+bool CHarmonicListGrid::IsShownGroup(const CComtradeAssay& record, const CObjGroup& group) const
+{
+    if (!CHarmonicGrid::IsShownGroup(record, group))
+        return false;
+    return !CAnalogValueGrid::IsRelayModel(record.m_strStationName) ||
+           (group.m_strName != "Diff(Current)" && group.m_strName != "Rest(Current)");
+}
+
+void CHarmonicListGrid::FillValues(CComtradeAssay& record)
+{
+    if (record.m_lstGroups.IsEmpty())
+        return;
+    const int harmonics = MaxHarmonic(record);
+    ForEachEvaluatedChannel(record, [&](CAnalogObj& channel, int row) {
+        if (row > m_sheet.GetMaxRows())
+            return;
+        Put(3, row, "100");
+        if (harmonics < 2 || channel.GetType() == kKindFrequency)
+            return;
+        const CArray<double>& percent = channel.m_arrHarmPercent;
+        // Entry 0 is the 2nd harmonic.
+        for (int n = 2; n <= harmonics && n - 2 < percent.GetSize(); ++n)
+            Put(n + 2, row, Format("%0.2f", percent[n - 2]));
+    });
+}

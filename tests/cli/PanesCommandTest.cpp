@@ -1,0 +1,239 @@
+// `ondalis-cli panes` run as a user would: the panes' contents against what `analyse` and `info` print.
+#include "model/AnalogObj.h"
+#include "platform/UnitMapping.h"
+#include "support/ConfigText.h"
+#include "support/TestFiles.h"
+#include "view/GraphObj.h"
+#include "view/ViewController.h"
+#include "view/ViewHost.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const std::string& args, const CTempDir& dir)
+{
+    const std::string errPath = dir.File("stderr.txt");
+    const std::string command = std::string(ONDALIS_CLI_PATH) + " " + args + " 2>" + errPath;
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        run.out.append(buf, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadFileBytes(errPath);
+    return run;
+}
+
+Json RunJson(const std::string& args, const CTempDir& dir)
+{
+    const CliRun run = RunCli(args, dir);
+    EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+    Json json;
+    EXPECT_NO_THROW(json = Json::parse(run.out)) << args;
+    return json;
+}
+
+// The text of a grid's cell, "" when the output has none.
+std::string CellText(const Json& grid, int col, int row)
+{
+    for (const Json& cell : grid["cells"])
+        if (cell[0] == col && cell[1] == row)
+            return cell[2];
+    return "";
+}
+
+// A window of the default size at the document's origin, for the view's controller.
+class CWindowHost : public CViewHost {
+public:
+    int ClientWidth() const override { return CUnitMapping::ToLogical(1600, 96); }
+    int ClientHeight() const override { return CUnitMapping::ToLogical(1000, 96); }
+    CPoint GetScrollPosition() const override { return {0, 0}; }
+    void SetScrollSizes(int, int) override {}
+    void ScrollToX(int) override {}
+    void ScrollTo(int, int) override {}
+    void SetTimer(int, int) override {}
+    void KillTimer(int) override {}
+    void RefreshPanesForCursor(int) override {}
+    void RefreshValueColumns(int) override {}
+    void InvalidatePicture() override {}
+    void InvalidateOverlay() override {}
+};
+
+}  // namespace
+
+// Each channel's value-grid row holds the texts that `analyse` gives at the same samples, and each arrow
+// the channel's fundamental at cursor 1, scaled within its group.
+TEST(PanesCommand, GridRowsAndArrowsMatchTheAnalysisAtTheCursors)
+{
+    CTempDir dir;
+    const std::string rec = dir.File("rec");
+    ASSERT_EQ(RunCli("generate " + rec + " --analog 11 --digital 3 --duration 0.3", dir).status, 0);
+    const Json info = RunJson("info " + rec + ".cfg", dir);
+    const int analogCount = info["analogCh"];
+    ASSERT_EQ(analogCount, 11);
+
+    const struct Case {
+        int cursor1;
+        int cursor2;
+        const char* extra;
+    } cases[] = {{200, 40, ""}, {40, 500, " --primary"}, {300, 300, " --group-mode 1"}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.cursor1) + "," + std::to_string(c.cursor2) + c.extra;
+        const Json panes = RunJson("panes " + rec + ".cfg --cursor1 " + std::to_string(c.cursor1) + " --cursor2 " +
+                                       std::to_string(c.cursor2) + c.extra,
+                                   dir);
+        ASSERT_TRUE(panes.is_object()) << what;
+        EXPECT_EQ(panes["cursor1"], c.cursor1);
+        EXPECT_EQ(panes["cursor2"], c.cursor2);
+        const std::string primary = std::string(c.extra) == " --primary" ? " --primary" : "";
+        std::map<std::string, Json> at[2];
+        for (int k = 0; k < 2; ++k) {
+            const Json analysis = RunJson(
+                "analyse " + rec + ".cfg --sample " + std::to_string(k == 0 ? c.cursor1 : c.cursor2) + primary, dir);
+            for (const Json& ch : analysis)
+                at[k][ch["name"].get<std::string>()] = ch;
+        }
+        ASSERT_EQ(at[0].size(), static_cast<size_t>(analogCount)) << what << ": channel names must differ";
+
+        const Json& grid = panes["analogValue"];
+        EXPECT_EQ(grid["rows"], analogCount) << what;
+        int rows = 0;
+        for (int row = 1; row <= grid["rows"].get<int>(); ++row) {
+            const std::string name = CellText(grid, 3, row);
+            ASSERT_EQ(at[0].count(name), 1u) << what << ": row " << row << " " << name;
+            ++rows;
+            for (int k = 0; k < 2; ++k) {
+                const Json& ch = at[k][name];
+                const int first = k == 0 ? 4 : 11;
+                EXPECT_EQ(CellText(grid, first, row), ch["fundText"]) << what << ": " << name << " cursor " << k + 1;
+                EXPECT_EQ(CellText(grid, first + 1, row), ch["rmsText"]) << what << ": " << name;
+                EXPECT_EQ(CellText(grid, first + 2, row), ch["instText"]) << what << ": " << name;
+                EXPECT_EQ(CellText(grid, first + 3, row), ch["thdText"]) << what << ": " << name;
+            }
+        }
+        EXPECT_EQ(rows, analogCount) << what;
+
+        // One diagram per voltage, current or other group, in group order.
+        std::vector<const Json*> shown;
+        for (const Json& group : info["groups"])
+            if (group["kind"] == 0 || group["kind"] == 1 || group["kind"] == 2)
+                shown.push_back(&group);
+        const Json& vectors = panes["vectors"];
+        ASSERT_EQ(vectors.size(), shown.size()) << what;
+        for (size_t d = 0; d < shown.size(); ++d) {
+            const Json& group = *shown[d];
+            const Json& diagram = vectors[d];
+            EXPECT_EQ(diagram["name"], group["name"]) << what;
+            ASSERT_EQ(diagram["arrows"].size(), group["objects"].size()) << what;
+            double largest = 0;
+            for (const Json& name : group["objects"])
+                largest = std::max(largest, at[0][name.get<std::string>()]["fundMag"].get<double>());
+            for (size_t i = 0; i < group["objects"].size(); ++i) {
+                const Json& arrow = diagram["arrows"][i];
+                const Json& ch = at[0][group["objects"][i].get<std::string>()];
+                EXPECT_EQ(arrow["label"], ch["name"]) << what;
+                EXPECT_EQ(arrow["angle"].get<double>(), ch["fundPhase"].get<double>()) << what << ": " << ch["name"];
+                const int length = largest == 0 ? 0 : static_cast<int>(ch["fundMag"].get<double>() / largest * 150);
+                EXPECT_EQ(arrow["length"], length) << what << ": " << ch["name"];
+            }
+        }
+    }
+}
+
+TEST(PanesCommand, DefaultCursorsAreWhereTheViewPlacesThem)
+{
+    CTempDir dir;
+    const std::string rec = dir.File("rec");
+    ASSERT_EQ(RunCli("generate " + rec + " --analog 4 --digital 2 --duration 0.25", dir).status, 0);
+    for (const int groupMode : {0, 1}) {
+        CGraphObj graph;
+        ASSERT_EQ(graph.m_record.Load(rec + ".cfg"), 0);
+        CWindowHost host;
+        CViewController controller(graph, host);
+        controller.OnInitialUpdate();
+        if (groupMode == 1)
+            controller.ToggleGroupMode();
+        const CAnalogObj* first = graph.m_record.AnalogChannels().front();
+        const int placed[2] = {first->GetCursorSample(1), first->GetCursorSample(2)};
+        ASSERT_LT(placed[0], placed[1]);
+
+        const Json panes = RunJson("panes " + rec + ".cfg --group-mode " + std::to_string(groupMode), dir);
+        EXPECT_EQ(panes["cursor1"], placed[0]) << groupMode;
+        EXPECT_EQ(panes["cursor2"], placed[1]) << groupMode;
+        // The same as asking for those samples.
+        const CliRun asked = RunCli("panes " + rec + ".cfg --group-mode " + std::to_string(groupMode) + " --cursor1 " +
+                                        std::to_string(placed[0]) + " --cursor2 " + std::to_string(placed[1]),
+                                    dir);
+        EXPECT_EQ(Json::parse(asked.out), panes) << groupMode;
+    }
+}
+
+TEST(PanesCommand, HeaderIsDecodedAndShownWhole)
+{
+    CTempDir dir;
+    const std::string rec = dir.File("rec");
+    ASSERT_EQ(RunCli("generate " + rec + " --analog 2 --digital 1 --duration 0.1", dir).status, 0);
+    const std::string generated = ReadFileBytes(rec + ".hdr");
+    ASSERT_FALSE(generated.empty());
+    Json panes = RunJson("panes " + rec + ".cfg", dir);
+    EXPECT_EQ(panes["header"]["text"], generated);
+    EXPECT_EQ(panes["header"]["encoding"], "UTF-8");
+
+    dir.Write("rec.hdr", "\xC7\xD1\xB1\xDB\r\nline 2\r\n");  // "한글" in CP949
+    panes = RunJson("panes " + rec + ".cfg", dir);
+    EXPECT_EQ(panes["header"]["text"], "\xED\x95\x9C\xEA\xB8\x80\r\nline 2\r\n");
+    EXPECT_EQ(panes["header"]["encoding"], "CP949");
+
+    std::remove((rec + ".hdr").c_str());
+    panes = RunJson("panes " + rec + ".cfg", dir);
+    EXPECT_EQ(panes["header"]["text"], "");
+    EXPECT_EQ(panes["vectorScrollSize"], Json::array({750, 400})) << "IA and IB: two diagrams side by side";
+}
+
+TEST(PanesCommand, FailedLoadAndBadUsage)
+{
+    CTempDir dir;
+    std::vector<std::string> lines = SampleConfigLines();
+    lines[1] = "5,3A";
+    const std::string bad = dir.Write("bad.cfg", JoinLines(lines));
+    const CliRun failed = RunCli("panes " + bad, dir);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "{\n  \"code\": 5,\n  \"message\": \"파일 오류:5\"\n}\n");
+
+    const std::string good = dir.Write("good.cfg", JoinLines(SampleConfigLines()));
+    const std::vector<std::string> usages = {"panes",
+                                             "panes " + good + " " + good,
+                                             "panes " + dir.File("missing.cfg"),
+                                             "panes " + good + " --cursor1",
+                                             "panes " + good + " --cursor1 -1",
+                                             "panes " + good + " --cursor2 x",
+                                             "panes " + good + " --cursor1 2147483648",
+                                             "panes " + good + " --group-mode 2",
+                                             "panes " + good + " --bogus"};
+    for (const std::string& usage : usages) {
+        const CliRun r = RunCli(usage, dir);
+        EXPECT_EQ(r.status, 2) << usage;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << usage << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("ondalis-cli: ", 0), 0u) << usage << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << usage;
+    }
+}
