@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds everything into build/ and passes every test; the core tests also run under
-# AddressSanitizer and UndefinedBehaviorSanitizer from build/asan.
+# Builds everything into build/ and passes every test; then builds and passes everything again, the
+# viewer and its offscreen tests included, under AddressSanitizer and UndefinedBehaviorSanitizer
+# from build/asan. Warnings are errors in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ondalis_install_deps
 jobs=$(ondalis_jobs)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDALIS_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALIS_SANITIZE=ON
+# Exported before the build: test discovery already runs the sanitized programs. The suppressions
+# name only libraries outside ours (see the file).
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+export UBSAN_OPTIONS=print_stacktrace=1
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDALIS_SANITIZE=ON -DONDALIS_WERROR=ON
 cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build/asan --output-on-failure -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs"

@@ -131,8 +131,11 @@ void CMainFrame::CloseActiveWindow()
 CMainFrame::~CMainFrame()
 {
     m_bClosing = true;
-    // The focus moves while the children go; nothing of this frame is to answer it by then.
+    // The focus moves and the record windows change state while the children go; by then this frame
+    // is no longer a main frame and must answer none of them.
     disconnect(m_focusConnection);
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 CExpandableMenu* CMainFrame::NewMenu(const QString& title)
