@@ -6,6 +6,11 @@
 #include "shell/Icons.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
+#include "shell/PaneADVal.h"
+#include "shell/PaneHarmonicList.h"
+#include "shell/PaneHarmonicVal.h"
+#include "shell/PaneHeader.h"
+#include "shell/PaneVectorView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,8 +20,11 @@
 #include <QAction>
 #include <QSettings>
 #include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,6 +38,20 @@ int PaneOfCommand(int id)
     case cmd::kPaneHarmonicVal: return CChildFrame::kPaneHarmonicVal;
     default: return 0;
     }
+}
+
+// The pane's place in kPaneIds, or -1.
+int PaneIndex(int paneId)
+{
+    const auto it = std::find(CChildFrame::kPaneIds.begin(), CChildFrame::kPaneIds.end(), paneId);
+    return it == CChildFrame::kPaneIds.end() ? -1 : static_cast<int>(it - CChildFrame::kPaneIds.begin());
+}
+
+template <class TView>
+std::pair<QWidget*, CCursorPane*> MakeView(COndalisDoc* document, QWidget* parent)
+{
+    auto* view = new TView(document, parent);
+    return {view, view};
 }
 
 }  // namespace
@@ -70,16 +92,65 @@ QDockWidget* CChildFrame::MakePane(int paneId)
     dock->setObjectName(QStringLiteral("Pane%1").arg(paneId));
     dock->setWindowIcon(CIcons::Pane(paneId));
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    // The pane's own view comes with the analysis panes; until then the place holds an empty one.
+    // The place holds an empty window until the pane is first shown; its view then fills it.
     auto* holder = new QWidget(dock);
     holder->setObjectName(QStringLiteral("PaneView%1").arg(paneId));
     holder->setFocusPolicy(Qt::StrongFocus);
     holder->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
     dock->setWidget(holder);
-    for (size_t i = 0; i < kPaneIds.size(); ++i)
-        if (kPaneIds[i] == paneId)
-            m_arrPanes[i] = dock;
+    m_arrPanes[static_cast<size_t>(PaneIndex(paneId))] = dock;
+    // Shown, or its tab brought to the front.
+    connect(dock, &QDockWidget::visibilityChanged, this, [this, paneId](bool visible) {
+        if (visible)
+            OnPaneVisible(paneId);
+    });
     return dock;
+}
+
+void CChildFrame::OnPaneVisible(int paneId)
+{
+    // The frame is first shown before the waveform view places the cursors, which happens right after;
+    // a pane made then would show the values at the wrong samples.
+    if (m_pView != nullptr && !m_pView->IsInitialUpdateDone()) {
+        QTimer::singleShot(0, this, [this, paneId] {
+            const QDockWidget* pane = GetPane(paneId);
+            if (pane != nullptr && pane->isVisible())
+                CreatePaneView(paneId);
+        });
+        return;
+    }
+    CreatePaneView(paneId);
+}
+
+void CChildFrame::CreatePaneView(int paneId)
+{
+    const int index = PaneIndex(paneId);
+    if (index < 0 || m_arrViews[static_cast<size_t>(index)] || m_arrPanes[static_cast<size_t>(index)] == nullptr)
+        return;
+    QWidget* holder = m_arrPanes[static_cast<size_t>(index)]->widget();
+    COndalisDoc* document = m_pDocument.data();
+    std::pair<QWidget*, CCursorPane*> view;
+    switch (paneId) {
+    case kPaneAnalog: view = MakeView<CPaneADVal>(document, holder); break;
+    case kPaneHarmonicList: view = MakeView<CPaneHarmonicList>(document, holder); break;
+    case kPaneVector: view = MakeView<CPaneVectorView>(document, holder); break;
+    case kPaneHeader: view = MakeView<CPaneHeader>(document, holder); break;
+    case kPaneHarmonicVal: view = MakeView<CPaneHarmonicVal>(document, holder); break;
+    default: return;
+    }
+    holder->layout()->addWidget(view.first);
+    holder->setFocusProxy(view.first);
+    view.first->show();
+    m_arrViews[static_cast<size_t>(index)] = view.first;
+    SetPaneView(paneId, view.second);
+}
+
+QWidget* CChildFrame::GetPaneViewWidget(int paneId) const
+{
+    const int index = PaneIndex(paneId);
+    return index < 0 ? nullptr : m_arrViews[static_cast<size_t>(index)].data();
 }
 
 void CChildFrame::CreatePanes()
@@ -160,10 +231,8 @@ void CChildFrame::RefreshPanesForCursor(int cursor)
 
 QDockWidget* CChildFrame::GetPane(int paneId) const
 {
-    for (size_t i = 0; i < kPaneIds.size(); ++i)
-        if (kPaneIds[i] == paneId)
-            return m_arrPanes[i];
-    return nullptr;
+    const int index = PaneIndex(paneId);
+    return index < 0 ? nullptr : m_arrPanes[static_cast<size_t>(index)];
 }
 
 void CChildFrame::SetWindowNumber(int number)
@@ -213,6 +282,7 @@ void CChildFrame::ShowPane(int paneId)
         return;
     pane->show();
     pane->raise();
+    CreatePaneView(paneId);
     if (pane->widget() != nullptr)
         pane->widget()->setFocus();
 }

@@ -52,6 +52,8 @@ public:
     CCursorPane* GetHarmonicValView() const { return m_pHarmonicVal; }
     // Keeps the view of a pane (a view in the pane's window, or a stand-in), by pane id.
     void SetPaneView(int paneId, CCursorPane* view);
+    // The view made in a pane's window the first time the pane was shown; null before.
+    QWidget* GetPaneViewWidget(int paneId) const;
     // Refreshes after cursor 1 or 2 moved, in the panes' fixed order, skipping the empty ones.
     void RefreshPanesForCursor(int cursor);
     // The value pane's columns of one cursor, when the pane exists.
@@ -82,12 +84,17 @@ private:
     void CreatePanes();
     void LoadLayout();
     QDockWidget* MakePane(int paneId);
+    void OnPaneVisible(int paneId);
+    // Makes the pane's view unless it has one; it lives as long as the pane's window.
+    void CreatePaneView(int paneId);
     void ShowPane(int paneId);
     void FocusNextPane(bool forward);
 
     QPointer<COndalisDoc> m_pDocument;
     COndalisView* m_pView = nullptr;
     std::array<QDockWidget*, 5> m_arrPanes{};
+    // The views made in the panes, in the order of kPaneIds.
+    std::array<QPointer<QWidget>, 5> m_arrViews{};
     // Owned by the panes' windows; kept here as references.
     CCursorPane* m_pHarmonicList = nullptr;
     CCursorPane* m_pVectorView = nullptr;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "panes/AnalogValueGrid.h"
+#include "shell/SheetPane.h"
+
+// "Analog Value": every analog channel's values at both cursors and the times between them. The grid
+// is laid out when the pane's view is made; a cursor move rewrites that cursor's columns.
+class CPaneADVal : public CSheetPane {
+    Q_OBJECT
+public:
+    explicit CPaneADVal(COndalisDoc* document, QWidget* parent = nullptr);
+    const char* GetRuntimeClassName() const { return "CPaneADVal"; }
+
+    void BuildGrid();
+    void UpdateCursorColumns(int cursor) override;
+
+private:
+    CAnalogValueGrid m_grid;
+};
