@@ -1,0 +1,109 @@
+// A cursor-1 drag step on the "dfr" record (64 analog channels) in a record window of 1600 x 1000 with
+// every pane shown side by side: the step through the window's mouse handling, the refresh of the
+// value, harmonic and vector panes, and the repaints they cause; against the same step with the panes
+// closed.
+#include "BenchRecords.h"
+#include "RatioReporter.h"
+
+#include "model/AnalogObj.h"
+#include "shell/ChildFrame.h"
+#include "shell/CommandTable.h"
+#include "shell/OndalisDoc.h"
+#include "shell/OndalisView.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+CBenchRecords g_records;
+
+struct CWindow {
+    COndalisDoc document;
+    std::unique_ptr<CChildFrame> frame;
+    int y = 0;
+    int step = 0;
+
+    bool Open(bool panes)
+    {
+        if (document.Record().Load(g_records.dfrBinary) != 0)
+            return false;
+        frame = std::make_unique<CChildFrame>(&document);
+        frame->resize(1600, 1000);
+        frame->show();
+        QApplication::processEvents();
+        View().OnInitialUpdate();
+        if (panes) {
+            for (int id : {cmd::kPaneAnalog, cmd::kPaneVector, cmd::kPaneHarmonicList, cmd::kPaneHarmonicVal})
+                frame->OnCmdMsg(id);
+            // Side by side instead of tabbed, so that every pane is on the screen.
+            frame->splitDockWidget(frame->GetPane(CChildFrame::kPaneAnalog), frame->GetPane(CChildFrame::kPaneVector),
+                                   Qt::Horizontal);
+            frame->splitDockWidget(frame->GetPane(CChildFrame::kPaneHarmonicList),
+                                   frame->GetPane(CChildFrame::kPaneHarmonicVal), Qt::Horizontal);
+        } else {
+            frame->OnCmdMsg(cmd::kPaneCloseAll);
+        }
+        QApplication::processEvents();
+        const CAnalogObj* channel = document.Record().AnalogChannels().at(0);
+        y = (channel->GetPlotRect().top + channel->GetPlotRect().bottom) / 2;
+        Mouse(QEvent::MouseButtonPress, channel->GetCursor1X());
+        return frame->GetAnalogValueView() != nullptr || !panes;
+    }
+    COndalisView& View() { return *frame->GetActiveView(); }
+    void Mouse(QEvent::Type type, int x)
+    {
+        const QPointF at(View().LogicalToDeviceX(x), View().LogicalToDeviceY(-y));
+        QMouseEvent event(type, at, View().viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(View().viewport(), &event);
+    }
+    // One drag step to another place of the plot, and everything it repaints.
+    void Step()
+    {
+        Mouse(QEvent::MouseMove, 900 + (++step % 200) * 10);
+        QApplication::processEvents();
+    }
+};
+
+void DragStep(benchmark::State& state, bool panes)
+{
+    CWindow window;
+    if (!window.Open(panes)) {
+        state.SkipWithError("the record or its panes did not open");
+        return;
+    }
+    for (auto _ : state)
+        window.Step();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
+    g_records = CBenchRecords::Make(folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string());
+
+    benchmark::RegisterBenchmark("panes/drag-step", DragStep, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panes/drag-step/panes-closed", DragStep, false)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::cout << "\none run:\n"
+              << "  drag step with every pane shown  " << reporter.Seconds("panes/drag-step") * 1000
+              << " ms  (target < 16 ms)\n"
+              << "  the panes' share  "
+              << (reporter.Seconds("panes/drag-step") - reporter.Seconds("panes/drag-step/panes-closed")) * 1000 << " ms\n";
+    benchmark::Shutdown();
+    return 0;
+}
