@@ -81,82 +81,119 @@ public:
 }  // namespace
 
 // Each channel's value-grid row holds the texts that `analyse` gives at the same samples, and each arrow
-// the channel's fundamental at cursor 1, scaled within its group.
+// the channel's fundamental at cursor 1, scaled within its group. False when the record's channel
+// names repeat, so that rows cannot be told apart by name.
+bool ExpectPanesMatchAnalysis(const std::string& cfg, int cursor1, int cursor2, const std::string& extra,
+                              const CTempDir& dir)
+{
+    const Json info = RunJson("info " + cfg, dir);
+    const int analogCount = info["analogCh"];
+    const std::string what = cfg + " " + std::to_string(cursor1) + "," + std::to_string(cursor2) + extra;
+    const Json panes =
+        RunJson("panes " + cfg + " --cursor1 " + std::to_string(cursor1) + " --cursor2 " + std::to_string(cursor2) + extra, dir);
+    EXPECT_TRUE(panes.is_object()) << what;
+    if (!panes.is_object())
+        return true;
+    EXPECT_EQ(panes["cursor1"], cursor1);
+    EXPECT_EQ(panes["cursor2"], cursor2);
+    const std::string primary = extra == " --primary" ? " --primary" : "";
+    std::map<std::string, Json> at[2];
+    for (int k = 0; k < 2; ++k) {
+        const Json analysis = RunJson("analyse " + cfg + " --sample " + std::to_string(k == 0 ? cursor1 : cursor2) + primary, dir);
+        for (const Json& ch : analysis)
+            at[k][ch["name"].get<std::string>()] = ch;
+    }
+    if (at[0].size() != static_cast<size_t>(analogCount))
+        return false;
+
+    const Json& grid = panes["analogValue"];
+    EXPECT_EQ(grid["rows"], std::max(analogCount, 3)) << what;
+    for (int row = 1; row <= analogCount; ++row) {
+        const std::string name = CellText(grid, 3, row);
+        EXPECT_EQ(at[0].count(name), 1u) << what << ": row " << row << " " << name;
+        if (at[0].count(name) == 0)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            const Json& ch = at[k][name];
+            const int first = k == 0 ? 4 : 11;
+            EXPECT_EQ(CellText(grid, first, row), ch["fundText"]) << what << ": " << name << " cursor " << k + 1;
+            EXPECT_EQ(CellText(grid, first + 1, row), ch["rmsText"]) << what << ": " << name;
+            EXPECT_EQ(CellText(grid, first + 2, row), ch["instText"]) << what << ": " << name;
+            EXPECT_EQ(CellText(grid, first + 3, row), ch["thdText"]) << what << ": " << name;
+        }
+    }
+
+    // One diagram per voltage, current or other group, in group order.
+    std::vector<const Json*> shown;
+    for (const Json& group : info["groups"])
+        if (group["kind"] == 0 || group["kind"] == 1 || group["kind"] == 2)
+            shown.push_back(&group);
+    const Json& vectors = panes["vectors"];
+    EXPECT_EQ(vectors.size(), shown.size()) << what;
+    for (size_t d = 0; d < shown.size() && d < vectors.size(); ++d) {
+        const Json& group = *shown[d];
+        const Json& diagram = vectors[d];
+        EXPECT_EQ(diagram["name"], group["name"]) << what;
+        EXPECT_EQ(diagram["arrows"].size(), group["objects"].size()) << what;
+        double largest = 0;
+        for (const Json& name : group["objects"])
+            largest = std::max(largest, at[0][name.get<std::string>()]["fundMag"].get<double>());
+        for (size_t i = 0; i < group["objects"].size() && i < diagram["arrows"].size(); ++i) {
+            const Json& arrow = diagram["arrows"][i];
+            const Json& ch = at[0][group["objects"][i].get<std::string>()];
+            EXPECT_EQ(arrow["label"], ch["name"]) << what;
+            EXPECT_EQ(arrow["angle"].get<double>(), ch["fundPhase"].get<double>()) << what << ": " << ch["name"];
+            const int length = largest == 0 ? 0 : static_cast<int>(ch["fundMag"].get<double>() / largest * 150);
+            EXPECT_EQ(arrow["length"], length) << what << ": " << ch["name"];
+        }
+    }
+    return true;
+}
+
 TEST(PanesCommand, GridRowsAndArrowsMatchTheAnalysisAtTheCursors)
 {
     CTempDir dir;
     const std::string rec = dir.File("rec");
     ASSERT_EQ(RunCli("generate " + rec + " --analog 11 --digital 3 --duration 0.3", dir).status, 0);
-    const Json info = RunJson("info " + rec + ".cfg", dir);
-    const int analogCount = info["analogCh"];
-    ASSERT_EQ(analogCount, 11);
-
     const struct Case {
         int cursor1;
         int cursor2;
         const char* extra;
     } cases[] = {{200, 40, ""}, {40, 500, " --primary"}, {300, 300, " --group-mode 1"}};
-    for (const Case& c : cases) {
-        const std::string what = std::to_string(c.cursor1) + "," + std::to_string(c.cursor2) + c.extra;
-        const Json panes = RunJson("panes " + rec + ".cfg --cursor1 " + std::to_string(c.cursor1) + " --cursor2 " +
-                                       std::to_string(c.cursor2) + c.extra,
-                                   dir);
-        ASSERT_TRUE(panes.is_object()) << what;
-        EXPECT_EQ(panes["cursor1"], c.cursor1);
-        EXPECT_EQ(panes["cursor2"], c.cursor2);
-        const std::string primary = std::string(c.extra) == " --primary" ? " --primary" : "";
-        std::map<std::string, Json> at[2];
-        for (int k = 0; k < 2; ++k) {
-            const Json analysis = RunJson(
-                "analyse " + rec + ".cfg --sample " + std::to_string(k == 0 ? c.cursor1 : c.cursor2) + primary, dir);
-            for (const Json& ch : analysis)
-                at[k][ch["name"].get<std::string>()] = ch;
-        }
-        ASSERT_EQ(at[0].size(), static_cast<size_t>(analogCount)) << what << ": channel names must differ";
+    for (const Case& c : cases)
+        EXPECT_TRUE(ExpectPanesMatchAnalysis(rec + ".cfg", c.cursor1, c.cursor2, c.extra, dir)) << "names must differ";
+}
 
-        const Json& grid = panes["analogValue"];
-        EXPECT_EQ(grid["rows"], analogCount) << what;
-        int rows = 0;
-        for (int row = 1; row <= grid["rows"].get<int>(); ++row) {
-            const std::string name = CellText(grid, 3, row);
-            ASSERT_EQ(at[0].count(name), 1u) << what << ": row " << row << " " << name;
-            ++rows;
-            for (int k = 0; k < 2; ++k) {
-                const Json& ch = at[k][name];
-                const int first = k == 0 ? 4 : 11;
-                EXPECT_EQ(CellText(grid, first, row), ch["fundText"]) << what << ": " << name << " cursor " << k + 1;
-                EXPECT_EQ(CellText(grid, first + 1, row), ch["rmsText"]) << what << ": " << name;
-                EXPECT_EQ(CellText(grid, first + 2, row), ch["instText"]) << what << ": " << name;
-                EXPECT_EQ(CellText(grid, first + 3, row), ch["thdText"]) << what << ": " << name;
-            }
+// The bundled sample and every public record that loads, at a third and two thirds of their samples.
+TEST(PanesCommand, SampleAndCorpusRecordsMatchTheAnalysis)
+{
+    CTempDir dir;
+    std::vector<std::string> records = {ONDALIS_SAMPLE_CFG};
+    const std::string corpus = CorpusDir();
+    if (!corpus.empty()) {
+        FILE* find = popen(("find '" + corpus + "' -iname '*.cfg' | sort").c_str(), "r");
+        char line[4096];
+        while (find != nullptr && fgets(line, sizeof line, find) != nullptr) {
+            std::string path(line);
+            path.erase(path.find_last_not_of("\r\n") + 1);
+            records.push_back(path);
         }
-        EXPECT_EQ(rows, analogCount) << what;
-
-        // One diagram per voltage, current or other group, in group order.
-        std::vector<const Json*> shown;
-        for (const Json& group : info["groups"])
-            if (group["kind"] == 0 || group["kind"] == 1 || group["kind"] == 2)
-                shown.push_back(&group);
-        const Json& vectors = panes["vectors"];
-        ASSERT_EQ(vectors.size(), shown.size()) << what;
-        for (size_t d = 0; d < shown.size(); ++d) {
-            const Json& group = *shown[d];
-            const Json& diagram = vectors[d];
-            EXPECT_EQ(diagram["name"], group["name"]) << what;
-            ASSERT_EQ(diagram["arrows"].size(), group["objects"].size()) << what;
-            double largest = 0;
-            for (const Json& name : group["objects"])
-                largest = std::max(largest, at[0][name.get<std::string>()]["fundMag"].get<double>());
-            for (size_t i = 0; i < group["objects"].size(); ++i) {
-                const Json& arrow = diagram["arrows"][i];
-                const Json& ch = at[0][group["objects"][i].get<std::string>()];
-                EXPECT_EQ(arrow["label"], ch["name"]) << what;
-                EXPECT_EQ(arrow["angle"].get<double>(), ch["fundPhase"].get<double>()) << what << ": " << ch["name"];
-                const int length = largest == 0 ? 0 : static_cast<int>(ch["fundMag"].get<double>() / largest * 150);
-                EXPECT_EQ(arrow["length"], length) << what << ": " << ch["name"];
-            }
-        }
+        if (find != nullptr)
+            pclose(find);
     }
+    int checked = 0;
+    for (const std::string& cfg : records) {
+        SCOPED_TRACE(cfg);
+        if (RunCli("info '" + cfg + "'", dir).status != 0)
+            continue;  // a record the strict reading rejects
+        const Json info = RunJson("info '" + cfg + "'", dir);
+        const int end = info["endSamp"];
+        if (end < 3 || info["analogCh"] == 0)
+            continue;
+        if (ExpectPanesMatchAnalysis("'" + cfg + "'", end / 3, 2 * end / 3, "", dir))
+            ++checked;
+    }
+    EXPECT_GE(checked, 1) << "the bundled sample at least";
 }
 
 TEST(PanesCommand, DefaultCursorsAreWhereTheViewPlacesThem)
