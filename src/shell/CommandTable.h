@@ -35,6 +35,10 @@ constexpr int kCursorPrevSample = 35010;
 constexpr int kCursorNextSample = 35011;
 constexpr int kCursorPrevCycle = 35012;
 constexpr int kCursorNextCycle = 35013;
+// Saving what the user sees and the samples between the cursors.
+constexpr int kExportPicture = 35020;
+constexpr int kExportSamples = 35021;
+constexpr int kSaveRangeAs = 35022;
 constexpr int kInstantaneous = 32773;
 constexpr int kRms = 32774;
 constexpr int kZoom = 32777;
