@@ -11,9 +11,11 @@ const char* const kUsage =
     "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
     "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
     "                   [--station NAME] [--relay-layout]\n"
-    "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf [--width W --height H] [--group-mode 0|1] [--rms]\n"
+    "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf|OUT.svg [--width W --height H] [--group-mode 0|1] [--rms]\n"
     "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n"
-    "       ondalis-cli panes FILE.cfg [--cursor1 S] [--cursor2 S] [--primary] [--group-mode 0|1]\n";
+    "       ondalis-cli panes FILE.cfg [--cursor1 S] [--cursor2 S] [--primary] [--group-mode 0|1]\n"
+    "       ondalis-cli trim FILE.cfg OUTBASE --from S --to S [--type ascii|binary]\n"
+    "       ondalis-cli export FILE.cfg OUT.csv [--from S --to S] [--primary]\n";
 
 }  // namespace
 

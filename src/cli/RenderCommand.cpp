@@ -46,7 +46,9 @@ int Render(const RenderArgs& args)
     }
     const CRecordRenderer renderer(*graph, args.options);
     const QString out = QString::fromStdString(args.out);
-    const bool written = EndsWith(args.out, ".pdf") ? renderer.RenderPdf(out) : renderer.RenderImage().save(out, "PNG");
+    const bool written = EndsWith(args.out, ".pdf")   ? renderer.RenderPdf(out)
+                         : EndsWith(args.out, ".svg") ? renderer.RenderSvg(out)
+                                                      : renderer.RenderImage().save(out, "PNG");
     if (!written) {
         std::fprintf(stderr, "ondalis-cli: cannot write %s\n", args.out.c_str());
         return 1;
@@ -64,10 +66,10 @@ void AddRenderCommand(CCommandLine& line)
 
     const CLI::Validator pngOrPdf(
         [](std::string& path) {
-            const bool known = EndsWith(path, ".png") || EndsWith(path, ".pdf");
-            return known ? std::string() : std::string("the output must end in .png or .pdf");
+            const bool known = EndsWith(path, ".png") || EndsWith(path, ".pdf") || EndsWith(path, ".svg");
+            return known ? std::string() : std::string("the output must end in .png, .pdf or .svg");
         },
-        "OUT.png|OUT.pdf");
+        "OUT.png|OUT.pdf|OUT.svg");
     render->add_option("FILE.cfg", args->record)->required();
     render->add_option("OUT", args->out)->required()->check(pngOrPdf);
     AddNumberOption(*render, "--width", o.widthPx, 100, 20000);

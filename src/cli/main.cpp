@@ -1,11 +1,13 @@
 // ondalis-cli: headless tools on the record core.
 #include "cli/CommandLine.h"
+#include "cli/ExportCommand.h"
 #include "cli/GenerateCommand.h"
 #include "cli/PanesCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
 #endif
 #include "cli/RecordReport.h"
+#include "cli/TrimCommand.h"
 #include "record/ComtradeAssay.h"
 
 #include <cstdio>
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
     AddAnalyseCommand(line);
     AddGenerateCommand(line);
     AddPanesCommand(line);
+    AddTrimCommand(line);
+    AddExportCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif

@@ -7,8 +7,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSvgGenerator>
 
 #include <algorithm>
+#include <cmath>
 
 int CRecordRenderer::ClientWidth(const Options& options)
 {
@@ -93,13 +95,41 @@ QImage CRecordRenderer::RenderImage() const
 
 bool CRecordRenderer::RenderPdf(const QString& path) const
 {
+    return PaintPdf(path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); });
+}
+
+bool CRecordRenderer::RenderSvg(const QString& path) const
+{
+    return PaintSvg(path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); });
+}
+
+bool CRecordRenderer::PaintPdf(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint)
+{
     QPdfWriter pdf(path);
-    pdf.setResolution(1200);
-    const QSizeF mm(m_options.widthPx * 25.4 / kScreenDpi, m_options.heightPx * 25.4 / kScreenDpi);
+    pdf.setResolution(kVectorDpi);
+    const QSizeF mm(widthPx * 25.4 / screenDpi, heightPx * 25.4 / screenDpi);
     pdf.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;
-    PaintOn(painter, true);
+    paint(painter);
+    return painter.end();
+}
+
+bool CRecordRenderer::PaintSvg(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint)
+{
+    // Drawn at the PDF's resolution, so that both hold the same coordinates; the size gives the millimetres.
+    const QSize size(static_cast<int>(std::lround(static_cast<double>(widthPx) * kVectorDpi / screenDpi)),
+                     static_cast<int>(std::lround(static_cast<double>(heightPx) * kVectorDpi / screenDpi)));
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setResolution(kVectorDpi);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(QStringLiteral("Ondalis"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    paint(painter);
     return painter.end();
 }

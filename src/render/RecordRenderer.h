@@ -5,7 +5,10 @@
 #include "view/ViewHost.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
+
+#include <functional>
 
 // Lays a record out as the waveform view does for a client area and draws what the view's repaint
 // draws, into an image or a one-page PDF at physical size. It drives the view's own controller, as a
@@ -13,6 +16,7 @@
 class CRecordRenderer : private CViewHost {
 public:
     static constexpr int kScreenDpi = 96;
+    static constexpr int kVectorDpi = 1200;  // PDF and SVG coordinates
 
     struct Options {
         int widthPx = 1600;
@@ -37,6 +41,13 @@ public:
     int ScrollY() const { return m_options.scrollY; }
     QImage RenderImage() const;
     bool RenderPdf(const QString& path) const;
+    // The same vector drawing as the PDF, as an SVG document of the same physical size.
+    bool RenderSvg(const QString& path) const;
+    // A one-page PDF or an SVG document the size of a widthPx x heightPx window at screenDpi, with paint
+    // drawing on it as on a printer; false when the file cannot be written.
+    using PaintFn = std::function<void(QPainter&)>;
+    static bool PaintPdf(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint);
+    static bool PaintSvg(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint);
     const CViewController& Controller() const { return m_controller; }
     // The view's operations, run on the rendered record as the view runs them.
     CViewController& Controller() { return m_controller; }

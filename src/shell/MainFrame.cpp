@@ -12,6 +12,7 @@
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
 #include "shell/RecentFileList.h"
+#include "shell/ViewPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,8 +180,15 @@ void CMainFrame::CreateMenus()
     file = NewMenu(QStringLiteral("&File"));
     file->AddCommand(act(kFileOpen));
     file->AddCommand(act(kFileClose));
+    file->AddCommand(act(kSaveRangeAs));
+    file->AddCommand(act(kExportPicture));
+    file->AddCommand(act(kExportSamples));
     file->AddSeparatorEntry();
     file->AddDynamic(recent, kFileMru);
+    file->AddSeparatorEntry();
+    file->AddCommand(act(kFilePrintSetup));
+    file->AddCommand(act(kFilePrintPreview));
+    file->AddCommand(act(kFilePrint));
     file->AddSeparatorEntry();
     file->AddCommand(act(kAppExit));
     view = NewMenu(QStringLiteral("&View"));
@@ -491,6 +499,9 @@ bool CMainFrame::OnFrameCommand(int id)
     case kViewStatusBar:
         statusBar()->setVisible(statusBar()->isHidden());
         return true;
+    case kFilePrintSetup:
+        CViewPrinter::PrintSetup(this);
+        return true;
     case kCustomize:
         OnCustomize();
         return true;
@@ -541,6 +552,7 @@ bool CMainFrame::OnUpdateFrameCommand(int id, CCmdUI& ui) const
     case kViewStatusBar:
         ui.SetCheck(!statusBar()->isHidden());
         return true;
+    case kFilePrintSetup:
     case kCustomize:
         ui.Enable();
         return true;

@@ -1,5 +1,7 @@
 #include "shell/OndalisView.h"
 
+#include "model/AnalogObj.h"
+#include "record/RecordTrimmer.h"
 #include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
 #include "shell/ChildFrame.h"
@@ -8,8 +10,12 @@
 #include "shell/DlgChProperty.h"
 #include "shell/Icons.h"
 #include "shell/OndalisDoc.h"
+#include "shell/ViewExport.h"
+#include "shell/ViewPrinter.h"
 
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -360,6 +366,11 @@ void COndalisView::OpenChannelDialog()
 
 void COndalisView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy) && m_pController) {
+        CViewExport::CopyCursorTable(*this);
+        event->accept();
+        return;
+    }
     if (IsZoomMode() && event->key() == Qt::Key_Escape) {
         SetZoomMode(false);
         event->accept();
@@ -452,6 +463,21 @@ bool COndalisView::OnCommand(int id)
     case cmd::kCursorNextCycle:
         view.MoveCursorBySamples(id == cmd::kCursorNextCycle ? view.SamplesPerCycle() : -view.SamplesPerCycle());
         return true;
+    case cmd::kExportPicture:
+        CViewExport::ExportPicture(*this);
+        return true;
+    case cmd::kExportSamples:
+        CViewExport::ExportSamples(*this);
+        return true;
+    case cmd::kSaveRangeAs:
+        SaveRangeAs();
+        return true;
+    case cmd::kFilePrint:
+        CViewPrinter::PrintWithDialog(*this);
+        return true;
+    case cmd::kFilePrintPreview:
+        CViewPrinter::PrintPreview(*this);
+        return true;
     default:
         return false;
     }
@@ -490,7 +516,53 @@ bool COndalisView::OnUpdateCommand(int id, CCmdUI& ui) const
     case cmd::kCursorNextCycle:
         ui.Enable(m_pController->HasGroups());
         return true;
+    case cmd::kExportPicture:
+    case cmd::kExportSamples:
+        ui.Enable(m_pController->IsInitialUpdateDone() && m_pController->HasGroups());
+        return true;
+    case cmd::kSaveRangeAs:
+        ui.Enable(m_pDocument->Record().Timeline().GetCount() > 0);
+        return true;
+    case cmd::kFilePrint:
+    case cmd::kFilePrintPreview:
+        ui.Enable();
+        return true;
     default:
         return false;
     }
+}
+
+namespace {
+
+// The position of the record at a cursor's sample number, looked up as the panes do; a number that names no
+// record is taken as a position.
+int CursorPosition(const CComtradeAssay& record, int cursor)
+{
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    const int sample = channels.empty() ? 0 : channels.front()->GetCursorSample(cursor);
+    const int position = record.Timeline().FindFirst(sample);
+    return position >= 0 ? position : std::clamp(sample, 0, std::max(0, record.Timeline().GetCount() - 1));
+}
+
+}  // namespace
+
+void COndalisView::SaveRangeAs()
+{
+    const CComtradeAssay& record = m_pDocument->Record();
+    const QString ascii = QStringLiteral("COMTRADE ASCII (*.cfg)");
+    const QString binary = QStringLiteral("COMTRADE BINARY (*.cfg)");
+    QFileDialog dialog(this, QStringLiteral("Save Range As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({ascii, binary});
+    dialog.selectNameFilter(record.m_nFileType == 2 ? binary : ascii);
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string base = dialog.selectedFiles().front().toStdString();
+    const CRecordTrimmer::EType type =
+        dialog.selectedNameFilter() == binary ? CRecordTrimmer::EType::Binary : CRecordTrimmer::EType::Ascii;
+    CRecordTrimmer trimmer;
+    if (!trimmer.Write(record, CursorPosition(record, 1), CursorPosition(record, 2), base, type))
+        QMessageBox::warning(this, QStringLiteral("Save Range As"),
+                             QStringLiteral("The range was not saved: %1").arg(QString::fromStdString(trimmer.Error())));
 }

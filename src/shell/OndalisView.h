@@ -40,6 +40,8 @@ public:
     // Command routing: true when the view handled the command.
     bool OnCommand(int id);
     bool OnUpdateCommand(int id, CCmdUI& ui) const;
+    // File > Save Range As...: the records between the two cursors written as a new record.
+    void SaveRangeAs();
 
     // Zoom mode's clicks, at a point of the window in device pixels.
     void ZoomIn(const QPoint& pointPx);

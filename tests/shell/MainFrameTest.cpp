@@ -123,7 +123,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
               (QStringList{"&Toolbars>", "&Toolbar", "-", "&Customize...", "<", "&Status Bar"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("Help")), (QStringList{"&About Ondalis..."}));
     Frame()->UpdateCommandUI();
-    EXPECT_FALSE(Frame()->CommandBars()->Action(cmd::kFilePrintSetup)->isEnabled());
+    EXPECT_TRUE(Frame()->CommandBars()->Action(cmd::kFilePrintSetup)->isEnabled()) << "a page can be set up without a record";
     EXPECT_FALSE(Frame()->CommandBars()->Action(cmd::kFileMru)->isEnabled()) << "the empty list's placeholder is grey";
     EXPECT_FALSE(Frame()->CommandBars()->Action(cmd::kFileClose)->isEnabled());
     EXPECT_TRUE(Frame()->CommandBars()->Action(cmd::kFileOpen)->isEnabled());
@@ -132,7 +132,10 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     EXPECT_TRUE(Frame()->IsRecordMenuShown());
     EXPECT_EQ(MenuBarTitles(Frame()), (QStringList{"&File", "&View", "&Window", "&Help"}));
     const QString recent = QStringLiteral("&1 ") + QDir::toNativeSeparators(Path("menus.cfg"));
-    EXPECT_EQ(Describe(Frame()->FindMenu("File")), (QStringList{"&Open...\tCtrl+O", "&Close", "-", recent, "-", "E&xit"}));
+    // Print Preview and Print wait behind "Show All Commands".
+    EXPECT_EQ(Describe(Frame()->FindMenu("File")),
+              (QStringList{"&Open...\tCtrl+O", "&Close", "Save &Range As...", "Export &Picture...", "Export Sa&mples...", "-",
+                           recent, "-", "P&rint Setup...", "-", "E&xit", "Show All Commands"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
                            "Close All Viewer", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-", "&Customize...", "<"}));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+class CComtradeAssay;
+
+// Writes the records between two positions of a loaded record as a new 1999 record (BASE.cfg, BASE.dat
+// and, when the record has a header, BASE.hdr). The configuration keeps its lines as read except for the
+// revision year, the one sampling rate with the new last sample, the first time stamp, the file type and the
+// time multiplier; the trigger time stays as it was, so the trigger keeps its moment. Sample numbers run from 1
+// and the time stamps are shifted so that the first kept one is 0. Raw values are written unchanged.
+class CRecordTrimmer {
+public:
+    enum class EType { Ascii, Binary };
+
+    // Positions are indices into the record's samples (0 is the first), in either order, both kept.
+    // Returns false with Error() set; then no target file has been created or changed.
+    bool Write(const CComtradeAssay& record, int fromPosition, int toPosition, const std::string& base, EType type);
+
+    const std::string& Error() const { return m_strError; }
+
+    // The configuration text that Write would put into BASE.cfg; "" with Error() set when it cannot be made.
+    std::string BuildConfig(const CComtradeAssay& record, int first, int last, EType type);
+    // The data file's bytes; "" with Error() set when a value does not fit the type.
+    std::string BuildData(const CComtradeAssay& record, int first, int last, EType type);
+
+private:
+    bool Fail(std::string message);
+
+    std::string m_strError;
+};

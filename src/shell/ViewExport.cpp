@@ -1,0 +1,223 @@
+#include "shell/ViewExport.h"
+
+#include "model/AnalogObj.h"
+#include "model/DigitalObj.h"
+#include "platform/qt/QtDC.h"
+#include "record/ComtradeAssay.h"
+#include "render/RecordRenderer.h"
+#include "shell/OndalisDoc.h"
+#include "shell/OndalisView.h"
+#include "view/SampleExport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kProgressAfterMs = 300;
+
+int ScreenDpi(const COndalisView& view)
+{
+    const int dpi = view.viewport()->logicalDpiX();
+    return dpi > 0 ? dpi : CRecordRenderer::kScreenDpi;
+}
+
+int Scale(int px, int dpi, int screenDpi)
+{
+    return static_cast<int>(std::lround(static_cast<double>(px) * dpi / screenDpi));
+}
+
+// Draws as the view's repaint does, with the document origin moved by the scroll bars at the target's resolution.
+void PaintView(const COndalisView& view, QPainter& painter, bool printing)
+{
+    CQtDC dc(painter, printing);
+    const int screen = ScreenDpi(view);
+    dc.SetViewportOrg(-Scale(view.horizontalScrollBar()->value(), dc.GetLogicalDpiX(), screen),
+                      -Scale(view.verticalScrollBar()->value(), dc.GetLogicalDpiY(), screen));
+    view.Controller()->Paint(dc);
+}
+
+CViewExport::PictureChoice AskPicture(QWidget* parent, int screenDpi)
+{
+    const QString png = QObject::tr("PNG image (*.png)");
+    const QString pdf = QObject::tr("PDF document (*.pdf)");
+    const QString svg = QObject::tr("SVG drawing (*.svg)");
+    QFileDialog dialog(parent, QObject::tr("Export Picture"), QString(), png + ";;" + pdf + ";;" + svg);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(filter == pdf ? QStringLiteral("pdf") : filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    CViewExport::PictureChoice choice{dialog.selectedFiles().front(), 0};
+    if (choice.path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        choice.dpi = QInputDialog::getInt(parent, QObject::tr("Export Picture"), QObject::tr("Resolution (dpi):"), screenDpi,
+                                          24, 2400, 1, &ok);
+        if (!ok)
+            return {};
+    }
+    return choice;
+}
+
+CViewExport::SamplesChoice AskSamples(QWidget* parent)
+{
+    QDialog range(parent);
+    range.setWindowTitle(QObject::tr("Export Samples"));
+    auto* layout = new QVBoxLayout(&range);
+    auto* between = new QRadioButton(QObject::tr("Samples between cursor 1 and cursor 2"), &range);
+    auto* whole = new QRadioButton(QObject::tr("The whole record"), &range);
+    between->setChecked(true);
+    layout->addWidget(between);
+    layout->addWidget(whole);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &range);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &range, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &range, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (range.exec() != QDialog::Accepted)
+        return {};
+    QFileDialog dialog(parent, QObject::tr("Export Samples"), QString(), QObject::tr("CSV file (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().front(), whole->isChecked()};
+}
+
+// The cursors' sample numbers, from the first channel that has them.
+bool CursorSamples(const CComtradeAssay& record, int& first, int& second)
+{
+    const CObj* object = nullptr;
+    if (!record.AnalogChannels().empty())
+        object = record.AnalogChannels().front();
+    else if (!record.DigitalChannels().empty())
+        object = record.DigitalChannels().front();
+    if (object == nullptr)
+        return false;
+    first = std::min(object->GetCursorSample(1), object->GetCursorSample(2));
+    second = std::max(object->GetCursorSample(1), object->GetCursorSample(2));
+    return true;
+}
+
+}  // namespace
+
+std::function<CViewExport::PictureChoice(QWidget*, int)> CViewExport::s_fnAskPicture = AskPicture;
+std::function<CViewExport::SamplesChoice(QWidget*)> CViewExport::s_fnAskSamples = AskSamples;
+
+bool CViewExport::WritePicture(const COndalisView& view, const QString& path, int dpi, QString& error)
+{
+    if (view.Controller() == nullptr || !view.IsInitialUpdateDone()) {
+        error = QObject::tr("There is no record to draw.");
+        return false;
+    }
+    const QSize client = view.viewport()->size();
+    const int screen = ScreenDpi(view);
+    bool written = false;
+    try {
+        if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+            written = CRecordRenderer::PaintPdf(path, client.width(), client.height(), screen,
+                                                [&](QPainter& p) { PaintView(view, p, true); });
+        } else if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+            written = CRecordRenderer::PaintSvg(path, client.width(), client.height(), screen,
+                                                [&](QPainter& p) { PaintView(view, p, true); });
+        } else {
+            const int d = dpi > 0 ? dpi : screen;
+            QImage image(Scale(client.width(), d, screen), Scale(client.height(), d, screen), QImage::Format_RGB32);
+            const int dotsPerMeter = static_cast<int>(std::lround(d / 0.0254));
+            image.setDotsPerMeterX(dotsPerMeter);
+            image.setDotsPerMeterY(dotsPerMeter);
+            // What the view shows where no row is drawn.
+            image.fill(QColor(255, 255, 255));
+            QPainter painter(&image);
+            PaintView(view, painter, false);
+            painter.end();
+            written = image.save(path, "PNG");
+        }
+    } catch (const std::exception& e) {
+        error = QObject::tr("The picture could not be drawn: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!written)
+        error = QObject::tr("Cannot write %1.").arg(path);
+    return written;
+}
+
+bool CViewExport::WriteSamples(COndalisView& view, const QString& path, bool wholeRecord, QString& error)
+{
+    COndalisDoc* document = view.GetDocument();
+    if (document == nullptr || view.Controller() == nullptr) {
+        error = QObject::tr("There is no record to export.");
+        return false;
+    }
+    const CComtradeAssay& record = document->Record();
+    CSampleExport::Options options;
+    options.primary = view.Settings().IsPrimary();
+    int first = 0;
+    int second = 0;
+    if (!wholeRecord && CursorSamples(record, first, second)) {
+        options.fromSample = first;
+        options.toSample = second;
+    }
+    QProgressDialog progress(QObject::tr("Exporting samples..."), QObject::tr("Cancel"), 0, 1000, &view);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    std::string message;
+    const CSampleExport::EResult result =
+        CSampleExport::Write(record, QFileInfo(path).absoluteFilePath().toStdString(), options, message, [&](double done) {
+            progress.setValue(static_cast<int>(done * 1000));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    if (result == CSampleExport::EResult::Cancelled)
+        error = QObject::tr("The export was cancelled; %1 was left as it was.").arg(path);
+    else if (result == CSampleExport::EResult::Failed)
+        error = QString::fromStdString(message) + QObject::tr("; any existing file was left as it was.");
+    return result == CSampleExport::EResult::Written;
+}
+
+void CViewExport::ExportPicture(COndalisView& view)
+{
+    const PictureChoice choice = s_fnAskPicture ? s_fnAskPicture(&view, ScreenDpi(view)) : PictureChoice{};
+    if (choice.path.isEmpty())
+        return;
+    QString error;
+    if (!WritePicture(view, choice.path, choice.dpi, error))
+        QMessageBox::warning(&view, QObject::tr("Export Picture"), error);
+}
+
+void CViewExport::ExportSamples(COndalisView& view)
+{
+    const SamplesChoice choice = s_fnAskSamples ? s_fnAskSamples(&view) : SamplesChoice{};
+    if (choice.path.isEmpty())
+        return;
+    QString error;
+    if (!WriteSamples(view, choice.path, choice.wholeRecord, error))
+        QMessageBox::warning(&view, QObject::tr("Export Samples"), error);
+}
+
+void CViewExport::CopyCursorTable(COndalisView& view)
+{
+    if (view.GetDocument() == nullptr || view.Controller() == nullptr)
+        return;
+    const std::string table = CSampleExport::CursorTable(view.GetDocument()->Record(), view.Controller()->GetLastCursor());
+    QApplication::clipboard()->setText(QString::fromStdString(table));
+}

@@ -1,0 +1,286 @@
+// A trimmed record reloads with the kept samples, factors, names and times of the original.
+#include "record/RecordTrimmer.h"
+#include "cli/RecordGenerator.h"
+#include "model/AnalogObj.h"
+#include "model/DigitalObj.h"
+#include "platform/FieldText.h"
+#include "record/ComtradeAssay.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using EType = CRecordTrimmer::EType;
+
+struct TrimCase {
+    int revision;
+    bool sourceBinary;
+    EType target;
+    int from;  // positions
+    int to;
+};
+
+std::string Generate(const CTempDir& dir, const std::string& name, int revision, bool binary)
+{
+    CGenerateSettings s;
+    s.m_nRevision = revision;
+    s.m_bBinary = binary;
+    s.m_nAnalog = 4;
+    s.m_nDigital = 18;  // more than one status word
+    s.m_dRate = 1920.0;
+    s.m_nLineFreq = 60;
+    s.m_dDuration = 0.3;
+    const std::string base = dir.File(name);
+    EXPECT_TRUE(CRecordGenerator(s).WriteFiles(base));
+    return base;
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    return SplitConfigLines(bytes.data(), bytes.size());
+}
+
+// The names of the files in a folder.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+void ExpectSameAnalysis(CAnalogObj& oldCh, int oldSample, CAnalogObj& newCh, int newSample)
+{
+    oldCh.m_nCursor1Sample = oldSample;
+    oldCh.UpdateCursorValues(1);
+    newCh.m_nCursor1Sample = newSample;
+    newCh.UpdateCursorValues(1);
+    const double tol = 1e-9 * (1.0 + std::fabs(oldCh.m_dRms));
+    EXPECT_NEAR(newCh.m_dRms, oldCh.m_dRms, tol) << oldCh.m_strName << " at " << oldSample;
+    EXPECT_NEAR(newCh.m_dFundMag, oldCh.m_dFundMag, tol) << oldCh.m_strName << " at " << oldSample;
+    EXPECT_NEAR(newCh.m_dThd, oldCh.m_dThd, 1e-9) << oldCh.m_strName << " at " << oldSample;
+    EXPECT_NEAR(newCh.m_dInst, oldCh.m_dInst, tol) << oldCh.m_strName << " at " << oldSample;
+}
+
+}  // namespace
+
+class RecordTrimmerCase : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(RecordTrimmerCase, ReloadsWithTheKeptSamples)
+{
+    const TrimCase c = GetParam();
+    CTempDir dir;
+    const std::string source = Generate(dir, "src", c.revision, c.sourceBinary);
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(source + ".cfg"), 0);
+    ASSERT_LT(c.to, original.Timeline().GetCount());
+
+    CRecordTrimmer trimmer;
+    const std::string out = dir.File("cut");
+    ASSERT_TRUE(trimmer.Write(original, c.from, c.to, out, c.target)) << trimmer.Error();
+    CComtradeAssay cut;
+    ASSERT_EQ(cut.Load(out + ".cfg"), 0);
+
+    const int first = std::min(c.from, c.to);
+    const int last = std::max(c.from, c.to);
+    const int n = last - first + 1;
+    EXPECT_EQ(cut.m_strRevYear, "1999");
+    EXPECT_EQ(cut.m_nFileType, c.target == EType::Binary ? 2 : 1);
+    EXPECT_EQ(cut.m_nEndSamp, n);
+    EXPECT_EQ(cut.m_dSampRate, original.m_dSampRate);
+    EXPECT_EQ(cut.m_strStationName, original.m_strStationName);
+    EXPECT_EQ(cut.m_strRecDevId, original.m_strRecDevId);
+    EXPECT_EQ(cut.GetTriggerTimeText(), original.GetTriggerTimeText());
+    EXPECT_NEAR(DiffSeconds(cut.m_tmFirst, original.m_tmFirst), first / original.m_dSampRate, 1e-6);
+    EXPECT_EQ(cut.m_nTriggerSample, original.m_nTriggerSample - first);
+
+    ASSERT_EQ(cut.Timeline().GetCount(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(cut.Timeline().GetSample(i), i + 1);
+        EXPECT_EQ(cut.Timeline().GetTime(i),
+                  original.Timeline().GetTime(first + i) - original.Timeline().GetTime(first));
+    }
+
+    const std::vector<CAnalogObj*> oldAnalog = original.AnalogChannels();
+    const std::vector<CAnalogObj*> newAnalog = cut.AnalogChannels();
+    ASSERT_EQ(newAnalog.size(), oldAnalog.size());
+    for (size_t k = 0; k < oldAnalog.size(); ++k) {
+        const CAnalogObj& o = *oldAnalog[k];
+        const CAnalogObj& t = *newAnalog[k];
+        EXPECT_EQ(t.m_strName, o.m_strName);
+        EXPECT_EQ(t.GetUnit(), o.GetUnit());
+        EXPECT_EQ(t.GetA(), o.GetA());
+        EXPECT_EQ(t.GetB(), o.GetB());
+        EXPECT_EQ(t.GetMin(), o.GetMin());
+        EXPECT_EQ(t.GetPrimary(), o.GetPrimary());
+        EXPECT_EQ(t.GetSecondary(), o.GetSecondary());
+        EXPECT_EQ(t.GetPS(), o.GetPS());
+        ASSERT_EQ(t.GetValueCount(), n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(t.GetRaw(i), o.GetRaw(first + i)) << o.m_strName << " at " << i;
+        }
+    }
+    const std::vector<CDigitalObj*> oldDigital = original.DigitalChannels();
+    const std::vector<CDigitalObj*> newDigital = cut.DigitalChannels();
+    ASSERT_EQ(newDigital.size(), oldDigital.size());
+    for (size_t k = 0; k < oldDigital.size(); ++k) {
+        EXPECT_EQ(newDigital[k]->m_strName, oldDigital[k]->m_strName);
+        EXPECT_EQ(newDigital[k]->GetNormalState(), oldDigital[k]->GetNormalState());
+        ASSERT_EQ(newDigital[k]->GetValueCount(), n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(newDigital[k]->GetState(i), oldDigital[k]->GetState(first + i)) << k << " at " << i;
+        }
+    }
+
+    // The channel lines stay as they were; an earlier revision's analog lines gain its implied factors.
+    const std::vector<std::string> oldLines = Lines(source + ".cfg");
+    const std::vector<std::string> newLines = Lines(out + ".cfg");
+    const size_t tt = static_cast<size_t>(original.m_nTotalCh);
+    for (size_t line = 1; line < tt + 3; ++line) {
+        const bool analog = line >= 2 && line < 2 + static_cast<size_t>(original.m_nAnalogCh);
+        if (analog && c.revision < 1999) {
+            const std::vector<std::string> f = SplitFields(oldLines[line]);
+            std::string ten = f[0];
+            for (size_t i = 1; i < 10; ++i)
+                ten += "," + f[i];
+            EXPECT_EQ(newLines[line], ten + ",1,1,S");
+        } else {
+            EXPECT_EQ(newLines[line], oldLines[line]) << "line " << line + 1;
+        }
+    }
+    EXPECT_EQ(newLines[tt + 6], oldLines[tt + 6]);  // the trigger
+    EXPECT_EQ(ReadFileBytes(out + ".hdr"), ReadFileBytes(source + ".hdr"));
+
+    // Where a whole window lies inside the kept range, the analysis is that of the original.
+    const int window = original.m_nSamplesPerCycle;
+    ASSERT_GT(window, 0);
+    int checked = 0;
+    for (int p = first + window - 1; p <= last; p += 7) {
+        for (size_t k = 0; k < oldAnalog.size(); ++k)
+            ExpectSameAnalysis(*oldAnalog[k], static_cast<int>(original.Timeline().GetSample(p)), *newAnalog[k],
+                               p - first + 1);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RecordTrimmerCase,
+                         ::testing::Values(TrimCase{1999, true, EType::Binary, 100, 400},
+                                           TrimCase{1999, true, EType::Ascii, 37, 300},
+                                           TrimCase{1999, false, EType::Ascii, 400, 64},  // cursors in the other order
+                                           TrimCase{1991, true, EType::Binary, 1, 200},
+                                           TrimCase{1991, false, EType::Ascii, 0, 575},
+                                           TrimCase{1999, true, EType::Binary, 0, 575}));
+
+TEST(RecordTrimmer, RefusesWhatTheTargetCannotHold)
+{
+    CTempDir dir;
+    // An ASCII record with a value beyond 16 bits and a state other than 0 and 1.
+    dir.Write("src.cfg", "st,dev,1999\n2,1A,1D\n1,IA,A,,A,1,0,0,-99999,99999,1,1,S\n1,D1,,,0\n60\n1\n1920,3\n"
+                         "01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n");
+    dir.Write("src.dat", "1,0,40000,0\n2,520,5,2\n3,1041,-6,0\n");
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(dir.File("src.cfg")), 0);
+    ASSERT_EQ(original.Timeline().GetCount(), 3);
+
+    struct Refusal {
+        int from;
+        int to;
+        EType type;
+        const char* why;  // part of the message
+    };
+    const Refusal refusals[] = {
+        {0, 2, EType::Binary, "16 bits"},
+        {1, 1, EType::Binary, "state 2"},
+        {0, 3, EType::Ascii, "outside"},
+        {-1, 1, EType::Ascii, "outside"},
+    };
+    CRecordTrimmer trimmer;
+    for (const Refusal& r : refusals) {
+        EXPECT_FALSE(trimmer.Write(original, r.from, r.to, dir.File("cut"), r.type)) << r.why;
+        EXPECT_NE(trimmer.Error().find(r.why), std::string::npos) << trimmer.Error();
+    }
+    // Nothing of the refused writes is left behind.
+    for (const std::string& name : Entries(dir.Path()))
+        EXPECT_EQ(name.rfind("cut", 0), std::string::npos) << name;
+
+    // ASCII holds them all; BINARY holds the last record.
+    ASSERT_TRUE(trimmer.Write(original, 2, 0, dir.File("cut"), EType::Ascii)) << trimmer.Error();
+    CComtradeAssay cut;
+    ASSERT_EQ(cut.Load(dir.File("cut.cfg")), 0);
+    ASSERT_EQ(cut.AnalogChannels().size(), 1u);
+    ASSERT_EQ(cut.AnalogChannels()[0]->GetValueCount(), 3);
+    EXPECT_EQ(cut.AnalogChannels()[0]->GetRaw(0), 40000);
+    EXPECT_EQ(cut.DigitalChannels()[0]->GetState(1), 2);
+    EXPECT_EQ(cut.Timeline().GetTime(2), 1041);
+    ASSERT_TRUE(trimmer.Write(original, 2, 2, dir.File("last"), EType::Binary)) << trimmer.Error();
+    CComtradeAssay last;
+    ASSERT_EQ(last.Load(dir.File("last.cfg")), 0);
+    ASSERT_EQ(last.Timeline().GetCount(), 1);
+    EXPECT_EQ(last.AnalogChannels()[0]->GetRaw(0), -6);
+    EXPECT_EQ(last.Timeline().GetTime(0), 0);
+    // Without a header in the record none is written.
+    EXPECT_TRUE(ReadFileBytes(dir.File("last.hdr")).empty());
+}
+
+TEST(RecordTrimmer, FailedWriteLeavesTheOldFiles)
+{
+    CTempDir dir;
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(Generate(dir, "src", 1999, true) + ".cfg"), 0);
+    CRecordTrimmer trimmer;
+
+    // A missing folder.
+    const std::string missing = dir.File("none/cut");
+    EXPECT_FALSE(trimmer.Write(original, 0, 10, missing, EType::Ascii));
+    EXPECT_NE(trimmer.Error().find(missing + ".cfg"), std::string::npos) << trimmer.Error();
+
+    // An old record whose data file cannot be replaced: its configuration stays as it was.
+    const std::string old = dir.Write("old.cfg", "old configuration\n");
+    ASSERT_EQ(mkdir(dir.File("old.dat").c_str(), 0755), 0);
+    EXPECT_FALSE(trimmer.Write(original, 0, 10, dir.File("old"), EType::Binary));
+    EXPECT_NE(trimmer.Error().find("old.dat"), std::string::npos) << trimmer.Error();
+    EXPECT_EQ(ReadFileBytes(old), "old configuration\n");
+
+    // A folder that cannot be written (not for a superuser, who may write anywhere).
+    const std::string locked = dir.File("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    const std::string lockedCfg = locked + "/cut.cfg";
+    FILE* f = std::fopen(lockedCfg.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("kept\n", f);
+    std::fclose(f);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(trimmer.Write(original, 0, 10, locked + "/cut", EType::Ascii));
+        EXPECT_NE(trimmer.Error().find("cut.cfg"), std::string::npos) << trimmer.Error();
+        EXPECT_EQ(ReadFileBytes(lockedCfg), "kept\n");
+    }
+    chmod(locked.c_str(), 0755);
+
+    const std::vector<std::string> names = Entries(dir.Path());
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+
+    // The same target written successfully replaces the old files whole.
+    ASSERT_TRUE(trimmer.Write(original, 0, 10, locked + "/cut", EType::Ascii)) << trimmer.Error();
+    CComtradeAssay cut;
+    EXPECT_EQ(cut.Load(lockedCfg), 0);
+    EXPECT_EQ(cut.Timeline().GetCount(), 11);
+}

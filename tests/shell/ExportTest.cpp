@@ -1,0 +1,168 @@
+// File > Export Picture..., File > Export Samples... and Ctrl+C in the waveform view.
+#include "shell/ChildFrame.h"
+#include "shell/CommandTable.h"
+#include "shell/OndalisDoc.h"
+#include "shell/OndalisView.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/ViewExport.h"
+#include "model/AnalogObj.h"
+#include "record/ComtradeAssay.h"
+#include "view/SampleExport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+class ExportTest : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        ASSERT_NE(Open(MakeRecord(QStringLiteral("rec"))), nullptr);
+        m_pView = ActiveView();
+        ASSERT_NE(m_pView, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return m_pView->IsInitialUpdateDone(); }));
+    }
+    void TearDown() override
+    {
+        CViewExport::s_fnAskPicture = m_askPicture;
+        CViewExport::s_fnAskSamples = m_askSamples;
+        CShellTest::TearDown();
+    }
+    QImage Grab() const { return m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    COndalisView* m_pView = nullptr;
+    decltype(CViewExport::s_fnAskPicture) m_askPicture = CViewExport::s_fnAskPicture;
+    decltype(CViewExport::s_fnAskSamples) m_askSamples = CViewExport::s_fnAskSamples;
+};
+
+}  // namespace
+
+TEST_F(ExportTest, PictureCommandWritesThePngTheViewShows)
+{
+    // Zoomed and scrolled, in RMS on the primary side: the picture follows the view's state.
+    Command(cmd::kRms);
+    Command(cmd::kPrimary);
+    m_pView->ZoomIn(QPoint(m_pView->viewport()->width() / 2, 50));
+    m_pView->horizontalScrollBar()->setValue(m_pView->horizontalScrollBar()->maximum() / 2);
+    m_pView->verticalScrollBar()->setValue(m_pView->verticalScrollBar()->maximum());
+    ASSERT_GT(m_pView->horizontalScrollBar()->value(), 0);
+    QCoreApplication::processEvents();
+    const QString path = Path(QStringLiteral("view.png"));
+    CViewExport::s_fnAskPicture = [&](QWidget*, int) { return CViewExport::PictureChoice{path, 0}; };
+    Command(cmd::kExportPicture);
+    QImage written;
+    ASSERT_TRUE(written.load(path));
+    const QImage shown = Grab();
+    ASSERT_EQ(written.size(), shown.size());
+    EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) == shown);
+
+    // Twice the resolution: twice the pixels, and the resolution recorded in the file.
+    const QString fine = Path(QStringLiteral("fine.png"));
+    CViewExport::s_fnAskPicture = [&](QWidget*, int screen) { return CViewExport::PictureChoice{fine, 2 * screen}; };
+    Command(cmd::kExportPicture);
+    QImage big;
+    ASSERT_TRUE(big.load(fine));
+    EXPECT_NEAR(big.width(), 2 * shown.width(), 1);
+    EXPECT_NEAR(big.dotsPerMeterX() * 0.0254, 2 * m_pView->viewport()->logicalDpiX(), 1);
+}
+
+TEST_F(ExportTest, VectorPicturesAreWrittenAndAFailureIsReported)
+{
+    QString error;
+    const QString svg = Path(QStringLiteral("view.svg"));
+    ASSERT_TRUE(CViewExport::WritePicture(*m_pView, svg, 0, error)) << error.toStdString();
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Well-formed XML whose root is an svg element holding drawn paths.
+    QXmlStreamReader xml(&file);
+    QString root;
+    int paths = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (root.isEmpty())
+                root = xml.name().toString();
+            paths += xml.name() == QStringLiteral("path") || xml.name() == QStringLiteral("polyline") ? 1 : 0;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(root, QStringLiteral("svg"));
+    EXPECT_GT(paths, 10);
+
+    const QString pdf = Path(QStringLiteral("view.pdf"));
+    ASSERT_TRUE(CViewExport::WritePicture(*m_pView, pdf, 0, error)) << error.toStdString();
+    EXPECT_TRUE(ReadBytes(pdf).startsWith("%PDF"));
+
+    const QString bad = Path(QStringLiteral("missing/view.png"));
+    EXPECT_FALSE(CViewExport::WritePicture(*m_pView, bad, 0, error));
+    EXPECT_TRUE(error.contains(bad));
+}
+
+TEST_F(ExportTest, SamplesCommandWritesTheCursorRangeOrTheWholeRecord)
+{
+    CComtradeAssay& record = m_pView->GetDocument()->Record();
+    const CAnalogObj& first = *record.AnalogChannels().front();
+    const int c1 = std::min(first.GetCursorSample(1), first.GetCursorSample(2));
+    const int c2 = std::max(first.GetCursorSample(1), first.GetCursorSample(2));
+    ASSERT_LT(c1, c2);
+    for (const bool whole : {false, true}) {
+        const QString path = Path(whole ? QStringLiteral("whole.csv") : QStringLiteral("range.csv"));
+        CViewExport::s_fnAskSamples = [&](QWidget*) { return CViewExport::SamplesChoice{path, whole}; };
+        Command(cmd::kExportSamples);
+        CSampleExport::Options options;
+        if (!whole) {
+            options.fromSample = c1;
+            options.toSample = c2;
+        }
+        EXPECT_EQ(ReadBytes(path).toStdString(), CSampleExport::Text(record, options));
+    }
+    // In primary the values are the primary ones.
+    Command(cmd::kPrimary);
+    const QString primary = Path(QStringLiteral("primary.csv"));
+    CViewExport::s_fnAskSamples = [&](QWidget*) { return CViewExport::SamplesChoice{primary, true}; };
+    Command(cmd::kExportSamples);
+    CSampleExport::Options options;
+    options.primary = true;
+    EXPECT_EQ(ReadBytes(primary).toStdString(), CSampleExport::Text(record, options));
+
+    // A failed write is said in a message box and leaves the old file.
+    const QString blocked = Path(QStringLiteral("blocked.csv"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("blocked.csv")));
+    CMessageBoxCatcher boxes;
+    CViewExport::s_fnAskSamples = [&](QWidget*) { return CViewExport::SamplesChoice{blocked, true}; };
+    Command(cmd::kExportSamples);
+    ASSERT_TRUE(boxes.WaitForCount(1));
+    EXPECT_TRUE(boxes.Texts().front().contains(QStringLiteral("cannot write"))) << boxes.Texts().front().toStdString();
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(ExportTest, CtrlCCopiesTheCursorValuesTable)
+{
+    QApplication::clipboard()->clear();
+    m_pView->setFocus();
+    QTest::keyClick(m_pView, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    CComtradeAssay& record = m_pView->GetDocument()->Record();
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(record.AnalogChannels().size()) + 1);
+    for (size_t a = 0; a < record.AnalogChannels().size(); ++a) {
+        CAnalogObj& ch = *record.AnalogChannels()[a];
+        const QStringList cells = lines[static_cast<qsizetype>(a) + 1].split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 8);
+        EXPECT_EQ(cells[0].toStdString(), ch.GetName());
+        ch.UpdateCursorValues(2);
+        EXPECT_EQ(cells[5].toStdString(), ch.m_strInstText);
+        EXPECT_EQ(cells[6].toStdString(), ch.m_strRmsText);
+        ch.UpdateCursorValues(1);
+        EXPECT_EQ(cells[2].toStdString(), ch.m_strInstText);
+        EXPECT_EQ(cells[4].toStdString(), ch.m_arrHarmText[0]);
+    }
+}
