@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -126,15 +130,18 @@ bool CViewExport::WritePicture(const COndalisView& view, const QString& path, in
         error = QObject::tr("There is no record to draw.");
         return false;
     }
+    // Drawn into a file beside the target and renamed over it, so a failed write leaves the old file.
+    const QFileInfo target(path);
+    const QString part = target.dir().filePath(QStringLiteral(".%1.part-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
     const QSize client = view.viewport()->size();
     const int screen = ScreenDpi(view);
     bool written = false;
     try {
         if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-            written = CRecordRenderer::PaintPdf(path, client.width(), client.height(), screen,
+            written = CRecordRenderer::PaintPdf(part, client.width(), client.height(), screen,
                                                 [&](QPainter& p) { PaintView(view, p, true); });
         } else if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-            written = CRecordRenderer::PaintSvg(path, client.width(), client.height(), screen,
+            written = CRecordRenderer::PaintSvg(part, client.width(), client.height(), screen,
                                                 [&](QPainter& p) { PaintView(view, p, true); });
         } else {
             const int d = dpi > 0 ? dpi : screen;
@@ -147,14 +154,19 @@ bool CViewExport::WritePicture(const COndalisView& view, const QString& path, in
             QPainter painter(&image);
             PaintView(view, painter, false);
             painter.end();
-            written = image.save(path, "PNG");
+            written = image.save(part, "PNG");
         }
     } catch (const std::exception& e) {
+        QFile::remove(part);
         error = QObject::tr("The picture could not be drawn: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
-    if (!written)
+    if (written && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+        written = false;
+    if (!written) {
+        QFile::remove(part);
         error = QObject::tr("Cannot write %1.").arg(path);
+    }
     return written;
 }
 

@@ -105,6 +105,14 @@ TEST_F(ExportTest, VectorPicturesAreWrittenAndAFailureIsReported)
     const QString bad = Path(QStringLiteral("missing/view.png"));
     EXPECT_FALSE(CViewExport::WritePicture(*m_pView, bad, 0, error));
     EXPECT_TRUE(error.contains(bad));
+
+    // A target that cannot be replaced stays as it was, and no drawn part is left beside it.
+    const QString folder = Path(QStringLiteral("taken.png"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_FALSE(CViewExport::WritePicture(*m_pView, folder, 0, error));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+    const QStringList left = QDir(QFileInfo(folder).path()).entryList(QStringList{QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(ExportTest, SamplesCommandWritesTheCursorRangeOrTheWholeRecord)
