@@ -91,18 +91,3 @@ int CSampleTimeline::FindFirst(std::int64_t sample) const
     return it != m_arrIndex.end() && it->first == sample ? it->second : -1;
 }
 
-std::vector<int> CSampleTimeline::FindAll(std::int64_t sample) const
-{
-    std::vector<int> found;
-    const int first = FindFirst(sample);
-    if (first < 0)
-        return found;
-    if (m_bConsecutive) {
-        found.push_back(first);
-        return found;
-    }
-    auto it = std::lower_bound(m_arrIndex.begin(), m_arrIndex.end(), std::make_pair(sample, 0));
-    for (; it != m_arrIndex.end() && it->first == sample; ++it)
-        found.push_back(it->second);
-    return found;
-}

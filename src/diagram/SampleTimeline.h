@@ -23,7 +23,6 @@ public:
     int FindFirst(std::int64_t sample) const;  // -1 when none
     // Whether the sample numbers never decrease, so that positions can be searched by sample number.
     bool IsSorted() const;
-    std::vector<int> FindAll(std::int64_t sample) const;
 
 private:
     void BuildIndex() const;

@@ -138,11 +138,12 @@ void CAnalogObj::UpdateHarmonicPercent(int cursor)
     m_arrHarmPercent.RemoveAll();
     if (m_pTimeline == nullptr)
         return;
-    for (const int position : m_pTimeline->FindAll(TargetSample(cursor))) {
-        if (position >= GetValueCount())
-            continue;
-        const CAnalogValue& R = AnalysedValue(position);
-        for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
-            m_arrHarmPercent.Add(m_dFundMag == 0 ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
-    }
+    // Only the first record with the cursor's sample number: every view shows its percentages alone,
+    // and a file whose records all repeat one number would otherwise analyse them all.
+    const int position = m_pTimeline->FindFirst(TargetSample(cursor));
+    if (position < 0 || position >= GetValueCount())
+        return;
+    const CAnalogValue& R = AnalysedValue(position);
+    for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
+        m_arrHarmPercent.Add(m_dFundMag == 0 ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
 }

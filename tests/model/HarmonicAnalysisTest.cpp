@@ -158,6 +158,26 @@ TEST(HarmonicAnalysis, CursorUpdatesMatchTheLiteralAlgorithm)
     }
 }
 
+// A file whose records all carry one sample number: the cursor's percentages are the first record's,
+// computed once, not one list per record.
+TEST(HarmonicAnalysis, RepeatedSampleNumbersGiveTheFirstRecordsPercentages)
+{
+    std::mt19937 rng(5);
+    const int N = 32;
+    const std::vector<int> raw = MakeSamples(rng, N, 300);
+    const std::vector<std::int64_t> samples(raw.size(), 7);
+    Pair p(raw, samples, 0.01, 0.0, N);
+    CReferenceChannel::Cursor c;
+    p.channel.m_nCursor1Sample = 7;
+    p.channel.UpdateCursorValues(1);
+    p.channel.UpdateHarmonicPercent(1);
+    p.reference.UpdateCursorValues(7, false, 1.0, c);
+    p.reference.UpdateHarmonicPercent(7, c);
+    ASSERT_FALSE(c.harmPercent.empty());
+    EXPECT_LT(c.harmPercent.size(), static_cast<size_t>(N)) << "one record's harmonics, not every record's";
+    ExpectSameCursor(p.channel, c);
+}
+
 TEST(HarmonicAnalysis, KnownSignals)
 {
     const int N = 32;

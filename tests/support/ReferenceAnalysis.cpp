@@ -115,5 +115,7 @@ void CReferenceChannel::UpdateHarmonicPercent(int target, Cursor& c) const
             continue;
         for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
             c.harmPercent.push_back(c.fundMag == 0 ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
+        // The first record with the number only; later ones would append percentages no view shows.
+        return;
     }
 }
