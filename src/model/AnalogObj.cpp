@@ -66,15 +66,36 @@ void CAnalogObj::InitWindow(int length)
 {
     // Longer windows are never analysed (see the record); do not hold memory for them.
     constexpr int kLongestWindow = 1 << 16;
-    m_arrWindow.SetSize(length > 0 && length <= kLongestWindow ? length : 0, 0);
+    m_nWindowLength = length > 0 && length <= kLongestWindow ? length : 0;
+    m_bWindowFromRaw = false;
+    m_arrWindow.RemoveAll();
 }
 
 void CAnalogObj::PushWindowSample(int raw)
 {
-    const int n = m_arrWindow.GetSize();
+    const int n = m_nWindowLength;
     if (n == 0)
         ThrowInvalidArg("empty analysis window");
+    if (m_arrWindow.GetSize() != n)
+        m_arrWindow.SetSize(n, 0);
     for (int i = 0; i + 1 < n; ++i)
         m_arrWindow.SetAt(i, m_arrWindow[i + 1]);
     m_arrWindow.SetAt(n - 1, raw);
+}
+
+CArray<int> CAnalogObj::GetWindow() const
+{
+    if (!m_bWindowFromRaw && m_arrWindow.GetSize() == m_nWindowLength)
+        return m_arrWindow;
+    CArray<int> window;
+    window.SetSize(m_nWindowLength, 0);
+    if (m_bWindowFromRaw) {
+        const int n = m_arrRaw.GetSize();
+        for (int i = 0; i < m_nWindowLength; ++i) {
+            const int p = n - m_nWindowLength + i;
+            if (p >= 0)
+                window.SetAt(i, m_arrRaw[p]);
+        }
+    }
+    return window;
 }

@@ -46,9 +46,11 @@ public:
     double GetMaxRms() const override { return m_dMaxRms; }
 
     void UpdateRawRange(int raw, bool reset);
+    // The window is not held at load: its length is kept and its entries are made when asked for.
     void InitWindow(int length);
     void PushWindowSample(int raw);
-    const CArray<int>& GetWindow() const { return m_arrWindow; }
+    // Before the analysis the pushed samples (zeros at first), after it the last samples read.
+    CArray<int> GetWindow() const;
 
     // Samples, as read.
     void ReserveSamples(size_t n) { m_arrRaw.Reserve(n); }
@@ -114,7 +116,6 @@ public:
     std::string m_strRmsText;
     std::string m_strInstText;
     std::string m_strThdText;
-    CArray<int> m_arrWindow;
 
 private:
     void FormatLadder(int quantity, double value);
@@ -134,6 +135,8 @@ private:
     int m_nMaxHarmonic = 0;
     mutable int m_nCachedPosition = -1;
     mutable CAnalogValue m_cachedValue;
-    mutable std::vector<int> m_arrWindowScratch;
+    int m_nWindowLength = 0;
+    bool m_bWindowFromRaw = false;
+    CArray<int> m_arrWindow;  // made by the first push only
     mutable std::vector<CPoint> m_arrTracePoints;  // the trace's envelope, kept between repaints
 };

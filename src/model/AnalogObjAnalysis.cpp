@@ -19,12 +19,9 @@ void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int 
 bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
 {
     m_nCachedPosition = -1;
-    // The window as the last pushes left it.
-    const int n = m_arrRaw.GetSize();
-    for (int i = 0; i < m_arrWindow.GetSize(); ++i) {
-        const int p = n - m_arrWindow.GetSize() + i;
-        m_arrWindow.SetAt(i, p >= 0 ? m_arrRaw[p] : 0);
-    }
+    // From now on the window is the last samples read, made when asked for; none is held per channel.
+    m_bWindowFromRaw = true;
+    m_arrWindow = CArray<int>();
     m_arrRmsSq.clear();
     if (!m_pTables || m_nMaxHarmonic < 1)
         return true;
@@ -62,13 +59,16 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     if (!m_pTables || m_nMaxHarmonic < 1)
         return;
     const int N = m_pTables->GetSamplesPerCycle();
-    m_arrWindowScratch.assign(static_cast<size_t>(N), 0);
+    // One scratch window per thread, reused by every channel: thousands of channels with long
+    // windows would otherwise each keep one.
+    thread_local std::vector<int> window;
+    window.assign(static_cast<size_t>(N), 0);
     for (int i = 0; i < N; ++i) {
         const int p = position - N + 1 + i;
         if (p >= 0)
-            m_arrWindowScratch[static_cast<size_t>(i)] = m_arrRaw[p];
+            window[static_cast<size_t>(i)] = m_arrRaw[p];
     }
-    CHarmonicAnalysis::AnalyseWindow(m_arrWindowScratch.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
+    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
 }
 
 const CAnalogValue& CAnalogObj::AnalysedValue(int i) const

@@ -17,6 +17,22 @@ std::vector<std::string> SplitFields(std::string_view line)
     }
 }
 
+std::vector<std::string_view> SplitFieldViews(std::string_view line, size_t maxFields)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (fields.size() < maxFields) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            break;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return fields;
+}
+
 std::string StripSpaces(std::string_view field, StripMode mode)
 {
     std::string out(field);

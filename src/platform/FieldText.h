@@ -8,6 +8,9 @@ enum class StripMode { Trailing, All };
 
 // Cuts a line at every comma; no quoting.
 std::vector<std::string> SplitFields(std::string_view line);
+// The first maxFields fields at most, as views into line: a caller needing n fields asks for n + 1 to
+// see whether there are more, without one string per comma of a long line.
+std::vector<std::string_view> SplitFieldViews(std::string_view line, size_t maxFields);
 // Removes blanks (0x20 only): from the end, or everywhere.
 std::string StripSpaces(std::string_view field, StripMode mode);
 // Character checks; an empty field passes.

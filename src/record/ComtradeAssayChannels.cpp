@@ -10,11 +10,12 @@
 
 namespace {
 
-std::vector<std::string> SplitChannelLine(const std::string& line)
+// At most maxFields fields, each without trailing blanks.
+std::vector<std::string> SplitChannelLine(const std::string& line, size_t maxFields)
 {
-    std::vector<std::string> fields = SplitFields(line);
-    for (std::string& field : fields)
-        field = StripSpaces(field, StripMode::Trailing);
+    std::vector<std::string> fields;
+    for (const std::string_view field : SplitFieldViews(line, maxFields))
+        fields.push_back(StripSpaces(field, StripMode::Trailing));
     return fields;
 }
 
@@ -32,7 +33,8 @@ int CComtradeAssay::ParseAnalogLines()
         const std::string* line = Line(3 + k);
         if (line == nullptr)
             return 4;
-        const std::vector<std::string> f = SplitChannelLine(*line);
+        // Fourteen fields are enough to reject the line.
+        const std::vector<std::string> f = SplitChannelLine(*line, 14);
         if (f.size() != 10 && f.size() != 13)
             return 4;
         // The transformer factors are read from the line itself from 1999 on.
@@ -125,7 +127,8 @@ int CComtradeAssay::ParseDigitalLines()
             code = 17;
             break;
         }
-        const std::vector<std::string> f = SplitChannelLine(*line);
+        // Only the first five fields are read.
+        const std::vector<std::string> f = SplitChannelLine(*line, 5);
         // Read in the five-field form (number, id, phase, circuit, normal state) in every revision.
         if (f.size() < 5) {
             code = 17;

@@ -39,10 +39,10 @@ int CComtradeAssay::ParseIdLine()
     const std::string* line = Line(1);
     if (line == nullptr)
         return 2;
-    const std::vector<std::string> fields = SplitFields(*line);
-    m_strStationName = fields.size() > 0 ? fields[0] : "";
-    m_strRecDevId = fields.size() > 1 ? fields[1] : "";
-    m_strRevYear = fields.size() > 2 ? fields[2] : "";
+    const std::vector<std::string_view> fields = SplitFieldViews(*line, 3);
+    m_strStationName = fields.size() > 0 ? std::string(fields[0]) : "";
+    m_strRecDevId = fields.size() > 1 ? std::string(fields[1]) : "";
+    m_strRevYear = fields.size() > 2 ? std::string(fields[2]) : "";
     if (m_strRevYear.empty())
         m_strRevYear = "1991";
     return 0;
@@ -51,8 +51,9 @@ int CComtradeAssay::ParseIdLine()
 namespace {
 
 // Removes the letter expected last ("12A" gives "12") when the field holds it anywhere.
-std::string DropCountLetter(std::string field, char lower, char upper)
+std::string DropCountLetter(std::string_view view, char lower, char upper)
 {
+    std::string field(view);
     if (field.find(lower) != std::string::npos || field.find(upper) != std::string::npos)
         field.pop_back();
     return field;
@@ -70,7 +71,8 @@ int CComtradeAssay::ParseCountLine()
     const std::string* line = Line(2);
     if (line == nullptr)
         return 3;
-    const std::vector<std::string> fields = SplitFields(*line);
+    // A fourth field is enough to reject the line.
+    const std::vector<std::string_view> fields = SplitFieldViews(*line, 4);
     if (fields.size() != 3)
         return 5;
     if (!IsDigitsOnly(fields[0]))
@@ -113,9 +115,10 @@ int CComtradeAssay::ParseSampleRate()
     const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 5);
     if (line == nullptr)
         return 20;
-    std::vector<std::string> fields = SplitFields(*line);
-    for (std::string& field : fields)
-        field = StripSpaces(field, StripMode::All);
+    // Only the rate and the end sample are read.
+    std::vector<std::string> fields;
+    for (const std::string_view field : SplitFieldViews(*line, 2))
+        fields.push_back(StripSpaces(field, StripMode::All));
     m_dSampRate = TextToDouble(fields[0]);
     if (m_dSampRate == 0.0 && !IsDigitsAndPoints(fields[0]))
         return 20;
