@@ -58,3 +58,9 @@ int CCommandLine::Usage(const std::string& message)
     std::fprintf(stderr, "ondalis-cli: %s (see ondalis-cli --help)\n", line.c_str());
     return kExitUsage;
 }
+
+int CCommandLine::OutOfMemory(const std::string& path)
+{
+    std::fprintf(stderr, "ondalis-cli: not enough memory to load %s\n", path.c_str());
+    return kExitFailedLoad;
+}

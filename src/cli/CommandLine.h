@@ -25,6 +25,10 @@ public:
 
     // One line on standard error in the form every usage error takes; returns kExitUsage.
     static int Usage(const std::string& message);
+    // One line on standard error for a load that ran out of memory; returns kExitFailedLoad.
+    static int OutOfMemory(const std::string& path);
+
+    static constexpr int kExitFailedLoad = 1;
 
 private:
     CLI::App m_app;

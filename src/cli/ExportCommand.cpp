@@ -24,6 +24,8 @@ int Export(const ExportArgs& args)
         return CCommandLine::Usage("--from must not lie after --to");
     CComtradeAssay record;
     const int code = record.Load(args.record);
+    if (code == CComtradeAssay::kOutOfMemory)
+        return CCommandLine::OutOfMemory(args.record);
     if (code == CComtradeAssay::kCannotOpen) {
         std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args.record.c_str());
         return CCommandLine::kExitUsage;

@@ -121,6 +121,8 @@ int ShowPanes(const PanesArgs& args)
     auto graph = std::make_unique<CGraphObj>();
     CComtradeAssay& record = graph->m_record;
     const int code = record.Load(args.path);
+    if (code == CComtradeAssay::kOutOfMemory)
+        return CCommandLine::OutOfMemory(args.path);
     if (code == CComtradeAssay::kCannotOpen) {
         std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args.path.c_str());
         return CCommandLine::kExitUsage;

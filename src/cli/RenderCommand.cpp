@@ -36,6 +36,8 @@ int Render(const RenderArgs& args)
 
     auto graph = std::make_unique<CGraphObj>();
     const int code = graph->m_record.Load(args.record);
+    if (code == CComtradeAssay::kOutOfMemory)
+        return CCommandLine::OutOfMemory(args.record);
     if (code == CComtradeAssay::kCannotOpen) {
         std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args.record.c_str());
         return CCommandLine::kExitUsage;

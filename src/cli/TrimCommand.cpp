@@ -27,6 +27,8 @@ int Trim(const TrimArgs& args)
 {
     CComtradeAssay record;
     const int code = record.Load(args.path);
+    if (code == CComtradeAssay::kOutOfMemory)
+        return CCommandLine::OutOfMemory(args.path);
     if (code == CComtradeAssay::kCannotOpen)
         return CCommandLine::Usage("cannot read " + args.path);
     if (code != 0) {

@@ -32,6 +32,8 @@ int LoadOrReport(CComtradeAssay& record, const std::string& path)
     const int code = record.Load(path);
     if (code == 0)
         return -1;
+    if (code == CComtradeAssay::kOutOfMemory)
+        return CCommandLine::OutOfMemory(path);
     if (code == CComtradeAssay::kCannotOpen) {
         std::fprintf(stderr, "ondalis-cli: cannot read %s\n", path.c_str());
         return CCommandLine::kExitUsage;

@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +14,18 @@ CFile::~CFile()
 bool CFile::Open(const std::string& path)
 {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO with no writer would block this open for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // A regular file never blocks; the flag goes so that reads behave as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
@@ -42,13 +50,13 @@ std::int64_t CFile::GetLength() const
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool CFile::ReadAll(std::vector<char>& out) const
+bool CFile::ReadAll(std::vector<char>& out, std::size_t maxBytes) const
 {
     out.clear();
     if (m_fd < 0)
         return false;
     const std::int64_t length = GetLength();
-    out.resize(static_cast<size_t>(length));
+    out.resize(std::min(static_cast<std::uint64_t>(length), static_cast<std::uint64_t>(maxBytes)));
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(done));

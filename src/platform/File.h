@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,14 +13,15 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
+    // False, at once, for anything but a regular file: a FIFO, a folder, a device, a socket.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
 
     std::int64_t GetLength() const;
-    // Reads the whole file from its start; false on a read error.
-    bool ReadAll(std::vector<char>& out) const;
+    // Reads the whole file from its start, at most maxBytes of it; false on a read error.
+    bool ReadAll(std::vector<char>& out, std::size_t maxBytes = SIZE_MAX) const;
 
     const std::string& GetFilePath() const { return m_strPath; }
     std::string GetFileName() const;

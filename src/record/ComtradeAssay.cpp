@@ -4,6 +4,9 @@
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 
+#include <new>
+#include <stdexcept>
+
 CComtradeAssay::CComtradeAssay()
 {
     m_arrPoints.Add(CPoint{});
@@ -57,12 +60,26 @@ int CComtradeAssay::Load(const std::string& cfgPath)
     if (!cfg.Open(cfgPath))
         return kCannotOpen;
     Reset();
-    int code = LoadConfig(cfg);
-    if (code == 0) {
-        OpenDataFile(cfg);
-        ReadHeaderFile(cfg);
-        code = ReadData();
+    int code = 0;
+    try {
+        if (cfg.GetLength() > kMaxConfigBytes) {
+            m_strFileName = cfg.GetFileName();
+            code = 1;
+        } else {
+            code = LoadConfig(cfg);
+        }
+        if (code == 0) {
+            OpenDataFile(cfg);
+            ReadHeaderFile(cfg);
+            code = ReadData();
+        }
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    } catch (const std::length_error&) {
+        code = kOutOfMemory;  // a buffer larger than a container can hold
     }
+    if (code == kOutOfMemory)
+        Reset();  // gives the half-read buffers back
     if (code != 0)
         DeleteGroups();
     return code;

@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "record/ComtradeTime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +34,15 @@ public:
     static constexpr int kLoadCancelled = -1;
     // Returned by Load when the configuration file cannot be opened for reading.
     static constexpr int kCannotOpen = -2;
+    // Returned by Load when memory ran out while reading or analysing the record (-3 is the viewer's
+    // loader's own failure).
+    static constexpr int kOutOfMemory = -4;
+    // A configuration longer than this cannot be one and fails with code 1 before it is read.
+    static constexpr std::int64_t kMaxConfigBytes = std::int64_t{64} << 20;
+    // Only so much of a header is read; a longer one keeps its whole lines within it and ends
+    // with kHeaderCutNote on a line of its own.
+    static constexpr std::size_t kMaxHeaderBytes = std::size_t{16} << 20;
+    static constexpr const char* kHeaderCutNote = "[header cut at 16 MiB]\n";
     // Records with longer windows are read without analysis: time and memory would be unbounded.
     static constexpr int kMaxSamplesPerCycle = 1 << 16;
 
@@ -51,8 +61,8 @@ public:
     int ReadAsciiData();
     int ReadBinaryData();
     void DeleteGroups();
-    // The whole sequence on a path: 0, a file-error code, kLoadCancelled or kCannotOpen; the groups
-    // are deleted after anything but success.
+    // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen or kOutOfMemory;
+    // the groups are deleted after anything but success.
     int Load(const std::string& cfgPath);
 
     void SetProgressHandler(LoadProgressFn handler) { m_fnProgress = std::move(handler); }

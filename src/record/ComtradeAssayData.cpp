@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -76,11 +77,20 @@ bool CComtradeAssay::ReadHeaderFile(const CFile& cfg)
     const std::string path = FindCompanionFile(cfg.GetFilePath(), "hdr");
     if (path.empty() || !m_fileHdr.Open(path))
         return false;
+    // One byte more than is kept tells whether the header was cut.
     std::vector<char> bytes;
-    if (!m_fileHdr.ReadAll(bytes))
+    if (!m_fileHdr.ReadAll(bytes, kMaxHeaderBytes + 1))
         return false;
-    m_nHdrLen = static_cast<int>(std::min<size_t>(bytes.size(), std::numeric_limits<int>::max()));
-    bytes.resize(static_cast<size_t>(m_nHdrLen));
+    if (bytes.size() > kMaxHeaderBytes) {
+        // Cut after the last whole line, so no character is split and the text keeps its encoding.
+        const auto kept = bytes.begin() + static_cast<std::ptrdiff_t>(kMaxHeaderBytes);
+        const auto lastBreak = std::find(std::make_reverse_iterator(kept), bytes.rend(), '\n');
+        bytes.erase(lastBreak == bytes.rend() ? kept : lastBreak.base(), bytes.end());
+        if (!bytes.empty() && bytes.back() != '\n')
+            bytes.push_back('\n');
+        bytes.insert(bytes.end(), kHeaderCutNote, kHeaderCutNote + std::strlen(kHeaderCutNote));
+    }
+    m_nHdrLen = static_cast<int>(bytes.size());
     bytes.push_back('\0');
     m_pHdrText = std::move(bytes);
     return true;

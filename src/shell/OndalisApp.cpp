@@ -24,6 +24,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #ifndef ONDALIS_VERSION
 #define ONDALIS_VERSION "0.0"
@@ -170,6 +171,8 @@ COndalisApp::StartResult COndalisApp::InitInstance(const CStartOptions& options)
 int COndalisApp::ExitInstance(int code)
 {
     m_lstQueue.clear();
+    m_setHandedOver.clear();
+    m_lstHandedFailures.clear();
     if (m_pProgress)
         delete m_pProgress.data();
     if (m_pOpening) {
@@ -247,7 +250,7 @@ void COndalisApp::OpenDocumentFile(const QString& path)
         // Already open: its frame comes to the front, and the request is done.
         if (m_pMainWnd)
             m_pMainWnd->ActivateDocument(document);
-        emit openFinished(file, document->GetLoadCode());
+        EndOpen(file, document->GetLoadCode(), nullptr);
         return;
     }
     if (m_lstQueue.contains(file) || (m_pOpening && m_pOpening->m_strPath == file))
@@ -267,15 +270,16 @@ void COndalisApp::StartNextOpen()
         if (COndalisDoc* open = FindDocument(path)) {
             if (m_pMainWnd)
                 m_pMainWnd->ActivateDocument(open);
-            emit openFinished(path, open->GetLoadCode());
+            EndOpen(path, open->GetLoadCode(), nullptr);
             continue;
         }
         auto* document = new COndalisDoc(this);
+        document->SetMessagesDeferred(m_setHandedOver.contains(path));
         if (!document->OnOpenDocument(path, m_pMainWnd.get())) {
-            delete document;
             m_recentFiles.Remove(path);
             WriteRecentFiles();
-            emit openFinished(path, CComtradeAssay::kCannotOpen);
+            EndOpen(path, CComtradeAssay::kCannotOpen, document);
+            delete document;
             continue;
         }
         m_pOpening = document;
@@ -320,7 +324,7 @@ void COndalisApp::OnLoadFinished(COndalisDoc* document, int code)
             WriteRecentFiles();
         }
         document->deleteLater();
-        emit openFinished(path, code);
+        EndOpen(path, code, document);
         StartNextOpen();
         return;
     }
@@ -331,13 +335,17 @@ void COndalisApp::OnLoadFinished(COndalisDoc* document, int code)
     if (m_pMainWnd)
         m_pMainWnd->CreateChildFrame(document);
     emit documentOpened(document);
-    emit openFinished(path, code);
+    EndOpen(path, code, document);
+    document->SetMessagesDeferred(false);  // its later messages are its own again
     StartNextOpen();
 }
 
 void COndalisApp::CancelOpening()
 {
+    for (const QString& path : std::as_const(m_lstQueue))
+        m_setHandedOver.remove(path);
     m_lstQueue.clear();
+    ReportHandedOverFailures();
     if (m_pOpening)
         m_pOpening->CancelLoad();
 }
@@ -380,8 +388,56 @@ void COndalisApp::OnFilesHandedOver(const QStringList& paths)
         m_pMainWnd->raise();
         m_pMainWnd->activateWindow();
     }
+    // Their messages wait until all of them are done, so that failures come up in one box.
+    for (const QString& path : paths)
+        if (!path.isEmpty())
+            m_setHandedOver.insert(CleanAbsolute(path));
     for (const QString& path : paths)
         OpenDocumentFile(path);
+}
+
+void COndalisApp::EndOpen(const QString& path, int code, const COndalisDoc* document)
+{
+    const bool handedOver = m_setHandedOver.remove(path);
+    if (handedOver && document != nullptr && !document->DeferredMessage().isEmpty()) {
+        m_lstHandedFailures.append({QFileInfo(path).fileName(), document->DeferredMessage()});
+        m_bHandedFailureFileError = code > 0;
+    }
+    emit openFinished(path, code);
+    if (handedOver)
+        ReportHandedOverFailures();
+}
+
+void COndalisApp::ReportHandedOverFailures()
+{
+    if (!m_setHandedOver.isEmpty() || m_lstHandedFailures.isEmpty() || m_bHandedReportPosted)
+        return;
+    m_bHandedReportPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bHandedReportPosted = false;
+        const QList<QPair<QString, QString>> failures = std::exchange(m_lstHandedFailures, {});
+        if (failures.isEmpty())
+            return;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QString name = QStringLiteral("LoadErrors");
+        if (failures.size() == 1) {
+            // One failure looks as it would for a record opened here.
+            text = failures.front().second;
+            if (m_bHandedFailureFileError) {
+                icon = QMessageBox::NoIcon;
+                name = QStringLiteral("LoadError");
+            }
+        } else {
+            QStringList lines{QStringLiteral("%1 records could not be opened:").arg(failures.size())};
+            for (const auto& [file, message] : failures)
+                lines.append(QStringLiteral("%1: %2").arg(file, QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            text = lines.join(QLatin1Char('\n'));
+        }
+        QMessageBox box(icon, kAppName, text, QMessageBox::Ok, m_pMainWnd.get());
+        box.setObjectName(name);
+        box.exec();
+    });
 }
 
 void COndalisApp::OnFileOpen()

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QPair>
 #include <QProgressDialog>
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -93,6 +95,11 @@ private:
     void CloseProgress();
     void OnLoadFinished(COndalisDoc* document, int code);
     void OnFilesHandedOver(const QStringList& paths);
+    // Every open request ends here: gathers a handed-over record's kept message, then openFinished.
+    void EndOpen(const QString& path, int code, const COndalisDoc* document);
+    // Once no handed-over record is left to open: their failures in one box (posted, so the queue
+    // never waits behind it).
+    void ReportHandedOverFailures();
     void AddDocument(COndalisDoc* document);
     void RemoveDocument(COndalisDoc* document);
     void WriteRecentFiles();
@@ -106,4 +113,9 @@ private:
     QPointer<QProgressDialog> m_pProgress;
     bool m_bReporting = false;
     bool m_bStartingOpen = false;
+    // Records handed over the socket and not yet opened, and the messages of those that failed.
+    QSet<QString> m_setHandedOver;
+    QList<QPair<QString, QString>> m_lstHandedFailures;  // file name, message
+    bool m_bHandedFailureFileError = false;              // the one failure is a file-error code
+    bool m_bHandedReportPosted = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/OndalisDoc.h"
 
+#include "platform/File.h"
 #include "shell/RecordLoader.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -59,14 +62,18 @@ bool COndalisDoc::OnOpenDocument(const QString& path, QWidget* messageParent)
 {
     m_pMessageParent = messageParent;
     // Reading is all a load needs, so a record marked read-only opens like any other.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(MessageParent(), AppTitle(),
-                             QStringLiteral("Cannot open \"%1\".\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    // Checked the way the load opens it: a FIFO or a device must neither block nor pass.
+    CFile file;
+    if (!file.Open(QFile::encodeName(path).toStdString())) {
+        const int error = errno;
+        const QFileInfo info(path);
+        const QString reason = info.exists() && !info.isFile() ? QStringLiteral("It is not a regular file.")
+                                                               : QString::fromLocal8Bit(std::strerror(error));
+        Report(QStringLiteral("Cannot open \"%1\".\n%2").arg(QDir::toNativeSeparators(path), reason), false);
         m_nLoadCode = CComtradeAssay::kCannotOpen;
         return false;
     }
-    file.close();
+    file.Close();
     SetPathName(QFileInfo(path).absoluteFilePath());
     m_bModified = false;
     m_strPath = m_strPathName;
@@ -100,18 +107,31 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
     m_nLoadCode = code;
     emit loadEnded(code);
     if (code == CComtradeAssay::kCannotOpen) {
-        // The file went away between the check and the load.
-        QMessageBox::warning(MessageParent(), AppTitle(),
-                             QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(m_strPath)));
+        // The file went away (or was replaced by something that is no regular file) after the check.
+        Report(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(m_strPath)), false);
+    } else if (code == CComtradeAssay::kOutOfMemory) {
+        Report(QStringLiteral("Not enough memory to load \"%1\".").arg(QDir::toNativeSeparators(m_strPath)), false);
     } else if (code == CRecordLoader::kLoadFailed) {
-        QMessageBox::warning(MessageParent(), AppTitle(), error);
+        Report(error, false);
     } else if (code > 0) {
-        QMessageBox box(QMessageBox::NoIcon, AppTitle(), QString::asprintf("파일 오류:%d", code), QMessageBox::Ok,
-                        MessageParent());
-        box.setObjectName(QStringLiteral("LoadError"));
-        box.exec();
+        Report(QString::asprintf("파일 오류:%d", code), true);
     }
     emit loadFinished(code);
+}
+
+void COndalisDoc::Report(const QString& text, bool fileError)
+{
+    if (m_bDeferMessages) {
+        m_strDeferredMessage = text;
+        return;
+    }
+    if (!fileError) {
+        QMessageBox::warning(MessageParent(), AppTitle(), text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, MessageParent());
+    box.setObjectName(QStringLiteral("LoadError"));
+    box.exec();
 }
 
 void COndalisDoc::SetPathName(const QString& path)

@@ -30,6 +30,11 @@ public:
     // Otherwise loadFinished follows; a failed load has shown "파일 오류:%d" and left the document
     // open and empty.
     bool OnOpenDocument(const QString& path, QWidget* messageParent = nullptr);
+    // While set, the messages of OnOpenDocument and of the load are kept instead of shown, so that
+    // the caller can gather several into one box.
+    void SetMessagesDeferred(bool defer) { m_bDeferMessages = defer; }
+    // The message kept while deferred (empty when none).
+    QString DeferredMessage() const { return m_strDeferredMessage; }
     // Runs the record's load on m_strPath; loadFinished reports the code.
     void LoadRecord();
     void CancelLoad();
@@ -89,6 +94,8 @@ private:
     void OnRecordLoaded(int code, const QString& error);
     void SetPathName(const QString& path);
     QWidget* MessageParent() const;
+    // Shows text (a warning, or the file-error box when fileError), or keeps it while deferred.
+    void Report(const QString& text, bool fileError);
 
     std::unique_ptr<CRecordLoader> m_pLoader;
     QList<COndalisView*> m_lstViews;
@@ -97,4 +104,6 @@ private:
     QString m_strTitle;
     bool m_bModified = false;
     int m_nLoadCode = 0;
+    bool m_bDeferMessages = false;
+    QString m_strDeferredMessage;
 };

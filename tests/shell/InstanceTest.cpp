@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 
 #include <future>
 #include <sys/stat.h>
@@ -146,6 +147,55 @@ TEST_F(InstanceTest, MalformedMessageOpensNothingAndTheServerGoesOn)
     ASSERT_TRUE(WaitUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
     EXPECT_TRUE(sent.get());
     EXPECT_TRUE(WaitUntil([&] { return m_pApp->FindDocument(cfg) != nullptr; }));
+}
+
+TEST_F(InstanceTest, FailuresHandedOverTogetherComeUpInOneBoxAndTheGoodRecordOpens)
+{
+    const QString good = MakeRecord(QStringLiteral("fine"));
+    const QByteArray goodCfg = ReadBytes(good);
+    // Line 2 cut to two fields, an empty configuration, and a record without its data file.
+    QList<QByteArray> lines = goodCfg.split('\n');
+    lines[1] = "5,3A";
+    const QString twoFields = Path(QStringLiteral("twofields.cfg"));
+    WriteBytes(twoFields, lines.join('\n'));
+    QFile::copy(Path(QStringLiteral("fine.dat")), Path(QStringLiteral("twofields.dat")));
+    const QString empty = Path(QStringLiteral("empty.cfg"));
+    WriteBytes(empty, QByteArray());
+    const QString noData = MakeRecord(QStringLiteral("nodata"));
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("nodata.dat"))));
+    const QStringList bad = {twoFields, empty, noData};
+
+    CMessageBoxCatcher boxes;
+    QSignalSpy finished(m_pApp, &COndalisApp::openFinished);
+    const QString server = m_pApp->InstanceChannel()->ServerPath();
+    const QStringList paths = {twoFields, empty, good, noData};
+    std::future<bool> sent = std::async(std::launch::async, [server, paths] { return CInstanceChannel::Send(server, paths); });
+    ASSERT_TRUE(WaitUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    EXPECT_TRUE(sent.get());
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == paths.size() && !m_pApp->IsOpening(); }));
+    ASSERT_TRUE(boxes.WaitForCount(1));
+    // Time for any further box to come up.
+    WaitUntil([&] { return boxes.Texts().size() > 1; }, 500);
+    ASSERT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString text = boxes.Texts().front();
+
+    QMap<QString, int> codes;
+    for (const QList<QVariant>& args : finished)
+        codes[args.at(0).toString()] = args.at(1).toInt();
+    EXPECT_EQ(codes.value(twoFields), 5);
+    EXPECT_EQ(codes.value(empty), 1);
+    EXPECT_GT(codes.value(noData), 0);
+    EXPECT_EQ(codes.value(good, -99), 0);
+    for (const QString& path : bad) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("%1: 파일 오류:%2").arg(QFileInfo(path).fileName()).arg(codes.value(path))))
+            << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("fine.cfg"))) << text.toStdString();
+
+    COndalisDoc* opened = m_pApp->FindDocument(good);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->Record().Groups().IsEmpty());
 }
 
 TEST_F(InstanceTest, SocketLeftByACrashedInstanceIsTakenOver)
