@@ -128,6 +128,45 @@ public:
         });
     }
 
+    // The rows a user selects and moves, in list order: in group mode 1 every group but the digital one
+    // (one shared diagram each) and the digital group's channels; in group mode 0 every channel.
+    template <class Fn>
+    void ForEachRow(Fn&& fn) const
+    {
+        for (CObjGroup* group : m_lstGroups) {
+            if (m_nGroupMode == 1 && group->m_nKind != kKindDigital) {
+                fn(static_cast<CObjectEx&>(*group));
+                continue;
+            }
+            for (CObj* object : group->m_lstObjects)
+                fn(static_cast<CObjectEx&>(*object));
+        }
+    }
+    // The first of those rows that passes the test, or null.
+    template <class Fn>
+    CObjectEx* FindRow(Fn&& test) const
+    {
+        for (CObjGroup* group : m_lstGroups) {
+            if (m_nGroupMode == 1 && group->m_nKind != kKindDigital) {
+                if (test(static_cast<const CObjectEx&>(*group)))
+                    return group;
+                continue;
+            }
+            for (CObj* object : group->m_lstObjects)
+                if (test(static_cast<const CObjectEx&>(*object)))
+                    return object;
+        }
+        return nullptr;
+    }
+    // The first row of a channel group: the cursors stand alike in every row, so it tells where.
+    const CObj* FirstChannelRow() const
+    {
+        for (const CObjGroup* group : m_lstGroups)
+            if (PassesFilter(group->m_nKind, EGroupFilter::Channels) && !group->m_lstObjects.IsEmpty())
+                return group->m_lstObjects.GetHead();
+        return nullptr;
+    }
+
     const COwnedList<CObjGroup>& Groups() const { return m_lstGroups; }
     COwnedList<CObjGroup>& Groups() { return m_lstGroups; }
     const CSampleTimeline& Timeline() const { return m_timeline; }

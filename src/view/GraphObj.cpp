@@ -100,29 +100,12 @@ void CGraphObj::MoveCursor2(int x, int y, int dx, int dy)
         group->TrackCursor2(x, y, dx, dy, 1);
 }
 
-template <class Fn>
-CObjectEx* CGraphObj::FindRow(Fn&& test) const
-{
-    const bool shared = m_record.m_nGroupMode == 1;
-    for (CObjGroup* group : m_record.Groups()) {
-        if (shared && group->m_nKind != kKindDigital) {
-            if (test(*group))
-                return group;
-            continue;
-        }
-        for (CObj* object : group->m_lstObjects)
-            if (test(*object))
-                return object;
-    }
-    return nullptr;
-}
-
 CObjectEx* CGraphObj::FindSelected() const
 {
-    return FindRow([](const CObjectEx& row) { return row.IsSelected(); });
+    return m_record.FindRow([](const CObjectEx& row) { return row.IsSelected(); });
 }
 
 CObjectEx* CGraphObj::FindRowAt(int x, int y) const
 {
-    return FindRow([x, y](const CObjectEx& row) { return row.HitRow(x, y); });
+    return m_record.FindRow([x, y](const CObjectEx& row) { return row.HitRow(x, y); });
 }

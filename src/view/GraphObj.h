@@ -58,10 +58,6 @@ public:
     CPoint m_ptUp;
 
 private:
-    // The rows that a selection or a row move deals with: in group mode 1 every group but the digital
-    // one, and the digital group's channels; in group mode 0 every channel.
-    template <class Fn>
-    CObjectEx* FindRow(Fn&& test) const;
     void DrawGroupPicture(const CObjGroup& group, const CViewSettings& view, CDC& dc, const CRecordInfo& info, int dx,
                           int dy) const;
     static void DrawGroupCursors(const CObjGroup& group, CDC& dc, const CRecordInfo& info, int dx, int dy);

@@ -147,19 +147,16 @@ double CViewController::PointToFraction(int x) const
 
 bool CViewController::SaveCursorFractions(double& q1, double& q2) const
 {
-    for (const CObjGroup* group : Record().Groups()) {
-        if (!PassesFilter(group->m_nKind, EGroupFilter::Channels) || group->m_lstObjects.IsEmpty())
-            continue;
-        const CObj* object = group->m_lstObjects.GetHead();
-        const CRect plot = object->GetPlotRect();
-        const double w = plot.right - plot.left;
-        if (w == 0.0)
-            return false;
-        q1 = (object->GetCursor1X() - plot.left) / w;
-        q2 = (object->GetCursor2X() - plot.left) / w;
-        return true;
-    }
-    return false;
+    const CObj* object = Record().FirstChannelRow();
+    if (object == nullptr)
+        return false;
+    const CRect plot = object->GetPlotRect();
+    const double w = plot.right - plot.left;
+    if (w == 0.0)
+        return false;
+    q1 = (object->GetCursor1X() - plot.left) / w;
+    q2 = (object->GetCursor2X() - plot.left) / w;
+    return true;
 }
 
 void CViewController::RestoreCursors(double f, double q1, double q2)
@@ -542,15 +539,7 @@ void CViewController::DropRow(int /*x*/, int /*y*/)
         else if (!up && r.top > target && r.bottom < start)
             row.OffsetY(-height, true);
     };
-    const bool shared = Record().m_nGroupMode == 1;
-    for (CObjGroup* group : Record().Groups()) {
-        if (shared && group->m_nKind != kKindDigital) {
-            move(*group);
-            continue;
-        }
-        for (CObj* object : group->m_lstObjects)
-            move(*object);
-    }
+    Record().ForEachRow(move);
 }
 
 int CViewController::SamplesPerCycle() const
@@ -561,13 +550,7 @@ int CViewController::SamplesPerCycle() const
 
 void CViewController::MoveCursorBySamples(int samples)
 {
-    // The cursors are the same in every row: the first channel row tells where they stand.
-    const CObj* row = nullptr;
-    for (const CObjGroup* group : Record().Groups())
-        if (PassesFilter(group->m_nKind, EGroupFilter::Channels) && !group->m_lstObjects.IsEmpty()) {
-            row = group->m_lstObjects.GetHead();
-            break;
-        }
+    const CObj* row = Record().FirstChannelRow();
     if (row == nullptr || samples == 0 || row->GetValueCount() <= 0)
         return;
     const CRect plot = row->GetPlotRect();

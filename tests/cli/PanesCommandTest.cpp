@@ -1,6 +1,7 @@
 // `ondalis-cli panes` run as a user would: the panes' contents against what `analyse` and `info` print.
 #include "model/AnalogObj.h"
 #include "platform/UnitMapping.h"
+#include "support/CliRun.h"
 #include "support/ConfigText.h"
 #include "support/TestFiles.h"
 #include "view/GraphObj.h"
@@ -21,27 +22,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::string& args, const CTempDir& dir)
-{
-    const std::string errPath = dir.File("stderr.txt");
-    const std::string command = std::string(ONDALIS_CLI_PATH) + " " + args + " 2>" + errPath;
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
-        run.out.append(buf, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFileBytes(errPath);
-    return run;
-}
 
 Json RunJson(const std::string& args, const CTempDir& dir)
 {

@@ -1,4 +1,5 @@
 // ondalis-cli trim as a user runs it: its exit statuses and the record it writes.
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,35 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::string& args, const CTempDir& dir)
-{
-    const std::string errPath = dir.File("stderr.txt");
-    const std::string command = std::string(ONDALIS_CLI_PATH) + " " + args + " 2>" + errPath;
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
-        run.out.append(buf, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFileBytes(errPath);
-    return run;
-}
-
-size_t LineCount(const std::string& text)
-{
-    size_t n = 0;
-    for (const char c : text)
-        n += c == '\n' ? 1 : 0;
-    return n;
-}
 
 // What analyse gives for every channel at a sample, without the axis scales, which follow the whole record.
 nlohmann::json AnalysisAt(const std::string& cfg, int sample, const CTempDir& dir)
