@@ -215,6 +215,9 @@ public:
     int m_nHdrLen = 0;
 
 private:
+    // The share of the progress bar given to reading; the rest is the analysis.
+    static constexpr double kReadShare = 0.4;
+
     struct RawRange {
         int min = 0;
         int max = 0;
