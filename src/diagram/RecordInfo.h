@@ -10,4 +10,6 @@ struct CRecordInfo {
     double m_dSampRate = 0.0;
     int m_nLineFreq = 60;
     std::string m_strTriggerTime;  // the trigger time text shown over the trigger window
+    bool m_bRmsScaleReady = true;   // the largest window RMS is known, so RMS rows can be scaled
+    bool m_bRmsInPaint = true;      // a drawing computes missing RMS blocks instead of waiting for them
 };

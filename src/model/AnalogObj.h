@@ -2,6 +2,7 @@
 
 #include "diagram/Obj.h"
 #include "model/AnalogValue.h"
+#include "model/RmsBlockCache.h"
 #include "model/SampleArray.h"
 #include "platform/Array.h"
 
@@ -61,11 +62,25 @@ public:
     int GetRaw(int i) const { return m_arrRaw[i]; }
     const CSampleArray<std::int16_t>& GetRawArray() const { return m_arrRaw; }
 
-    // Analysis of every window once all samples are in: the window RMS of each sample and the
-    // largest of them. Returns false when cancelled. Without tables nothing is analysed.
+    // Analysis of every window once all samples are in: the largest window RMS. Returns false when
+    // cancelled. Without tables nothing is analysed.
     void SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic);
     bool AnalyseSamples(const std::atomic<bool>* cancel = nullptr);
+    // Before the analysis: the window becomes the last samples read and no RMS block is kept.
+    void PrepareAnalysis();
+    bool HasAnalysis() const { return m_pTables != nullptr && m_nMaxHarmonic >= 1; }
+    // The largest window RMS, computed without changing the channel (any thread while nothing writes
+    // the samples); false when cancelled.
+    bool ComputeMaxRms(double& rms, const std::atomic<bool>* cancel) const;
+    void SetMaxRms(double rms) { m_dMaxRms = rms; }
     double GetRmsWindow(int i) const;
+    // The window RMS series in blocks: a block's sums of squares computed without changing the
+    // channel (any thread), stored on the thread that draws; the blocks a drawing missed.
+    bool ComputeRmsBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const;
+    void StoreRmsBlock(int block, std::vector<float> values) { m_rmsBlocks.Store(block, std::move(values)); }
+    std::vector<int> TakeRmsRequests() { return m_rmsBlocks.TakeRequests(); }
+    bool HasRmsRequests() const { return m_rmsBlocks.HasRequests(); }
+    const CRmsBlockCache& RmsBlocks() const { return m_rmsBlocks; }
     // The value record of sample position i with its full analysis.
     CAnalogValue GetValue(int i) const;
     void CalcHarmonics(CAnalogValue& R, int position) const;
@@ -121,16 +136,24 @@ private:
     void FormatLadder(int quantity, double value);
     void FormatPlain(int quantity, double value);
     const CAnalogValue& AnalysedValue(int i) const;
-    const std::vector<float>& RmsSeries() const;
+    // The window's sum of squares of sample i, from its kept block (computed here if missing).
+    float RmsSq(int i) const;
     // The trace's y for record i around the baseline, with full scale F (instantaneous or RMS).
     int TraceY(int i, int baseline, int halfHeight, int height, double F) const;
     // Positions of the smallest and the largest sample in [first, end).
     std::pair<int, int> ExtremePositions(int first, int end) const;
+    std::pair<int, int> RmsExtremes(int first, int end) const;
+    // The row's closing texts, drawn after its trace or in place of it.
+    void FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const;
+    // In place of an RMS trace whose values are not ready: a light ellipsis in the plot.
+    void DrawRmsPending(CDC& dc) const;
+    void PrefetchRmsBlocks(int first, int end) const;
+    static constexpr COLORREF kPendingColour = RGB(160, 160, 160);
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
 
     CSampleArray<std::int16_t> m_arrRaw;
-    // Per sample: the window's sum of squares, 0 where it has no RMS; summed when first needed.
-    mutable std::vector<float> m_arrRmsSq;
+    // Per sample: the window's sum of squares, 0 where it has no RMS; in blocks summed when first needed.
+    mutable CRmsBlockCache m_rmsBlocks;
     std::shared_ptr<const CHarmonicTables> m_pTables;
     int m_nMaxHarmonic = 0;
     mutable int m_nCachedPosition = -1;

@@ -16,40 +16,68 @@ void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int 
     m_nMaxHarmonic = maxHarmonic;
 }
 
-bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
+void CAnalogObj::PrepareAnalysis()
 {
     m_nCachedPosition = -1;
     // From now on the window is the last samples read, made when asked for; none is held per channel.
     m_bWindowFromRaw = true;
     m_arrWindow = CArray<int>();
-    m_arrRmsSq.clear();
-    if (!m_pTables || m_nMaxHarmonic < 1)
-        return true;
-    // The window RMS of every sample is only needed to draw RMS traces: it is summed when first asked.
-    float largest = 0.0f;
-    if (!CHarmonicAnalysis::LargestWindowSum(m_arrRaw, m_dA, m_dB, *m_pTables, largest, m_arrRmsSq, cancel))
+    m_rmsBlocks.Clear();
+}
+
+bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
+{
+    PrepareAnalysis();
+    double rms = 0.0;
+    if (!ComputeMaxRms(rms, cancel))
         return false;
-    const double rms = std::sqrt(largest / m_pTables->GetSamplesPerCycle());
     if (rms > m_dMaxRms)
         m_dMaxRms = rms;
     return true;
 }
 
-const std::vector<float>& CAnalogObj::RmsSeries() const
+bool CAnalogObj::ComputeMaxRms(double& rms, const std::atomic<bool>* cancel) const
 {
-    if (m_arrRmsSq.empty() && m_pTables && m_nMaxHarmonic >= 1 && !m_arrRaw.IsEmpty())
-        CHarmonicAnalysis::AnalyseRmsSeries(m_arrRaw, m_dA, m_dB, *m_pTables, m_arrRmsSq, nullptr);
-    return m_arrRmsSq;
+    rms = 0.0;
+    if (!HasAnalysis())
+        return true;
+    float largest = 0.0f;
+    if (!CHarmonicAnalysis::LargestWindowSum(m_arrRaw, m_dA, m_dB, *m_pTables, largest, cancel))
+        return false;
+    rms = std::sqrt(largest / m_pTables->GetSamplesPerCycle());
+    return true;
+}
+
+bool CAnalogObj::ComputeRmsBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const
+{
+    const int begin = CRmsBlockCache::BlockBegin(block);
+    const int count = std::clamp(m_arrRaw.GetSize() - begin, 0, CRmsBlockCache::kBlockSamples);
+    values.assign(static_cast<size_t>(count), 0.0f);
+    if (!HasAnalysis() || count == 0)
+        return true;
+    return CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *m_pTables, begin, count, values.data(), cancel);
+}
+
+float CAnalogObj::RmsSq(int i) const
+{
+    const int block = CRmsBlockCache::BlockOf(i);
+    const std::vector<float>* values = m_rmsBlocks.Find(block);
+    if (values == nullptr) {
+        std::vector<float> computed;
+        ComputeRmsBlock(block, computed, nullptr);
+        m_rmsBlocks.Store(block, std::move(computed));
+        values = m_rmsBlocks.Find(block);
+    }
+    return (*values)[static_cast<size_t>(i - CRmsBlockCache::BlockBegin(block))];
 }
 
 double CAnalogObj::GetRmsWindow(int i) const
 {
     if (i < 0 || i >= m_arrRaw.GetSize())
         ThrowInvalidArg("sample position");
-    const std::vector<float>& series = RmsSeries();
-    if (series.empty())
+    if (!HasAnalysis())
         return 0.0;
-    return std::sqrt(series[static_cast<size_t>(i)] / m_pTables->GetSamplesPerCycle());
+    return std::sqrt(RmsSq(i) / m_pTables->GetSamplesPerCycle());
 }
 
 void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const

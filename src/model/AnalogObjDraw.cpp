@@ -140,10 +140,30 @@ std::pair<int, int> FirstExtremes(const T* v, int first, int end)
 
 }  // namespace
 
+std::pair<int, int> CAnalogObj::RmsExtremes(int first, int end) const
+{
+    // Block by block; an earlier block keeps its extreme when a later one only equals it.
+    std::pair<int, int> at {first, first};
+    float low = 0.0f;
+    float high = 0.0f;
+    m_rmsBlocks.ForEachPiece(first, end, [&](const float* values, int begin, int from, int to) {
+        const auto [l, h] = FirstExtremes(values, from - begin, to - begin);
+        if (from == first || values[l] < low) {
+            low = values[l];
+            at.first = begin + l;
+        }
+        if (from == first || values[h] > high) {
+            high = values[h];
+            at.second = begin + h;
+        }
+    });
+    return at;
+}
+
 std::pair<int, int> CAnalogObj::ExtremePositions(int first, int end) const
 {
-    if (!m_bInstantaneous && !RmsSeries().empty())
-        return FirstExtremes(RmsSeries().data(), first, end);
+    if (!m_bInstantaneous && HasAnalysis())
+        return RmsExtremes(first, end);
     if (m_arrRaw.IsWide())
         return FirstExtremes(m_arrRaw.WideData(), first, end);
     return FirstExtremes(m_arrRaw.NarrowData(), first, end);
@@ -228,6 +248,15 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
             last = std::min(n, lo + 1);
         }
 
+        // An RMS trace waits for its scale and for the blocks of its visible samples, never drawing a
+        // wrong one; a drawing that may compute them does so through GetRmsWindow.
+        if (!m_bInstantaneous && HasAnalysis() && !record.m_bRmsInPaint &&
+            (!record.m_bRmsScaleReady || !m_rmsBlocks.CoversOrRequest(first, last))) {
+            DrawRmsPending(dc);
+            return FinishWave(view, dc, record, dx);
+        }
+        if (!m_bInstantaneous && HasAnalysis() && record.m_bRmsInPaint)
+            PrefetchRmsBlocks(first, last);
         // The envelope reuses the channel's point buffer, so a repaint allocates nothing once drawn;
         // the plain drawing holds every sample and keeps none of it.
         std::vector<CPoint> everySample;
@@ -275,7 +304,11 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         }
         dc.Polyline(pts.data(), static_cast<int>(pts.size()));
     }
+    FinishWave(view, dc, record, dx);
+}
 
+void CAnalogObj::FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const
+{
     if (record.m_nGroupMode == 0) {
         const int oldMode = dc.SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
@@ -286,4 +319,26 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         dc.SetTextColor(oldColour);
         dc.SetBkMode(oldMode);
     }
+}
+
+void CAnalogObj::DrawRmsPending(CDC& dc) const
+{
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(kPendingColour);
+    const int oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
+    CFontSelect font(dc, m_lfFont);
+    const CRect& plot = m_rcPlot;
+    dc.TextOut((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2, "\xE2\x80\xA6");
+    dc.SetTextAlign(oldAlign);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+}
+
+void CAnalogObj::PrefetchRmsBlocks(int first, int end) const
+{
+    // Computed here, one block after another, only when the drawing may not wait.
+    if (first < end)
+        for (int block = CRmsBlockCache::BlockOf(first); block <= CRmsBlockCache::BlockOf(end - 1); ++block)
+            if (m_rmsBlocks.Find(block) == nullptr)
+                RmsSq(CRmsBlockCache::BlockBegin(block));
 }

@@ -134,10 +134,18 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
                                          const CHarmonicTables& tables, std::vector<float>& out,
                                          const std::atomic<bool>* cancel)
 {
-    const int n = raw.GetSize();
+    out.assign(static_cast<size_t>(raw.GetSize()), 0.0f);
+    return AnalyseRmsRange(raw, a, b, tables, 0, raw.GetSize(), out.data(), cancel);
+}
+
+bool CHarmonicAnalysis::AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                        const CHarmonicTables& tables, int begin, int count, float* out,
+                                        const std::atomic<bool>* cancel)
+{
+    const int n = std::min(raw.GetSize(), begin + count);
     const int N = tables.GetSamplesPerCycle();
-    out.assign(static_cast<size_t>(n), 0.0f);
-    if (n == 0 || N <= 0)
+    std::fill(out, out + count, 0.0f);
+    if (begin < 0 || begin >= n || N <= 0)
         return true;
     const double k = std::sqrt(2.0) / N;
     const double pad = Value(0.0, a, b);
@@ -152,12 +160,12 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
     std::complex<double> S;  // running DFT of the fundamental: sum x_i e^{-j 2pi (i+1) / N}
     double absSum = 0.0;     // running sum of |x| over the window, for the rounding bounds
     double peak = 0.0;       // largest absSum since the DFT was summed afresh
-    for (int j0 = 0; j0 < n; j0 += kBlock) {
+    for (int j0 = begin; j0 < n; j0 += kBlock) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
             return false;
-        const int count = std::min(kBlock, n - j0);
+        const int blockCount = std::min(kBlock, n - j0);
         const int first = j0 - N + 1;  // sample index of x[0]
-        const int len = count + N - 1;
+        const int len = blockCount + N - 1;
         // Values before sample 0 are the padding; the rest come from the record.
         const int padCount = std::clamp(-first, 0, len);
         std::fill(x.begin(), x.begin() + padCount, pad);
@@ -171,12 +179,12 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
             sq[static_cast<size_t>(p)] = x[static_cast<size_t>(p)] * x[static_cast<size_t>(p)];
 
         // q of every window of the block, in the same order of additions as the per-window loop.
-        std::fill(q.begin(), q.begin() + count, 0.0f);
-        AccumulateSquares(q.data(), sq.data(), count, N);
+        std::fill(q.begin(), q.begin() + blockCount, 0.0f);
+        AccumulateSquares(q.data(), sq.data(), blockCount, N);
 
         // Where the fundamental is exactly zero the window gets no RMS. A running DFT in double shows
         // for almost every window that it cannot be zero; the rest are summed exactly.
-        for (int t = 0; t < count; ++t) {
+        for (int t = 0; t < blockCount; ++t) {
             const int j = j0 + t;
             const double* win = x.data() + t;
             if (t == 0) {
@@ -204,71 +212,113 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
             const bool surelyNonZero = (std::fabs(S.real()) > reBound && std::fabs(S.real()) * k > 1e-30) ||
                                        (std::fabs(S.imag()) > imBound && std::fabs(S.imag()) * k > 1e-30);
             if (surelyNonZero || !FundamentalIsZero(win, N, k, tables))
-                out[static_cast<size_t>(j)] = q[static_cast<size_t>(t)];
+                out[j - begin] = q[static_cast<size_t>(t)];
         }
     }
     return true;
 }
 
+namespace {
+
+// Bounds on every window's q from a running sum of squares in double, summed afresh at the start of
+// each block so that its drift stays bounded; a block can be bounded on its own, in any order.
+class CWindowBounds {
+public:
+    CWindowBounds(const CSampleArray<std::int16_t>& raw, double a, double b, int N)
+        : m_raw(raw), m_a(a), m_b(b), m_N(N), m_gamma((N + 1) * 0x1p-23)
+    {
+    }
+    // Calls fn(j, upper, lower) for each window j of block `block`.
+    template <class Fn>
+    void ForEachWindow(int block, Fn&& fn) const
+    {
+        const int j0 = block * kBlock;
+        const int last = std::min(m_raw.GetSize(), j0 + kBlock);
+        double sum = 0.0;
+        double peak = 0.0;
+        for (int j = j0; j < last; ++j) {
+            if (j == j0) {
+                for (long long p = j - m_N + 1; p <= j; ++p)
+                    sum += Square(p);
+                peak = sum;
+            } else {
+                sum += Square(j) - Square(static_cast<long long>(j) - m_N);
+                peak = std::max(peak, sum);
+            }
+            const double drift = peak * ((j - j0) + 1 + m_N) * 0x1p-50;
+            fn(j, (std::max(sum, 0.0) + drift) * (1 + m_gamma), (sum - drift) * (1 - m_gamma));
+        }
+    }
+    double ValueAt(long long p) const { return Value(p < 0 ? 0.0 : static_cast<double>(m_raw[static_cast<int>(p)]), m_a, m_b); }
+
+private:
+    double Square(long long p) const
+    {
+        const double v = ValueAt(p);
+        return v * v;
+    }
+
+    const CSampleArray<std::int16_t>& m_raw;
+    double m_a;
+    double m_b;
+    int m_N;
+    double m_gamma;
+};
+
+}  // namespace
+
 bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
-                                         const CHarmonicTables& tables, float& largest, std::vector<float>& series,
+                                         const CHarmonicTables& tables, float& largest,
                                          const std::atomic<bool>* cancel)
 {
     largest = 0.0f;
-    series.clear();
     const int n = raw.GetSize();
     const int N = tables.GetSamplesPerCycle();
     if (n == 0 || N <= 0)
         return true;
-    auto fullSeries = [&] {
-        if (!AnalyseRmsSeries(raw, a, b, tables, series, cancel))
-            return false;
-        for (const float q : series)
-            largest = std::max(largest, q);
-        return true;
-    };
-    auto value = [&](long long p) { return Value(p < 0 ? 0.0 : static_cast<double>(raw[static_cast<int>(p)]), a, b); };
+    auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+    const CWindowBounds bounds(raw, a, b, N);
 
-    // Running sum of squares with a bound on its drift, summed afresh every block.
-    std::vector<double> upper(static_cast<size_t>(n));
+    // First pass: the best lower bound, and per block the highest upper bound; nothing per sample.
+    const int blocks = (n + kBlock - 1) / kBlock;
+    std::vector<double> blockUpper(static_cast<size_t>(blocks), 0.0);
     double lowerBest = -1.0;
-    const double gamma = (N + 1) * 0x1p-23;  // the single-precision sum's relative error
-    double sum = 0.0;
-    double peak = 0.0;
-    for (int j = 0; j < n; ++j) {
-        if (j % kBlock == 0) {
-            if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
-                return false;
-            sum = 0.0;
-            for (long long p = j - N + 1; p <= j; ++p)
-                sum += value(p) * value(p);
-            peak = sum;
-        } else {
-            const double entering = value(j);
-            const double leaving = value(static_cast<long long>(j) - N);
-            sum += entering * entering - leaving * leaving;
-            peak = std::max(peak, sum);
-        }
-        const double drift = peak * ((j % kBlock) + 1 + N) * 0x1p-50;
-        upper[static_cast<size_t>(j)] = (std::max(sum, 0.0) + drift) * (1 + gamma);
-        lowerBest = std::max(lowerBest, (sum - drift) * (1 - gamma));
+    for (int block = 0; block < blocks; ++block) {
+        if (cancelled())
+            return false;
+        bounds.ForEachWindow(block, [&](int, double upper, double lower) {
+            blockUpper[static_cast<size_t>(block)] = std::max(blockUpper[static_cast<size_t>(block)], upper);
+            lowerBest = std::max(lowerBest, lower);
+        });
     }
 
+    // Second pass, only over the blocks that can hold the largest: the windows that can.
+    const size_t limit = static_cast<size_t>(n) / 8 + 64;
     std::vector<int> candidates;
-    for (int j = 0; j < n; ++j)
-        if (upper[static_cast<size_t>(j)] >= lowerBest)
-            candidates.push_back(j);
-    if (candidates.size() > static_cast<size_t>(n) / 8 + 64)
-        return fullSeries();
+    for (int block = 0; block < blocks && candidates.size() <= limit; ++block) {
+        if (blockUpper[static_cast<size_t>(block)] < lowerBest)
+            continue;
+        if (cancelled())
+            return false;
+        bounds.ForEachWindow(block, [&](int j, double upper, double) {
+            if (upper >= lowerBest)
+                candidates.push_back(j);
+        });
+    }
+    if (candidates.size() > limit)
+        return LargestOfSeries(raw, a, b, tables, largest, cancel);
 
     const double k = std::sqrt(2.0) / N;
     std::vector<double> window(static_cast<size_t>(N));
     float best = 0.0f;
     bool found = false;
-    for (const int j : candidates) {
+    for (size_t c = 0; c < candidates.size(); ++c) {
+        if (c % 64 == 0 && cancelled())
+            return false;
+        const int j = candidates[c];
         float q = 0.0f;
         for (int i = 0; i < N; ++i) {
-            const double x = value(static_cast<long long>(j) - N + 1 + i);
+            const double x = bounds.ValueAt(static_cast<long long>(j) - N + 1 + i);
             window[static_cast<size_t>(i)] = x;
             q = static_cast<float>(static_cast<double>(q) + x * x);
         }
@@ -280,7 +330,24 @@ bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, 
     }
     // Every other window's sum lies below lowerBest; if no candidate reaches it, look at them all.
     if (!found || best < lowerBest)
-        return fullSeries();
+        return LargestOfSeries(raw, a, b, tables, largest, cancel);
     largest = best;
+    return true;
+}
+
+bool CHarmonicAnalysis::LargestOfSeries(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                        const CHarmonicTables& tables, float& largest,
+                                        const std::atomic<bool>* cancel)
+{
+    // The series in pieces, so that no array of the record's length is held.
+    constexpr int kPiece = 64 * kBlock;
+    std::vector<float> piece(kPiece);
+    largest = 0.0f;
+    for (int begin = 0; begin < raw.GetSize(); begin += kPiece) {
+        if (!AnalyseRmsRange(raw, a, b, tables, begin, kPiece, piece.data(), cancel))
+            return false;
+        for (const float q : piece)
+            largest = std::max(largest, q);
+    }
     return true;
 }

@@ -21,13 +21,19 @@ public:
     // The RMS of every window of a channel: out[j] is the single-precision sum of squares q of the window
     // ending at sample j (its RMS is sqrt(q / N)), or 0 where the fundamental is exactly zero and so no
     // RMS is computed. Gives the same q as AnalyseWindow for every sample. Returns false when cancelled.
-    // The largest q of AnalyseRmsSeries without computing every window exactly: a running sum in double
-    // bounds every window's q, and only the windows that can hold the largest are summed exactly. Falls
-    // back to the whole series (left in `series`) when too many windows are that close. Returns false
-    // when cancelled.
-    static bool LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
-                                 const CHarmonicTables& tables, float& largest, std::vector<float>& series,
-                                 const std::atomic<bool>* cancel);
     static bool AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, double a, double b, const CHarmonicTables& tables,
                                  std::vector<float>& out, const std::atomic<bool>* cancel);
+    // The same for the windows ending at begin .. begin + count - 1 into out[0 .. count); windows past
+    // the last sample get 0. Any range gives the same values as the whole series.
+    static bool AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, double a, double b, const CHarmonicTables& tables,
+                                int begin, int count, float* out, const std::atomic<bool>* cancel);
+    // The largest q of the series without computing every window exactly: a running sum in double
+    // bounds every window's q, and only the windows that can hold the largest are summed exactly. Falls
+    // back to the whole series, piece by piece, when too many windows are that close. Holds nothing of
+    // the record's length. Returns false when cancelled.
+    static bool LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                 const CHarmonicTables& tables, float& largest, const std::atomic<bool>* cancel);
+    // The largest q by computing the whole series piece by piece.
+    static bool LargestOfSeries(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                const CHarmonicTables& tables, float& largest, const std::atomic<bool>* cancel);
 };

@@ -42,6 +42,7 @@ void CComtradeAssay::Reset()
     m_pHdrText.shrink_to_fit();
     m_nHdrLen = 0;
     m_timeline.Clear();
+    m_bMaxRmsReady = false;
 }
 
 void CComtradeAssay::DeleteGroups()
@@ -224,5 +225,7 @@ CRecordInfo CComtradeAssay::GetRecordInfo() const
     info.m_dSampRate = m_dSampRate;
     info.m_nLineFreq = m_nLineFreq;
     info.m_strTriggerTime = GetTriggerTimeText();
+    info.m_bRmsScaleReady = m_bMaxRmsReady;
+    info.m_bRmsInPaint = m_bRmsInPaint;
     return info;
 }

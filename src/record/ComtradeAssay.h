@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "record/ComtradeTime.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -176,6 +177,29 @@ public:
     // True when the record has fewer samples per cycle than a window needs, so nothing is analysed.
     bool IsAnalysed() const { return m_nSamplesPerCycle > 0; }
 
+    // The largest window RMS of every channel. A load computes it unless told to defer it (the viewer
+    // shows the record first and computes it in the background); until it is in, the RMS scales are
+    // not known and RMS traces wait.
+    void SetDeferMaxRms(bool defer) { m_bDeferMaxRms = defer; }
+    bool IsMaxRmsReady() const { return m_bMaxRmsReady; }
+    // Reads the record only, so it may run on another thread while nothing writes the record: the
+    // values in AnalogChannels() order; false when cancelled. progress(share) returning false cancels.
+    bool ComputeMaxRms(std::vector<double>& values, const std::atomic<bool>* cancel,
+                       const std::function<bool(double)>& progress) const;
+    void ApplyMaxRms(const std::vector<double>& values);
+    // Window RMS blocks that drawings missed. Computing one reads the record only; storing it belongs
+    // to the thread that draws.
+    struct RmsRequest {
+        CAnalogObj* channel = nullptr;
+        int block = 0;
+    };
+    std::vector<RmsRequest> TakeRmsRequests();
+    // Computes requests on all cores and stores them, for callers that draw and wait; false when cancelled.
+    bool FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel);
+    // Whether a drawing computes a missing RMS block itself (the default) or only notes it.
+    void SetRmsInPaint(bool inPaint) { m_bRmsInPaint = inPaint; }
+    bool IsRmsInPaint() const { return m_bRmsInPaint; }
+
 public:
     std::string m_strFileName;
     std::string m_strStationName;
@@ -237,9 +261,13 @@ private:
     ChannelMap MapChannels();
     void ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const;
     int FinishData(const ChannelMap& map);
-    bool AnalyseChannels(const std::vector<CAnalogObj*>& channels);
+    void PrepareAnalysis(const std::vector<CAnalogObj*>& channels);
+    bool HasAnalysedChannel() const;
 
     CSampleTimeline m_timeline;
+    bool m_bDeferMaxRms = false;
+    bool m_bMaxRmsReady = true;  // false from a load's start until the values are in
+    bool m_bRmsInPaint = true;
     CPoint m_ptStored[3];
     CRandom m_random;
     LoadProgressFn m_fnProgress;

@@ -6,6 +6,7 @@
 #include "model/HarmonicTables.h"
 #include "platform/ParallelRunner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -14,40 +15,96 @@ int CComtradeAssay::FinishData(const ChannelMap& map)
     // The file's bytes have been decoded into the channels; they are not needed again.
     m_pDatBuf.clear();
     m_pDatBuf.shrink_to_fit();
-    if (!AnalyseChannels(map.analog))
-        return kLoadCancelled;
-    // A shared diagram's RMS scale is its channels' largest RMS, fixed once they are analysed.
-    for (CObjGroup* group : m_lstGroups)
-        group->CalcMaxRms();
+    PrepareAnalysis(map.analog);
+    if (!m_bDeferMaxRms) {
+        std::vector<double> values;
+        if (!ComputeMaxRms(values, nullptr, [this](double done) { return ReportProgress(kReadShare + (1.0 - kReadShare) * done); }))
+            return kLoadCancelled;
+        ApplyMaxRms(values);
+    } else if (!HasAnalysedChannel()) {
+        ApplyMaxRms(std::vector<double>(map.analog.size(), 0.0));
+    }
     OnDataRead();
     ReportProgress(1.0);
     return 0;
 }
 
-bool CComtradeAssay::AnalyseChannels(const std::vector<CAnalogObj*>& channels)
+void CComtradeAssay::PrepareAnalysis(const std::vector<CAnalogObj*>& channels)
 {
+    m_bMaxRmsReady = false;
     const int N = m_nSamplesPerCycle;
     const int H = m_nMaxHarmonic;
+    for (CAnalogObj* ch : channels)
+        ch->PrepareAnalysis();
     // Below one window per cycle (or with none to analyse) the samples are only shown, never analysed.
-    if (N <= 0 || N > kMaxSamplesPerCycle || H < 1 || channels.empty()) {
-        for (CAnalogObj* ch : channels)
-            ch->AnalyseSamples();  // no tables: only the window is brought up to date
-        return true;
-    }
+    if (N <= 0 || N > kMaxSamplesPerCycle || H < 1 || channels.empty())
+        return;
     auto tables = std::make_shared<const CHarmonicTables>(N, H);
     for (CAnalogObj* ch : channels)
         ch->SetAnalysis(tables, H);
-    std::atomic<bool> cancel {false};
-    return RunParallel(
+}
+
+bool CComtradeAssay::HasAnalysedChannel() const
+{
+    const std::vector<CAnalogObj*> channels = AnalogChannels();
+    return std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return ch->HasAnalysis(); });
+}
+
+bool CComtradeAssay::ComputeMaxRms(std::vector<double>& values, const std::atomic<bool>* cancel,
+                                   const std::function<bool(double)>& progress) const
+{
+    const std::vector<CAnalogObj*> channels = AnalogChannels();
+    values.assign(channels.size(), 0.0);
+    std::atomic<bool> stop {false};
+    auto stopped = [&] { return stop.load() || (cancel != nullptr && cancel->load()); };
+    const bool done = RunParallel(
         channels.size(),
         [&](size_t i) {
-            if (!channels[i]->AnalyseSamples(&cancel))
-                cancel = true;
+            if (!stopped() && !channels[i]->ComputeMaxRms(values[i], &stop))
+                stop = true;
         },
-        [&](double done) {
-            const bool goOn = ReportProgress(kReadShare + (1.0 - kReadShare) * done);
-            if (!goOn)
-                cancel = true;
-            return goOn;
-        }) && !cancel;
+        [&](double share) {
+            if (stopped() || (progress && !progress(share)))
+                stop = true;
+            return !stop.load();
+        });
+    return done && !stopped();
+}
+
+void CComtradeAssay::ApplyMaxRms(const std::vector<double>& values)
+{
+    const std::vector<CAnalogObj*> channels = AnalogChannels();
+    for (size_t i = 0; i < channels.size() && i < values.size(); ++i)
+        channels[i]->SetMaxRms(values[i]);
+    // A shared diagram's RMS scale is its channels' largest RMS, fixed once they are analysed.
+    for (CObjGroup* group : m_lstGroups)
+        group->CalcMaxRms();
+    m_bMaxRmsReady = true;
+}
+
+std::vector<CComtradeAssay::RmsRequest> CComtradeAssay::TakeRmsRequests()
+{
+    std::vector<RmsRequest> requests;
+    for (CAnalogObj* ch : AnalogChannels())
+        for (const int block : ch->TakeRmsRequests())
+            requests.push_back({ch, block});
+    return requests;
+}
+
+bool CComtradeAssay::FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel)
+{
+    std::vector<std::vector<float>> blocks(requests.size());
+    std::atomic<bool> stop {false};
+    const bool done = RunParallel(
+        requests.size(),
+        [&](size_t i) {
+            if (!requests[i].channel->ComputeRmsBlock(requests[i].block, blocks[i], cancel))
+                stop = true;
+        },
+        [&](double) { return !(cancel != nullptr && cancel->load()); });
+    if (!done || stop)
+        return false;
+    for (size_t i = 0; i < requests.size(); ++i)
+        requests[i].channel->StoreRmsBlock(requests[i].block, std::move(blocks[i]));
+    return true;
 }
