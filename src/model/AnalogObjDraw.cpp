@@ -250,8 +250,8 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
 
         // An RMS trace waits for its scale and for the blocks of its visible samples, never drawing a
         // wrong one; a drawing that may compute them does so through GetRmsWindow.
-        if (!m_bInstantaneous && HasAnalysis() && !record.m_bRmsInPaint &&
-            (!record.m_bRmsScaleReady || !m_rmsBlocks.CoversOrRequest(first, last))) {
+        if (!m_bInstantaneous && HasAnalysis() &&
+            (!record.m_bRmsScaleReady || (!record.m_bRmsInPaint && !m_rmsBlocks.CoversOrRequest(first, last)))) {
             DrawRmsPending(dc);
             return FinishWave(view, dc, record, dx);
         }

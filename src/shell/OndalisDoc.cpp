@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "shell/RecordLoader.h"
+#include "shell/RmsWorker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +86,10 @@ void COndalisDoc::LoadRecord()
 {
     if (IsLoading())
         return;
+    m_pRmsWorker.reset();
+    // The record shows as soon as it is read; its RMS work follows in the background.
+    m_graph.m_record.SetDeferMaxRms(true);
+    m_graph.m_record.SetRmsInPaint(false);
     m_pLoader = std::make_unique<CRecordLoader>(m_graph.m_record);
     connect(m_pLoader.get(), &CRecordLoader::progressChanged, this, &COndalisDoc::loadProgress);
     connect(m_pLoader.get(), &CRecordLoader::finished, this, &COndalisDoc::OnRecordLoaded);
@@ -102,9 +107,41 @@ bool COndalisDoc::IsLoading() const
     return m_pLoader && m_pLoader->IsRunning();
 }
 
+bool COndalisDoc::IsComputingRmsScale() const
+{
+    return m_pRmsWorker && m_pRmsWorker->IsComputingScale();
+}
+
+bool COndalisDoc::IsRmsWorkPending() const
+{
+    return m_pRmsWorker && !m_pRmsWorker->IsIdle();
+}
+
+void COndalisDoc::RequestRmsBlocks()
+{
+    std::vector<CComtradeAssay::RmsRequest> requests = m_graph.m_record.TakeRmsRequests();
+    if (m_pRmsWorker && !requests.empty())
+        m_pRmsWorker->RequestBlocks(requests);
+}
+
+void COndalisDoc::StartRmsWork()
+{
+    m_pRmsWorker = std::make_unique<CRmsWorker>(m_graph.m_record);
+    connect(m_pRmsWorker.get(), &CRmsWorker::scaleProgress, this, &COndalisDoc::rmsScaleProgress);
+    connect(m_pRmsWorker.get(), &CRmsWorker::scaleReady, this, [this] {
+        emit rmsScaleReady();
+        UpdateAllViews(nullptr);
+    });
+    connect(m_pRmsWorker.get(), &CRmsWorker::blocksReady, this, &COndalisDoc::rmsBlocksReady);
+    if (!m_graph.m_record.IsMaxRmsReady())
+        m_pRmsWorker->StartScale();
+}
+
 void COndalisDoc::OnRecordLoaded(int code, const QString& error)
 {
     m_nLoadCode = code;
+    if (code == 0)
+        StartRmsWork();
     emit loadEnded(code);
     if (code == CComtradeAssay::kCannotOpen) {
         // The file went away (or was replaced by something that is no regular file) after the check.

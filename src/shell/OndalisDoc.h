@@ -12,6 +12,7 @@
 
 class COndalisView;
 class CRecordLoader;
+class CRmsWorker;
 class QWidget;
 
 // One opened COMTRADE record. The load runs off the user-interface thread; the views are made only
@@ -41,6 +42,11 @@ public:
     bool IsLoading() const;
     // The code of the last load: 0, a file-error code or a negative code (cancelled, unreadable).
     int GetLoadCode() const { return m_nLoadCode; }
+    // The RMS work of a loaded record runs in the background: the scales first, then the blocks that
+    // a view's drawing missed (handed over after each picture it draws).
+    bool IsComputingRmsScale() const;
+    bool IsRmsWorkPending() const;
+    void RequestRmsBlocks();
 
     // Writes the configuration bytes read at load time to path and takes that path and name.
     bool OnSaveDocument(const QString& path);
@@ -85,6 +91,10 @@ signals:
     void loadFinished(int code);
     void pathChanged(const QString& path);
     void viewsUpdate(QObject* sender);
+    // The RMS scales are being computed (share done), or are in; RMS blocks have come in.
+    void rmsScaleProgress(double fraction);
+    void rmsScaleReady();
+    void rmsBlocksReady();
     // The last view has gone: the document is to be destroyed.
     void lastViewClosed();
     // File Close asks every frame of the document to close without asking again.
@@ -97,7 +107,11 @@ private:
     // Shows text (a warning, or the file-error box when fileError), or keeps it while deferred.
     void Report(const QString& text, bool fileError);
 
+    void StartRmsWork();
+
     std::unique_ptr<CRecordLoader> m_pLoader;
+    // Destroyed before the record it reads, and before every new load.
+    std::unique_ptr<CRmsWorker> m_pRmsWorker;
     QList<COndalisView*> m_lstViews;
     QPointer<QWidget> m_pMessageParent;
     QString m_strPathName;

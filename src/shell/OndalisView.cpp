@@ -56,6 +56,7 @@ COndalisView::COndalisView(COndalisDoc* document, QWidget* parent)
     // One dialog for the view's lifetime: it keeps its name and height between runs.
     m_pDlgChProperty = std::make_unique<CDlgChProperty>();
     m_pDocument->AddView(this);
+    connect(m_pDocument, &COndalisDoc::rmsBlocksReady, this, [this] { InvalidatePicture(); });
     connect(m_pDocument, &COndalisDoc::viewsUpdate, this, [this](QObject* sender) {
         if (sender != this && m_pController) {
             UpdateBars();
@@ -248,6 +249,9 @@ void COndalisView::RedrawPicture()
             throw;
         }
     });
+    // The RMS blocks this picture missed are computed in the background; it is redrawn when they are in.
+    if (draw)
+        m_pDocument->RequestRmsBlocks();
 }
 
 void COndalisView::paintEvent(QPaintEvent* event)

@@ -7,7 +7,9 @@
 
 void CGraphObj::DrawGroups(const CViewSettings& view, CDC& dc, int dx, int dy) const
 {
-    const CRecordInfo info = m_record.GetRecordInfo();
+    // The whole drawing in one go (printers, files): what an RMS trace needs is computed as it draws.
+    CRecordInfo info = m_record.GetRecordInfo();
+    info.m_bRmsInPaint = true;
     for (const CObjGroup* group : m_record.Groups()) {
         DrawGroupPicture(*group, view, dc, info, dx, dy);
         DrawGroupCursors(*group, dc, info, dx, dy);

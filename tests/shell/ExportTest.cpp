@@ -57,6 +57,13 @@ TEST_F(ExportTest, PictureCommandWritesThePngTheViewShows)
     m_pView->verticalScrollBar()->setValue(m_pView->verticalScrollBar()->maximum());
     ASSERT_GT(m_pView->horizontalScrollBar()->value(), 0);
     QCoreApplication::processEvents();
+    // The shown RMS traces come in from the background; the file is drawn at once.
+    COndalisDoc* doc = m_pView->GetDocument();
+    ASSERT_TRUE(WaitUntil([&] {
+        m_pView->viewport()->repaint();
+        return !doc->IsRmsWorkPending();
+    }));
+    m_pView->viewport()->repaint();
     const QString path = Path(QStringLiteral("view.png"));
     CViewExport::s_fnAskPicture = [&](QWidget*, int) { return CViewExport::PictureChoice{path, 0}; };
     Command(cmd::kExportPicture);

@@ -302,6 +302,9 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAfterEachOperation)
 {
     OpenTall();
     m_pView->OnInitialUpdate();
+    // The tall record's scroll bar narrows the viewport once events run; the reference takes the final size.
+    ASSERT_TRUE(WaitUntil([&] { return m_pView->verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
     CGraphObj reference;
     ASSERT_EQ(reference.m_record.Load(QFile::encodeName(m_cfg).toStdString()), 0);
     CRecordRenderer::Options options;
@@ -335,6 +338,12 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAfterEachOperation)
         step.view();
         step.same();
         ASSERT_EQ(m_pView->GetScrollPosition().x, renderer.ScrollX()) << "the zoom click scrolls both alike";
+        // RMS traces come in from the background: the window shows them once its blocks are in.
+        ASSERT_TRUE(WaitUntil([&] {
+            m_pView->viewport()->repaint();
+            return !m_pDoc->IsRmsWorkPending();
+        }));
+        m_pView->viewport()->repaint();
         const QImage shown = m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage expected = renderer.RenderImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), expected.size());

@@ -1,0 +1,184 @@
+// The window RMS kept in blocks, and the largest window RMS found without the whole series, against the
+// literal per-sample analysis; an RMS row that may not compute waits for its scale and its blocks.
+#include "diagram/RecordInfo.h"
+#include "diagram/SampleTimeline.h"
+#include "diagram/ViewSettings.h"
+#include "model/AnalogObj.h"
+#include "model/HarmonicAnalysis.h"
+#include "model/HarmonicTables.h"
+#include "platform/RecordingDC.h"
+#include "support/ReferenceAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::uint64_t Bits(double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A channel and the literal analysis of the same samples.
+struct Analysed {
+    CSampleTimeline timeline;
+    CAnalogObj channel;
+    std::unique_ptr<CReferenceChannel> reference;
+
+    Analysed(const std::vector<int>& raw, int N, bool withReference, double a = 0.01, double b = 0.0)
+    {
+        const int H = std::min(15, N / 2);
+        if (withReference)
+            reference = std::make_unique<CReferenceChannel>(a, b, N, H);
+        channel.SetA(a);
+        channel.SetB(b);
+        channel.InitWindow(N);
+        channel.SetTimeline(&timeline);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            timeline.Append(static_cast<std::int64_t>(i) + 1, static_cast<std::int64_t>(i) * 250);
+            channel.AddSample(raw[i]);
+            channel.UpdateRawRange(raw[i], false);
+            if (reference)
+                reference->Push(static_cast<std::int64_t>(i) + 1, static_cast<std::int64_t>(i) * 250, raw[i]);
+        }
+        channel.SetAnalysis(std::make_shared<CHarmonicTables>(N, H), H);
+    }
+};
+
+// Shapes that stress the bounds: noise, a steady wave (nearly every window a candidate), a step, silence
+// with a zero stretch across a block edge, alternating extremes.
+std::vector<int> Signal(int shape, int n, int N, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    std::vector<int> raw(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / N;
+        int v = 0;
+        switch (shape) {
+            case 0: v = any(rng); break;
+            case 1: v = static_cast<int>(std::lround(12000 * std::sin(t))); break;
+            case 2: v = i < n / 3 ? 40 : static_cast<int>(std::lround(9000 * std::cos(t) + any(rng) % 5)); break;
+            case 3: v = (i > 65000 && i < 66100) ? 0 : static_cast<int>(std::lround(300 * std::sin(t) + any(rng) % 3)); break;
+            default: v = i % 2 == 0 ? 32767 : -32768; break;
+        }
+        raw[static_cast<size_t>(i)] = v;
+    }
+    return raw;
+}
+
+void PlaceRow(CObjectEx& o)
+{
+    o.SetLayoutRect({500, 0, 2000, -300}, true);
+    o.SetLabelRect({0, 0, 500, -300}, true);
+    o.SetMarginRect({2001, 0, 2030, -300}, true);
+}
+
+}  // namespace
+
+TEST(RmsBlocks, BlocksMatchTheLiteralWindowsAtTheirEdges)
+{
+    std::mt19937 rng(7);
+    const int n = 2 * CRmsBlockCache::kBlockSamples + 300;
+    for (const int shape : {2, 3}) {
+        SCOPED_TRACE(shape);
+        Analysed c(Signal(shape, n, 20, rng), 20, true);
+        std::vector<int> positions = {0, 1, 19, 20, n - 1};
+        for (const int edge : {CRmsBlockCache::kBlockSamples, 2 * CRmsBlockCache::kBlockSamples})
+            for (int d = -3; d <= 3; ++d)
+                positions.push_back(edge + d);
+        std::uniform_int_distribution<int> anywhere(0, n - 1);
+        for (int k = 0; k < 300; ++k)
+            positions.push_back(anywhere(rng));
+        for (const int i : positions)
+            ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(c.reference->m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow)) << i;
+        EXPECT_EQ(c.channel.RmsBlocks().KeptBlocks(), 3u);
+
+        // A range that starts inside a block gives the values of the whole series.
+        std::vector<float> whole;
+        std::vector<float> part(70000);
+        CHarmonicTables tables(20, 10);
+        ASSERT_TRUE(CHarmonicAnalysis::AnalyseRmsSeries(c.channel.GetRawArray(), 0.01, 0.0, tables, whole, nullptr));
+        ASSERT_TRUE(CHarmonicAnalysis::AnalyseRmsRange(c.channel.GetRawArray(), 0.01, 0.0, tables, 1000, 70000, part.data(), nullptr));
+        for (size_t k = 0; k < part.size(); ++k)
+            ASSERT_EQ(part[k], whole[1000 + k]) << k;
+    }
+}
+
+TEST(RmsBlocks, LargestWindowRmsIsTheLiteralLargest)
+{
+    std::mt19937 rng(11);
+    for (const int N : {16, 64}) {
+        for (int shape = 0; shape <= 4; ++shape) {
+            SCOPED_TRACE(testing::Message() << "N " << N << " shape " << shape);
+            Analysed c(Signal(shape, 6000, N, rng), N, true, 0.37, -2.5);
+            double rms = -1.0;
+            ASSERT_TRUE(c.channel.ComputeMaxRms(rms, nullptr));
+            EXPECT_EQ(Bits(rms), Bits(c.reference->m_dMaxRms));
+            ASSERT_TRUE(c.channel.AnalyseSamples());
+            EXPECT_EQ(Bits(c.channel.GetMaxRms()), Bits(c.reference->m_dMaxRms));
+        }
+    }
+    // A cancelled search says so.
+    Analysed c(Signal(1, 5000, 16, rng), 16, false);
+    std::atomic<bool> cancel {true};
+    double rms = 0.0;
+    EXPECT_FALSE(c.channel.ComputeMaxRms(rms, &cancel));
+}
+
+TEST(RmsBlocks, AnRmsRowThatMayNotComputeWaitsForItsScaleAndItsBlocks)
+{
+    std::mt19937 rng(3);
+    const int n = CRmsBlockCache::kBlockSamples + 5000;
+    Analysed waiting(Signal(2, n, 20, rng), 20, false);
+    std::mt19937 same(3);
+    Analysed drawing(Signal(2, n, 20, same), 20, false);
+    for (Analysed* c : {&waiting, &drawing}) {
+        PlaceRow(c->channel);
+        c->channel.SetInstantaneous(false);
+        ASSERT_TRUE(c->channel.AnalyseSamples());
+    }
+    CViewSettings view;
+    auto draw = [&](const CAnalogObj& ch, const CRecordInfo& info) {
+        CRecordingDC dc;
+        dc.SetClipBox({0, 0, 2100, -400});
+        ch.DrawWave(view, dc, info, 0, 0, 0, 0, 0, 0, 0.0, 0);
+        return dc;
+    };
+    const CRecordingDC reference = draw(drawing.channel, CRecordInfo{});
+    ASSERT_EQ(reference.Polylines().size(), 1u);
+
+    // No scale yet: an ellipsis and no trace, whatever the drawing may compute.
+    CRecordInfo info;
+    info.m_bRmsScaleReady = false;
+    for (const bool inPaint : {true, false}) {
+        info.m_bRmsInPaint = inPaint;
+        const CRecordingDC dc = draw(waiting.channel, info);
+        EXPECT_TRUE(dc.Polylines().empty());
+        EXPECT_EQ(dc.TextsEqualTo("\xE2\x80\xA6").size(), 1u);
+    }
+    // Scaled, but its blocks not in: still waiting, and the blocks are noted once each.
+    info.m_bRmsScaleReady = true;
+    info.m_bRmsInPaint = false;
+    EXPECT_TRUE(draw(waiting.channel, info).Polylines().empty());
+    EXPECT_TRUE(draw(waiting.channel, info).Polylines().empty());
+    const std::vector<int> requests = waiting.channel.TakeRmsRequests();
+    EXPECT_EQ(requests, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(waiting.channel.HasRmsRequests());
+    // Computed elsewhere and stored: the trace is the one drawn by computing in the paint.
+    for (const int block : requests) {
+        std::vector<float> values;
+        ASSERT_TRUE(waiting.channel.ComputeRmsBlock(block, values, nullptr));
+        waiting.channel.StoreRmsBlock(block, std::move(values));
+    }
+    const CRecordingDC done = draw(waiting.channel, info);
+    ASSERT_EQ(done.Polylines().size(), 1u);
+    EXPECT_EQ(done.Polylines()[0].points, reference.Polylines()[0].points);
+    EXPECT_FALSE(waiting.channel.HasRmsRequests());
+}
