@@ -71,7 +71,12 @@ public:
     bool HasAnalysis() const { return m_pTables != nullptr && m_nMaxHarmonic >= 1; }
     // The largest window RMS, computed without changing the channel (any thread while nothing writes
     // the samples); false when cancelled.
-    bool ComputeMaxRms(double& rms, const std::atomic<bool>* cancel) const;
+    // Given `undecided`, a search that needs the whole series leaves it to the caller: the series comes
+    // in RmsPieces() pieces, each with its largest sum of squares, made an RMS by RmsOfSum.
+    bool ComputeMaxRms(double& rms, const std::atomic<bool>* cancel, bool* undecided = nullptr) const;
+    int RmsPieces() const;
+    bool LargestSumOfPiece(int piece, float& sum, const std::atomic<bool>* cancel) const;
+    double RmsOfSum(float sum) const;
     void SetMaxRms(double rms) { m_dMaxRms = rms; }
     double GetRmsWindow(int i) const;
     // The window RMS series in blocks: a block's sums of squares computed without changing the

@@ -36,16 +36,36 @@ bool CAnalogObj::AnalyseSamples(const std::atomic<bool>* cancel)
     return true;
 }
 
-bool CAnalogObj::ComputeMaxRms(double& rms, const std::atomic<bool>* cancel) const
+bool CAnalogObj::ComputeMaxRms(double& rms, const std::atomic<bool>* cancel, bool* undecided) const
 {
     rms = 0.0;
+    if (undecided != nullptr)
+        *undecided = false;
     if (!HasAnalysis())
         return true;
     float largest = 0.0f;
-    if (!CHarmonicAnalysis::LargestWindowSum(m_arrRaw, m_dA, m_dB, *m_pTables, largest, cancel))
+    if (!CHarmonicAnalysis::LargestWindowSum(m_arrRaw, m_dA, m_dB, *m_pTables, largest, cancel, undecided))
         return false;
-    rms = std::sqrt(largest / m_pTables->GetSamplesPerCycle());
+    rms = RmsOfSum(largest);
     return true;
+}
+
+int CAnalogObj::RmsPieces() const
+{
+    return HasAnalysis() ? CHarmonicAnalysis::SeriesPieces(m_arrRaw.GetSize()) : 0;
+}
+
+bool CAnalogObj::LargestSumOfPiece(int piece, float& sum, const std::atomic<bool>* cancel) const
+{
+    sum = 0.0f;
+    if (!HasAnalysis())
+        return true;
+    return CHarmonicAnalysis::LargestOfPiece(m_arrRaw, m_dA, m_dB, *m_pTables, piece, sum, cancel);
+}
+
+double CAnalogObj::RmsOfSum(float sum) const
+{
+    return HasAnalysis() ? std::sqrt(sum / m_pTables->GetSamplesPerCycle()) : 0.0;
 }
 
 bool CAnalogObj::ComputeRmsBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const

@@ -225,24 +225,25 @@ namespace {
 class CWindowBounds {
 public:
     CWindowBounds(const CSampleArray<std::int16_t>& raw, double a, double b, int N)
-        : m_raw(raw), m_a(a), m_b(b), m_N(N), m_gamma((N + 1) * 0x1p-23)
+        : m_raw(raw), m_a(a), m_b(b), m_N(N), m_gamma((N + 1) * 0x1p-23),
+          m_squares(static_cast<size_t>(kBlock + N - 1)), m_rawBlock(static_cast<size_t>(kBlock + N - 1))
     {
     }
     // Calls fn(j, upper, lower) for each window j of block `block`.
     template <class Fn>
-    void ForEachWindow(int block, Fn&& fn) const
+    void ForEachWindow(int block, Fn&& fn)
     {
         const int j0 = block * kBlock;
         const int last = std::min(m_raw.GetSize(), j0 + kBlock);
+        const double* sq = Squares(j0, last);  // sq[p] is the square at sample j0 - N + 1 + p
         double sum = 0.0;
-        double peak = 0.0;
+        for (int p = 0; p < m_N; ++p)
+            sum += sq[p];
+        double peak = sum;
         for (int j = j0; j < last; ++j) {
-            if (j == j0) {
-                for (long long p = j - m_N + 1; p <= j; ++p)
-                    sum += Square(p);
-                peak = sum;
-            } else {
-                sum += Square(j) - Square(static_cast<long long>(j) - m_N);
+            if (j > j0) {
+                const int t = j - j0;
+                sum += sq[t + m_N - 1] - sq[t - 1];
                 peak = std::max(peak, sum);
             }
             const double drift = peak * ((j - j0) + 1 + m_N) * 0x1p-50;
@@ -252,10 +253,20 @@ public:
     double ValueAt(long long p) const { return Value(p < 0 ? 0.0 : static_cast<double>(m_raw[static_cast<int>(p)]), m_a, m_b); }
 
 private:
-    double Square(long long p) const
+    // The squares of the values of samples j0 - N + 1 .. last - 1; those before sample 0 are the padding's.
+    const double* Squares(int j0, int last)
     {
-        const double v = ValueAt(p);
-        return v * v;
+        const int first = j0 - m_N + 1;
+        const int len = last - first;
+        const int padCount = std::clamp(-first, 0, len);
+        const double pad = Value(0.0, m_a, m_b);
+        std::fill(m_squares.begin(), m_squares.begin() + padCount, pad * pad);
+        m_raw.CopyTo(first + padCount, len - padCount, m_rawBlock.data());
+        for (int p = padCount; p < len; ++p) {
+            const double v = Value(m_rawBlock[static_cast<size_t>(p - padCount)], m_a, m_b);
+            m_squares[static_cast<size_t>(p)] = v * v;
+        }
+        return m_squares.data();
     }
 
     const CSampleArray<std::int16_t>& m_raw;
@@ -263,21 +274,32 @@ private:
     double m_b;
     int m_N;
     double m_gamma;
+    std::vector<double> m_squares;
+    std::vector<double> m_rawBlock;
 };
 
 }  // namespace
 
 bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
                                          const CHarmonicTables& tables, float& largest,
-                                         const std::atomic<bool>* cancel)
+                                         const std::atomic<bool>* cancel, bool* undecided)
 {
     largest = 0.0f;
+    if (undecided != nullptr)
+        *undecided = false;
+    // Without a caller to take the whole series apart, it is computed here.
+    auto wholeSeries = [&] {
+        if (undecided == nullptr)
+            return LargestOfSeries(raw, a, b, tables, largest, cancel);
+        *undecided = true;
+        return true;
+    };
     const int n = raw.GetSize();
     const int N = tables.GetSamplesPerCycle();
     if (n == 0 || N <= 0)
         return true;
     auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
-    const CWindowBounds bounds(raw, a, b, N);
+    CWindowBounds bounds(raw, a, b, N);
 
     // First pass: the best lower bound, and per block the highest upper bound; nothing per sample.
     const int blocks = (n + kBlock - 1) / kBlock;
@@ -306,7 +328,7 @@ bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, 
         });
     }
     if (candidates.size() > limit)
-        return LargestOfSeries(raw, a, b, tables, largest, cancel);
+        return wholeSeries();
 
     const double k = std::sqrt(2.0) / N;
     std::vector<double> window(static_cast<size_t>(N));
@@ -330,7 +352,7 @@ bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, 
     }
     // Every other window's sum lies below lowerBest; if no candidate reaches it, look at them all.
     if (!found || best < lowerBest)
-        return LargestOfSeries(raw, a, b, tables, largest, cancel);
+        return wholeSeries();
     largest = best;
     return true;
 }
@@ -339,15 +361,26 @@ bool CHarmonicAnalysis::LargestOfSeries(const CSampleArray<std::int16_t>& raw, d
                                         const CHarmonicTables& tables, float& largest,
                                         const std::atomic<bool>* cancel)
 {
-    // The series in pieces, so that no array of the record's length is held.
-    constexpr int kPiece = 64 * kBlock;
-    std::vector<float> piece(kPiece);
     largest = 0.0f;
-    for (int begin = 0; begin < raw.GetSize(); begin += kPiece) {
-        if (!AnalyseRmsRange(raw, a, b, tables, begin, kPiece, piece.data(), cancel))
+    for (int piece = 0; piece < SeriesPieces(raw.GetSize()); ++piece) {
+        float q = 0.0f;
+        if (!LargestOfPiece(raw, a, b, tables, piece, q, cancel))
             return false;
-        for (const float q : piece)
-            largest = std::max(largest, q);
+        largest = std::max(largest, q);
     }
+    return true;
+}
+
+bool CHarmonicAnalysis::LargestOfPiece(const CSampleArray<std::int16_t>& raw, double a, double b,
+                                       const CHarmonicTables& tables, int piece, float& largest,
+                                       const std::atomic<bool>* cancel)
+{
+    // No array of the record's length: one piece of the series at a time.
+    std::vector<float> values(kSeriesPiece);
+    largest = 0.0f;
+    if (!AnalyseRmsRange(raw, a, b, tables, piece * kSeriesPiece, kSeriesPiece, values.data(), cancel))
+        return false;
+    for (const float q : values)
+        largest = std::max(largest, q);
     return true;
 }

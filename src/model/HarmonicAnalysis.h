@@ -28,12 +28,19 @@ public:
     static bool AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, double a, double b, const CHarmonicTables& tables,
                                 int begin, int count, float* out, const std::atomic<bool>* cancel);
     // The largest q of the series without computing every window exactly: a running sum in double
-    // bounds every window's q, and only the windows that can hold the largest are summed exactly. Falls
-    // back to the whole series, piece by piece, when too many windows are that close. Holds nothing of
-    // the record's length. Returns false when cancelled.
+    // bounds every window's q, and only the windows that can hold the largest are summed exactly. When
+    // too many windows are that close, the whole series is needed: computed here piece by piece, or,
+    // given `undecided`, left to the caller (*undecided set, largest 0), who may run the pieces side
+    // by side. Holds nothing of the record's length. Returns false when cancelled.
     static bool LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
-                                 const CHarmonicTables& tables, float& largest, const std::atomic<bool>* cancel);
-    // The largest q by computing the whole series piece by piece.
+                                 const CHarmonicTables& tables, float& largest, const std::atomic<bool>* cancel,
+                                 bool* undecided = nullptr);
+    // The largest q by computing the whole series, or one piece of it (kSeriesPiece windows).
+    static constexpr int kSeriesPiece = 1 << 16;
+    static int SeriesPieces(int samples) { return (samples + kSeriesPiece - 1) / kSeriesPiece; }
     static bool LargestOfSeries(const CSampleArray<std::int16_t>& raw, double a, double b,
                                 const CHarmonicTables& tables, float& largest, const std::atomic<bool>* cancel);
+    static bool LargestOfPiece(const CSampleArray<std::int16_t>& raw, double a, double b,
+                               const CHarmonicTables& tables, int piece, float& largest,
+                               const std::atomic<bool>* cancel);
 };

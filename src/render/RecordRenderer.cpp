@@ -45,6 +45,13 @@ void CRecordRenderer::SetScroll(int scrollX, int scrollY)
     m_controller.OnScroll();
 }
 
+void CRecordRenderer::SetClientSize(int widthPx, int heightPx)
+{
+    m_options.widthPx = widthPx;
+    m_options.heightPx = heightPx;
+    m_controller.OnResize();
+}
+
 int CRecordRenderer::ClientHeight() const
 {
     return CUnitMapping::ToLogical(m_options.heightPx, kScreenDpi);

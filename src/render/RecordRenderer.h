@@ -37,6 +37,10 @@ public:
     // The document point at the image's top left corner, logical units right and down; unlike a
     // window's scroll bars, any point of the document or beyond it may be asked for.
     void SetScroll(int scrollX, int scrollY);
+    // The window resized to a client area of widthPx x heightPx, as when a scroll bar comes or goes.
+    void SetClientSize(int widthPx, int heightPx);
+    int WidthPx() const { return m_options.widthPx; }
+    int HeightPx() const { return m_options.heightPx; }
     int ScrollX() const { return m_options.scrollX; }
     int ScrollY() const { return m_options.scrollY; }
     QImage RenderImage() const;

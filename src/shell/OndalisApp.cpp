@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
@@ -332,8 +333,10 @@ void COndalisApp::OnLoadFinished(COndalisDoc* document, int code)
     AddDocument(document);
     m_recentFiles.Add(path);
     WriteRecentFiles();
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
         m_pMainWnd->CreateChildFrame(document);
+        ShowRmsScaleProgress(document);
+    }
     emit documentOpened(document);
     EndOpen(path, code, document);
     document->SetMessagesDeferred(false);  // its later messages are its own again
@@ -348,6 +351,27 @@ void COndalisApp::CancelOpening()
     ReportHandedOverFailures();
     if (m_pOpening)
         m_pOpening->CancelLoad();
+}
+
+void COndalisApp::ShowRmsScaleProgress(COndalisDoc* document)
+{
+    // The record is already on the screen; its RMS scales follow, in the status bar's message pane.
+    if (!document->IsComputingRmsScale())
+        return;
+    QPointer<QLabel> pane = m_pMainWnd->MessagePane();
+    const QString name = QFileInfo(document->m_strPath).fileName();
+    auto show = [pane, name](double fraction) {
+        if (pane)
+            pane->setText(QStringLiteral("Computing the RMS scales of %1: %2%").arg(name).arg(static_cast<int>(fraction * 100.0)));
+    };
+    show(0.0);
+    connect(document, &COndalisDoc::rmsScaleProgress, pane, show);
+    connect(document, &COndalisDoc::rmsScaleReady, pane, [pane] { pane->setText(QStringLiteral("Ready")); });
+    // Closed before its scales are in: the computation stops with the record, and so does the message.
+    connect(document, &QObject::destroyed, pane, [pane, name] {
+        if (pane->text().contains(name))
+            pane->setText(QStringLiteral("Ready"));
+    });
 }
 
 void COndalisApp::AddDocument(COndalisDoc* document)

@@ -101,6 +101,7 @@ private:
     // never waits behind it).
     void ReportHandedOverFailures();
     void AddDocument(COndalisDoc* document);
+    void ShowRmsScaleProgress(COndalisDoc* document);
     void RemoveDocument(COndalisDoc* document);
     void WriteRecentFiles();
 

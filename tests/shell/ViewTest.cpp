@@ -302,9 +302,6 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAfterEachOperation)
 {
     OpenTall();
     m_pView->OnInitialUpdate();
-    // The tall record's scroll bar narrows the viewport once events run; the reference takes the final size.
-    ASSERT_TRUE(WaitUntil([&] { return m_pView->verticalScrollBar()->isVisible(); }));
-    QCoreApplication::processEvents();
     CGraphObj reference;
     ASSERT_EQ(reference.m_record.Load(QFile::encodeName(m_cfg).toStdString()), 0);
     CRecordRenderer::Options options;
@@ -344,6 +341,9 @@ TEST_F(ViewTest, RepaintShowsThePainterPictureAfterEachOperation)
             return !m_pDoc->IsRmsWorkPending();
         }));
         m_pView->viewport()->repaint();
+        // A scroll bar that came meanwhile narrowed the window: the renderer follows as the view did.
+        if (renderer.WidthPx() != m_pView->viewport()->width() || renderer.HeightPx() != m_pView->viewport()->height())
+            renderer.SetClientSize(m_pView->viewport()->width(), m_pView->viewport()->height());
         const QImage shown = m_pView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage expected = renderer.RenderImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), expected.size());
