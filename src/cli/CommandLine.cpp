@@ -6,7 +6,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: ondalis-cli info FILE.cfg\n"
+    "usage: ondalis-cli info FILE.cfg [FILE.cfg ...] [--jsonl]\n"
     "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
     "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
     "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
@@ -15,7 +15,13 @@ const char* const kUsage =
     "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n"
     "       ondalis-cli panes FILE.cfg [--cursor1 S] [--cursor2 S] [--primary] [--group-mode 0|1]\n"
     "       ondalis-cli trim FILE.cfg OUTBASE --from S --to S [--type ascii|binary]\n"
-    "       ondalis-cli export FILE.cfg OUT.csv [--from S --to S] [--primary]\n";
+    "       ondalis-cli export FILE.cfg OUT.csv [--from S --to S] [--primary]\n"
+    "       ondalis-cli export --out-dir DIR FILE.cfg [FILE.cfg ...] [--from S --to S] [--primary]\n"
+    "\n"
+    "info with several records or --jsonl, and export --out-dir, print one line of JSON per record, its\n"
+    "\"file\" first, then what info prints (export: \"out\" and \"rows\"), or \"error\" with a failed load's\n"
+    "\"code\". The exit status is the worst record's: the largest status the command would give it alone\n"
+    "(0 done, 1 failed load or write, 2 unreadable file or, for export, a name shared by several records).\n";
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // ondalis-cli: headless tools on the record core.
+#include "cli/BatchRunner.h"
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
 #include "cli/GenerateCommand.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,17 +44,37 @@ int LoadOrReport(CComtradeAssay& record, const std::string& path)
     return kExitFailedLoad;
 }
 
+struct InfoArgs {
+    std::vector<std::string> paths;
+    bool lines = false;
+};
+
+CBatchRunner::SOutcome InfoLine(const std::string& path)
+{
+    CComtradeAssay record;
+    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path))
+        return *failed;
+    return {0, CRecordReport::Info(record)};
+}
+
+int Info(const InfoArgs& args)
+{
+    if (args.paths.size() > 1 || args.lines)
+        return CBatchRunner(stdout).Run(args.paths, InfoLine);
+    CComtradeAssay record;
+    if (const int status = LoadOrReport(record, args.paths.front()); status >= 0)
+        return status;
+    Print(CRecordReport::Info(record));
+    return 0;
+}
+
 void AddInfoCommand(CCommandLine& line)
 {
-    auto path = std::make_shared<std::string>();
-    CLI::App* info = line.AddCommand("info", [path]() {
-        CComtradeAssay record;
-        if (const int status = LoadOrReport(record, *path); status >= 0)
-            return status;
-        Print(CRecordReport::Info(record));
-        return 0;
-    });
-    info->add_option("FILE.cfg", *path)->required();
+    auto args = std::make_shared<InfoArgs>();
+    CLI::App* info = line.AddCommand("info", [args]() { return Info(*args); });
+    info->add_option("FILE.cfg", args->paths)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    // JSON Lines for one record too, as xargs may hand the last call a single file.
+    info->add_flag("--jsonl", args->lines);
 }
 
 struct AnalyseArgs {

@@ -36,7 +36,7 @@ TEST(CommandLine, ExitStatusesAndOutputs)
     EXPECT_NE(analyse.out.find("\"code\": 5"), std::string::npos);
 
     const std::vector<std::string> usages = {
-        "", "bogus", "info", "info a b", "info " + dir.File("missing.cfg"), "info " + good + " --bogus",
+        "", "bogus", "info", "export a b c", "info " + dir.File("missing.cfg"), "info " + good + " --bogus",
         "analyse " + good, "analyse " + good + " --sample", "analyse " + good + " --sample -1",
         "analyse " + good + " --sample x", "analyse " + good + " --sample 3x", "analyse " + good + " --sample 0x1",
         "analyse " + good + " --sample 2147483648", "analyse " + good + " --sample 1 --bogus",

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CComtradeAssay;
+
+// One command of ondalis-cli run over several records. Each record is read, reported as one line of
+// compact JSON (JSON Lines) that starts with its "file", and freed before the next one is read, so a long
+// run holds one record at a time and its output can be read while it runs. The run's status is the worst
+// record's: the largest status the one-record command would have given.
+class CBatchRunner {
+public:
+    // What a command gives for one record: its status and the fields of its line after "file".
+    struct SOutcome {
+        int status = 0;
+        nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+    };
+    using RecordFn = std::function<SOutcome(const std::string& path)>;
+
+    explicit CBatchRunner(std::FILE* out) : m_pOut(out) {}
+
+    // Calls each on every path in order, writing its line before the next call; returns the worst status.
+    // A record whose function throws is reported with "error" and status 1, and the run goes on. A line
+    // that cannot be written ends the run with at least status 1.
+    int Run(const std::vector<std::string>& paths, const RecordFn& each) const;
+
+    // Loads path into record. Returns nothing when it loaded, else the record's outcome: "code" (the load's
+    // own code) and "error" (its message), with status 1, or 2 for a file that cannot be read.
+    static std::optional<SOutcome> Load(CComtradeAssay& record, const std::string& path);
+
+    // {"file": path, fields...} on one line with its line break; invalid UTF-8 becomes U+FFFD.
+    static std::string Line(const std::string& path, const nlohmann::ordered_json& fields);
+
+private:
+    static SOutcome Guarded(const RecordFn& each, const std::string& path);
+    bool Write(const std::string& line) const;
+
+    std::FILE* m_pOut;
+};
