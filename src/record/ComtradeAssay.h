@@ -11,6 +11,8 @@
 #include "platform/Point.h"
 #include "platform/Random.h"
 #include "record/ComtradeTime.h"
+#include "record/ConfigExtras.h"
+#include "record/RepairList.h"
 
 #include <atomic>
 #include <cstddef>
@@ -237,6 +239,27 @@ public:
     std::int64_t m_nDatLen = 0;
     std::vector<char> m_pHdrText;  // the header bytes followed by one zero byte; empty without a header
     int m_nHdrLen = 0;
+
+    // Tolerant reading (ComtradeAssayTolerant.cpp): for configurations the strict steps refuse, and
+    // for single-file records (.cff). The configuration is rewritten into the strict form and read by
+    // the same steps; every repair made on the way goes to repairs.
+    // The configuration is read but the samples are not, as the readers cannot do so yet: 4-byte data
+    // (BINARY32, FLOAT32), rates that change within the record, a .cff's data section (kept in
+    // m_pCffDat). The groups stay, without samples, so that the configuration can be seen.
+    static constexpr int kWideDataUnread = -5;
+    static constexpr int kRateChangesUnread = -6;
+    static constexpr int kCffDataUnread = -7;
+    // 0, a file-error code of the strict steps or readers, one of the three above, kCannotOpen or
+    // kOutOfMemory; the groups are deleted after anything else but success.
+    int LoadTolerant(const std::string& path, CRepairList& repairs);
+    // The strict parse steps over lines already split: 0 or the first step's code.
+    int ParseConfigLines(std::vector<std::string> lines);
+    static bool IsCffPath(const std::string& path);
+
+    // Set by LoadTolerant: what the strict fields cannot hold (every rate line, the data type, the
+    // revision, the 2013 lines), and a .cff's data section as bytes, for the data readers.
+    SConfigExtras m_configExtras;
+    std::vector<char> m_pCffDat;
 
 private:
     // The share of the progress bar given to reading; the rest is the analysis.

@@ -16,7 +16,12 @@ int CComtradeAssay::LoadConfig(CFile& cfg)
     m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
     if (m_nCfgLen == 0)
         return 1;
-    m_saLines = SplitConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size());
+    return ParseConfigLines(SplitConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size()));
+}
+
+int CComtradeAssay::ParseConfigLines(std::vector<std::string> lines)
+{
+    m_saLines = std::move(lines);
 
     using Step = int (CComtradeAssay::*)();
     static constexpr Step kSteps[] = {

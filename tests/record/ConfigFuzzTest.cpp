@@ -1,9 +1,12 @@
 // Deterministic random damage to valid configurations: every load ends with 0 or a known code.
+#include "record/CffFile.h"
 #include "record/ComtradeAssay.h"
+#include "record/TolerantConfig.h"
 #include "support/ConfigText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <map>
 #include <set>
@@ -117,4 +120,116 @@ TEST(ConfigFuzz, MutatedConfigurationsLoadOrFailWithAKnownCode)
     }
     // The mutations reach well into the file, not just its first lines.
     EXPECT_GE(seen.size(), 12u);
+}
+
+namespace {
+
+// The deviations the tolerant reading takes, put in at random: blanks around a field, a number in
+// exponent form, an empty field at the end, a lower-case type, a 2013 year, three-field status lines.
+std::string Loosen(std::string text, std::mt19937& rng)
+{
+    auto pick = [&](size_t n) { return n == 0 ? size_t{0} : std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    std::vector<std::string> lines = Split(text);
+    for (int r = 0, rounds = 1 + static_cast<int>(pick(6)); r < rounds; ++r) {
+        std::string& line = lines[pick(lines.size())];
+        switch (pick(5)) {
+        case 0: {  // blanks around a field
+            const size_t comma = line.find(',', pick(line.size() + 1));
+            line.insert(comma == std::string::npos ? line.size() : comma, pick(2) ? " " : "  ");
+            line.insert(0, " ");
+            break;
+        }
+        case 1: {  // the first number of the line with an exponent
+            const size_t digit = line.find_first_of("0123456789");
+            if (digit != std::string::npos)
+                line.insert(line.find_first_not_of("0123456789", digit) == std::string::npos ? line.size()
+                                                                                            : line.find_first_not_of("0123456789", digit),
+                            pick(2) ? "e0" : "E+00");
+            break;
+        }
+        case 2:
+            line += ",";
+            break;
+        case 3:
+            std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            break;
+        default: {  // a status line cut to three fields
+            std::vector<std::string> fields;
+            size_t start = 0;
+            for (size_t c; (c = line.find(',', start)) != std::string::npos; start = c + 1)
+                fields.push_back(line.substr(start, c - start));
+            fields.push_back(line.substr(start));
+            if (fields.size() == 5)
+                line = fields[0] + "," + fields[1] + "," + fields[4];
+            break;
+        }
+        }
+    }
+    return Join(lines);
+}
+
+bool IsPlainText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); });
+}
+
+}  // namespace
+
+TEST(ConfigFuzz, TolerantReadingOfMutatedConfigurationsEndsWithAKnownCode)
+{
+    std::vector<std::string> revisions = {"1999", "1991", "2013", "2000", ""};
+    std::mt19937 rng(20270105);
+    std::map<int, int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<std::string> lines = SampleConfigLines();
+        const std::string& rev = revisions[static_cast<size_t>(i) % revisions.size()];
+        lines[0] = rev.empty() ? "Station A,Dev1" : "Station A,Dev1," + rev;
+        if (rev == "2013")
+            lines.insert(lines.end(), {"-5h30,x", "B,3"});
+        std::string text = JoinLines(lines);
+        text = i % 3 == 0 ? Loosen(text, rng) : Mutate(i % 3 == 1 ? Loosen(text, rng) : text, rng);
+        CTolerantConfig config;
+        config.Read(text.data(), text.size());
+        // One rewritten line at most for every line of the text, and a bounded number of repairs.
+        const size_t textLines = Split(text).size();
+        ASSERT_LE(config.Lines().size(), textLines) << text;
+        ASSERT_LE(config.Repairs().Count(), 4 * (textLines + static_cast<size_t>(std::count(text.begin(), text.end(), ','))) + 2) << text;
+        CComtradeAssay record;
+        const int code = record.ParseConfigLines(config.Lines());
+        ASSERT_TRUE(kKnownCodes.count(code)) << "code " << code << " for:\n" << text;
+        // What the strict reading takes, the tolerant one takes too (bytes it would drop aside).
+        if (IsPlainText(text)) {
+            CComtradeAssay strict;
+            if (LoadConfigText(strict, text) == 0) {
+                ASSERT_EQ(code, 0) << text;
+            }
+        }
+        ++seen[code];
+    }
+    EXPECT_GE(seen.size(), 12u);
+    EXPECT_GT(seen[0], 300);
+}
+
+TEST(ConfigFuzz, MutatedSingleFilesSplitWithinTheirBytes)
+{
+    std::mt19937 rng(20270106);
+    const std::vector<std::string> datLines = {"DAT ASCII", "DAT BINARY: 40", "DAT BINARY: 999999999999", "DAT FLOAT32: 8",
+                                               "DAT BINARY base64", "DAT BINARY: x"};
+    for (int i = 0; i < 2000; ++i) {
+        const std::string dat = datLines[static_cast<size_t>(i) % datLines.size()];
+        std::string text = "--- file type: CFG ---\n" + JoinLines(SampleConfigLines()) + "--- file type: HDR ---\nheader\n" +
+                           "--- file type: " + dat + " ---\n" + "AQIDBAUGBwgJCgsMDQ4PEBESExQVFhcYGRobHB0eHyAhIiMkJSYnKA==\n";
+        text = Mutate(text, rng);
+        CCffFile cff;
+        const bool split = cff.Split(text.data(), text.size());
+        ASSERT_LE(cff.Cfg().size() + cff.Hdr().size() + cff.Inf().size(), text.size()) << text;
+        ASSERT_LE(cff.Dat().size(), text.size()) << text;
+        if (!split)
+            continue;
+        CTolerantConfig config;
+        config.Read(cff.Cfg().data(), cff.Cfg().size(), cff.CfgFirstLine());
+        CComtradeAssay record;
+        const int code = record.ParseConfigLines(config.Lines());
+        ASSERT_TRUE(kKnownCodes.count(code)) << "code " << code << " for:\n" << text;
+    }
 }

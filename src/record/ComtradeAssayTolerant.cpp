@@ -1,0 +1,119 @@
+// The tolerant reading: configurations the strict steps refuse, and single-file records.
+#include "record/ComtradeAssay.h"
+
+#include "record/CffFile.h"
+#include "record/TolerantConfig.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+bool IsConfigOnlyCode(int code)
+{
+    return code == CComtradeAssay::kWideDataUnread || code == CComtradeAssay::kRateChangesUnread ||
+           code == CComtradeAssay::kCffDataUnread;
+}
+
+// A header section kept as the header file would be: whole lines within the limit, then the note.
+void KeepHeader(CComtradeAssay& record, const std::string& text)
+{
+    std::vector<char> bytes(text.begin(), text.end());
+    if (bytes.size() > CComtradeAssay::kMaxHeaderBytes) {
+        const auto kept = bytes.begin() + static_cast<std::ptrdiff_t>(CComtradeAssay::kMaxHeaderBytes);
+        const auto lastBreak = std::find(std::make_reverse_iterator(kept), bytes.rend(), '\n');
+        bytes.erase(lastBreak == bytes.rend() ? kept : lastBreak.base(), bytes.end());
+        if (!bytes.empty() && bytes.back() != '\n')
+            bytes.push_back('\n');
+        const char* note = CComtradeAssay::kHeaderCutNote;
+        bytes.insert(bytes.end(), note, note + std::strlen(note));
+    }
+    record.m_nHdrLen = static_cast<int>(bytes.size());
+    bytes.push_back('\0');
+    record.m_pHdrText = std::move(bytes);
+}
+
+// What the readers cannot take yet, in the order the data side is to learn them.
+int UnreadDataCode(const SConfigExtras& extras, bool singleFile)
+{
+    if (extras.dataType == EDataType::Binary32 || extras.dataType == EDataType::Float32)
+        return CComtradeAssay::kWideDataUnread;
+    if (extras.HasRateChanges())
+        return CComtradeAssay::kRateChangesUnread;
+    return singleFile ? CComtradeAssay::kCffDataUnread : 0;
+}
+
+}  // namespace
+
+bool CComtradeAssay::IsCffPath(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".cff";
+}
+
+int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
+{
+    repairs.Clear();
+    CFile file;
+    if (!file.Open(path))
+        return kCannotOpen;
+    Reset();
+    m_configExtras = SConfigExtras{};
+    m_pCffDat.clear();
+    m_pCffDat.shrink_to_fit();
+    m_strFileName = file.GetFileName();
+    const bool singleFile = IsCffPath(path);
+    int code = 0;
+    try {
+        std::vector<char> bytes;
+        if (file.GetLength() == 0 || (!singleFile && file.GetLength() > kMaxConfigBytes) || !file.ReadAll(bytes) || bytes.empty())
+            return 1;
+        CCffFile cff;
+        long long firstLine = 1;
+        if (singleFile && cff.Split(bytes.data(), bytes.size())) {
+            repairs.Append(cff.Repairs());
+            if (cff.Cfg().size() > static_cast<std::size_t>(kMaxConfigBytes))
+                return 1;
+            m_pCfgBuf.assign(cff.Cfg().begin(), cff.Cfg().end());
+            firstLine = cff.CfgFirstLine();
+        } else {
+            m_pCfgBuf = std::move(bytes);
+        }
+        m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
+
+        CTolerantConfig config;
+        config.Read(m_pCfgBuf.data(), m_pCfgBuf.size(), firstLine);
+        repairs.Append(config.Repairs());
+        m_configExtras = config.Extras();
+        code = ParseConfigLines(config.Lines());
+        if (code == 0) {
+            if (singleFile && cff.HasHdr())
+                KeepHeader(*this, cff.Hdr());
+            else if (!singleFile)
+                ReadHeaderFile(file);
+            if (singleFile && (!cff.HasDat() || !cff.IsDatReadable() || cff.Dat().empty()))
+                code = 28;  // no data, as without a data file
+            else if ((code = UnreadDataCode(m_configExtras, singleFile)) != 0)
+                m_pCffDat = cff.Dat();
+            else {
+                OpenDataFile(file);
+                code = ReadData();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    } catch (const std::length_error&) {
+        code = kOutOfMemory;
+    }
+    repairs.SortByLine();
+    if (code == kOutOfMemory)
+        Reset();
+    if (code != 0 && !IsConfigOnlyCode(code))
+        DeleteGroups();
+    return code;
+}
