@@ -36,3 +36,17 @@ CBenchRecords CBenchRecords::Make(const std::string& folder)
     r.dfrAscii = Ensure(folder, "dfr-ascii", 64, 64, 10000, 50, 20, false);
     return r;
 }
+
+std::string CBenchRecords::MakeSixteenBySixteen(const std::string& folder, int seconds)
+{
+    std::filesystem::create_directories(folder);
+    const std::string name = "a16d16-" + std::to_string(seconds) + "s";
+    return Ensure(folder, name.c_str(), 16, 16, 10000, 50, seconds, true);
+}
+
+std::string CBenchRecords::MakeSixteenBySixteenAscii(const std::string& folder, int seconds)
+{
+    std::filesystem::create_directories(folder);
+    const std::string name = "a16d16-" + std::to_string(seconds) + "s-ascii";
+    return Ensure(folder, name.c_str(), 16, 16, 10000, 50, seconds, false);
+}

@@ -2,12 +2,14 @@
 
 #include "diagram/Obj.h"
 #include "model/AnalogValue.h"
+#include "model/MinMaxPyramid.h"
 #include "model/RmsBlockCache.h"
 #include "model/SampleArray.h"
 #include "platform/Array.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,9 +57,21 @@ public:
 
     // Samples, as read.
     void ReserveSamples(size_t n) { m_arrRaw.Reserve(n); }
-    void AddSample(int raw) { m_arrRaw.Add(raw); }
-    std::int16_t* ResizeNarrowSamples(size_t n) { return m_arrRaw.ResizeNarrow(n); }
-    std::int32_t* ResizeWideSamples(size_t n) { return m_arrRaw.ResizeWide(n); }
+    void AddSample(int raw)
+    {
+        m_arrRaw.Add(raw);
+        ForgetPyramid();
+    }
+    std::int16_t* ResizeNarrowSamples(size_t n)
+    {
+        ForgetPyramid();
+        return m_arrRaw.ResizeNarrow(n);
+    }
+    std::int32_t* ResizeWideSamples(size_t n)
+    {
+        ForgetPyramid();
+        return m_arrRaw.ResizeWide(n);
+    }
     int GetValueCount() const override { return m_arrRaw.GetSize(); }
     int GetRaw(int i) const { return m_arrRaw[i]; }
     const CSampleArray<std::int16_t>& GetRawArray() const { return m_arrRaw; }
@@ -148,6 +162,29 @@ private:
     // Positions of the smallest and the largest sample in [first, end).
     std::pair<int, int> ExtremePositions(int first, int end) const;
     std::pair<int, int> RmsExtremes(int first, int end) const;
+    // Positions of the first smallest and the first largest raw sample in [first, end), from the pyramid.
+    std::pair<int, int> RawExtremes(int first, int end) const;
+    // The first smallest and the first largest raw sample in [first, end), each with a position that
+    // stands for it as well as precise(begin, end) asks of the block of positions it lies in.
+    struct RawMarks {
+        int lowAt;
+        int low;
+        int highAt;
+        int high;
+    };
+    RawMarks LocateRawExtremes(int first, int end, const std::function<bool(size_t, size_t)>& precise) const;
+    // Asks ahead for what LocateRawExtremes(first, end) will read first.
+    void PrefetchRawColumn(int first, int end) const;
+    // The instantaneous trace's y for a raw value.
+    int RawTraceY(int raw, int baseline, int halfHeight, double F) const;
+    // Every writer of the samples calls it, so that no drawing reads a stale pyramid.
+    void ForgetPyramid()
+    {
+        if (m_narrowPyramid.IsBuilt())
+            m_narrowPyramid.Clear();
+        if (m_widePyramid.IsBuilt())
+            m_widePyramid.Clear();
+    }
     // The row's closing texts, drawn after its trace or in place of it.
     void FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const;
     // In place of an RMS trace whose values are not ready: a light ellipsis in the plot.
@@ -167,4 +204,8 @@ private:
     bool m_bWindowFromRaw = false;
     CArray<int> m_arrWindow;  // made by the first push only
     mutable std::vector<CPoint> m_arrTracePoints;  // the trace's envelope, kept between repaints
+    // The extremes of the raw samples by blocks, over whichever form holds them: built by the first
+    // drawing that needs it, forgotten whenever the samples change.
+    mutable CMinMaxPyramid<std::int16_t> m_narrowPyramid;
+    mutable CMinMaxPyramid<std::int32_t> m_widePyramid;
 };

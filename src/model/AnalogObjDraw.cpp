@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -138,45 +139,103 @@ std::pair<int, int> FirstExtremes(const T* v, int first, int end)
     return {lowAt, highAt};
 }
 
+// A column of a few samples is read whole: no pyramid is worth building for a view zoomed in.
+constexpr int kFewSamples = 64;
+
+// The first position p of [lo, hi) where beyond(p) holds, else hi, for beyond false and then true along
+// the range: galloping out from the guess, so that a guess near the answer costs a few evaluations
+// and a far one twice a binary search.
+template <typename Beyond>
+int FirstBeyond(int lo, int hi, int guess, Beyond beyond)
+{
+    guess = std::clamp(guess, lo, hi);
+    if (guess < hi && !beyond(guess)) {
+        lo = guess + 1;
+        for (int step = 1; lo < hi; step *= 2) {
+            const int probe = std::min(hi, lo + step) - 1;
+            if (beyond(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = guess;
+        for (int step = 1; lo < hi; step *= 2) {
+            const int probe = std::max(lo, hi - step);
+            if (!beyond(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (beyond(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 }  // namespace
 
 std::pair<int, int> CAnalogObj::RmsExtremes(int first, int end) const
 {
-    // Block by block; an earlier block keeps its extreme when a later one only equals it.
-    std::pair<int, int> at {first, first};
-    float low = 0.0f;
-    float high = 0.0f;
-    m_rmsBlocks.ForEachPiece(first, end, [&](const float* values, int begin, int from, int to) {
-        const auto [l, h] = FirstExtremes(values, from - begin, to - begin);
-        if (from == first || values[l] < low) {
-            low = values[l];
-            at.first = begin + l;
-        }
-        if (from == first || values[h] > high) {
-            high = values[h];
-            at.second = begin + h;
-        }
-    });
-    return at;
+    return m_rmsBlocks.FirstExtremes(first, end);
 }
 
 std::pair<int, int> CAnalogObj::ExtremePositions(int first, int end) const
 {
     if (!m_bInstantaneous && HasAnalysis())
         return RmsExtremes(first, end);
-    if (m_arrRaw.IsWide())
-        return FirstExtremes(m_arrRaw.WideData(), first, end);
-    return FirstExtremes(m_arrRaw.NarrowData(), first, end);
+    return RawExtremes(first, end);
+}
+
+std::pair<int, int> CAnalogObj::RawExtremes(int first, int end) const
+{
+    if (end - first <= kFewSamples) {
+        return m_arrRaw.IsWide() ? FirstExtremes(m_arrRaw.WideData(), first, end)
+                                 : FirstExtremes(m_arrRaw.NarrowData(), first, end);
+    }
+    const RawMarks at = LocateRawExtremes(first, end, [](size_t begin, size_t stop) { return stop - begin == 1; });
+    return {at.lowAt, at.highAt};
+}
+
+CAnalogObj::RawMarks CAnalogObj::LocateRawExtremes(int first, int end, const std::function<bool(size_t, size_t)>& precise) const
+{
+    const size_t n = static_cast<size_t>(m_arrRaw.GetSize());
+    auto locate = [&](auto& pyramid, const auto* values) {
+        if (!pyramid.IsBuilt() || pyramid.GetSize() != n)
+            pyramid.Build(values, n);
+        const auto at = pyramid.LocateFirstExtremes(values, static_cast<size_t>(first), static_cast<size_t>(end), precise);
+        return RawMarks {static_cast<int>(at.lowBegin), at.low, static_cast<int>(at.highBegin), at.high};
+    };
+    return m_arrRaw.IsWide() ? locate(m_widePyramid, m_arrRaw.WideData()) : locate(m_narrowPyramid, m_arrRaw.NarrowData());
+}
+
+void CAnalogObj::PrefetchRawColumn(int first, int end) const
+{
+    if (m_arrRaw.IsWide() && m_widePyramid.IsBuilt())
+        m_widePyramid.Prefetch(m_arrRaw.WideData(), static_cast<size_t>(first), static_cast<size_t>(end));
+    else if (!m_arrRaw.IsWide() && m_narrowPyramid.IsBuilt())
+        m_narrowPyramid.Prefetch(m_arrRaw.NarrowData(), static_cast<size_t>(first), static_cast<size_t>(end));
+}
+
+int CAnalogObj::RawTraceY(int raw, int baseline, int halfHeight, double F) const
+{
+    if (F == 0)
+        return baseline;
+    const double r = m_dA < 0 ? -static_cast<double>(raw) : raw;
+    return TruncToInt(baseline - halfHeight * (r / F));
 }
 
 int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F) const
 {
-    if (m_bInstantaneous) {
-        if (F == 0)
-            return baseline;
-        const double r = m_dA < 0 ? -static_cast<double>(GetRaw(i)) : GetRaw(i);
-        return TruncToInt(baseline - halfHeight * (r / F));
-    }
+    if (m_bInstantaneous)
+        return RawTraceY(GetRaw(i), baseline, halfHeight, F);
     if (F == 0)
         return baseline;
     const double v = static_cast<double>(TruncToInt64(GetRmsWindow(i) / (m_dA * 0.01)));
@@ -218,8 +277,8 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         const int half = (plot.bottom - plot.top) / 2;
         const int height = plot.bottom - plot.top;
         const double width = static_cast<double>(plot.right - plot.left);
-        const std::int64_t* samples = m_pTimeline->SampleData();
-        auto xAt = [&](int i) { return TruncToInt(static_cast<double>(samples[i]) / n * width + plot.left); };
+        const CSampleTimeline& timeline = *m_pTimeline;
+        auto xAt = [&](int i) { return TruncToInt(static_cast<double>(timeline.GetSample(i)) / n * width + plot.left); };
 
         // Only the records whose segments can reach the clip box, when the sample numbers run in order.
         int first = 0;
@@ -279,24 +338,35 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
             // raw value (and in the window RMS), so the extremes of the trace are those of the samples.
             auto column = [&](int i) { return DeviceColumn(xAt(i), dpi, origin); };
             const bool sorted = m_pTimeline->IsSorted();
+            auto add = [&](int k, int y) {
+                const CPoint p {xAt(k), y};
+                envelope.Add(p, DeviceColumn(p.x, dpi, origin));
+            };
+            const std::function<bool(size_t, size_t)> sameX = [&](size_t begin, size_t stop) {
+                return xAt(static_cast<int>(begin)) == xAt(static_cast<int>(stop - 1));
+            };
+            int perColumn = 1;  // the last column's count of records: the next one's is close to it
             for (int i = first; i < last;) {
                 int end = i + 1;
                 if (sorted) {
                     const int c = column(i);
-                    int lo = i + 1, hi = last;
-                    while (lo < hi) {
-                        const int mid = lo + (hi - lo) / 2;
-                        if (column(mid) <= c)
-                            lo = mid + 1;
-                        else
-                            hi = mid;
-                    }
-                    end = lo;
+                    end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
+                    perColumn = end - i;
                 }
-                const auto [low, high] = ExtremePositions(i, end);
-                for (const int k : {i, std::min(low, high), std::max(low, high), end - 1}) {
-                    const CPoint p {xAt(k), TraceY(k, baseline, half, height, F)};
-                    envelope.Add(p, DeviceColumn(p.x, dpi, origin));
+                if (m_bInstantaneous && end - i > kFewSamples) {
+                    // An extreme's point needs only its value and its x: the pyramid stops at a block
+                    // of records that share one x, short of the record itself.
+                    PrefetchRawColumn(end, std::min(last, end + perColumn));  // the next column, likely as wide
+                    const RawMarks m = LocateRawExtremes(i, end, sameX);
+                    const bool lowFirst = m.lowAt <= m.highAt;
+                    add(i, TraceY(i, baseline, half, height, F));
+                    add(lowFirst ? m.lowAt : m.highAt, RawTraceY(lowFirst ? m.low : m.high, baseline, half, F));
+                    add(lowFirst ? m.highAt : m.lowAt, RawTraceY(lowFirst ? m.high : m.low, baseline, half, F));
+                    add(end - 1, TraceY(end - 1, baseline, half, height, F));
+                } else {
+                    const auto [low, high] = ExtremePositions(i, end);
+                    for (const int k : {i, std::min(low, high), std::max(low, high), end - 1})
+                        add(k, TraceY(k, baseline, half, height, F));
                 }
                 i = end;
             }

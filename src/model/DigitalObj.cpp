@@ -6,6 +6,9 @@
 #include "platform/NumberText.h"
 #include "diagram/ViewSettings.h"
 
+#include <algorithm>
+#include <vector>
+
 CDigitalObj::CDigitalObj()
 {
     m_strGroupName = "Digital Status";
@@ -52,18 +55,44 @@ void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo
     double runningX = m_rcLabel.right;
     int previous = 0;
     int run = 0;
-    // A run of 0 is a line at mid-height, any other state a bar as wide as its share of the samples.
+    // The plain drawing draws every run; the fast one leaves out those wholly outside the clip box.
+    const CRect clip = dc.GetClipBox();
+    const int margin = 20;  // two pixels at the widest device resolution used for drawing rows
+    const bool everyRun = view.m_bEverySample;
+    // A run of 0 is a line at mid-height, any other state a bar as wide as its share of the samples. The
+    // ends are summed run after run, as they always were, so that every edge lands where it did.
     auto drawRun = [&](bool line) {
         runningX += static_cast<double>(run) / total * width;
         const int x = TruncToInt(runningX);
-        if (line) {
-            dc.MoveTo(segmentX, yMid);
-            dc.LineTo(x, yMid);
-        } else {
-            dc.Rectangle({segmentX, plot.top - 5, x, plot.bottom + 5});
+        const bool reaches = std::max(segmentX, x) >= clip.left - margin && std::min(segmentX, x) <= clip.right + margin;
+        if (everyRun || reaches) {
+            if (line) {
+                dc.MoveTo(segmentX, yMid);
+                dc.LineTo(x, yMid);
+            } else {
+                dc.Rectangle({segmentX, plot.top - 5, x, plot.bottom + 5});
+            }
         }
         segmentX = x;
     };
+    const std::vector<int>* changes = everyRun ? nullptr : StateChanges();
+    if (changes != nullptr) {
+        // From change to change; past the clip box's right edge every later run lies further right.
+        int runStart = 0;
+        for (size_t k = 0; k < changes->size(); ++k) {
+            if (k > 0 && segmentX > clip.right + margin)
+                return;
+            const int at = (*changes)[k];
+            run = at - runStart;
+            const int state = GetState(at);
+            drawRun(state != 0);
+            previous = state;
+            runStart = at;
+        }
+        run = total - runStart;
+        drawRun(previous == 0);
+        return;
+    }
     for (int i = 0; i < total; ++i) {
         const int state = GetState(i);
         if (state == previous) {
@@ -75,4 +104,31 @@ void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo
         run = 1;
     }
     drawRun(previous == 0);
+}
+
+const std::vector<int>* CDigitalObj::StateChanges() const
+{
+    const int total = GetValueCount();
+    if (m_nChangesOf == total)
+        return m_bChangesDense ? nullptr : &m_arrChanges;
+    // Four bytes per change: past one change in 16 states the plain loop is used instead.
+    const size_t most = std::max<size_t>(static_cast<size_t>(total) / 16, 1024);
+    m_arrChanges.clear();
+    m_bChangesDense = false;
+    int previous = 0;
+    for (int i = 0; i < total; ++i) {
+        const int state = GetState(i);
+        if (state == previous)
+            continue;
+        if (m_arrChanges.size() == most) {
+            m_bChangesDense = true;
+            m_arrChanges.clear();
+            m_arrChanges.shrink_to_fit();
+            break;
+        }
+        m_arrChanges.push_back(i);
+        previous = state;
+    }
+    m_nChangesOf = total;
+    return m_bChangesDense ? nullptr : &m_arrChanges;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "diagram/Obj.h"
-#include "model/SampleArray.h"
+#include "model/StateArray.h"
 
 #include <cstdint>
+#include <vector>
 
 // One status channel, drawn as a flat line while its state is 0 and a bar while it is not.
 class CDigitalObj : public CObj {
@@ -25,14 +26,27 @@ public:
 
     void ReserveStates(size_t n) { m_arrState.Reserve(n); }
     void AddState(int state) { m_arrState.Add(state); }
-    std::int8_t* ResizeStates(size_t n) { return m_arrState.ResizeNarrow(n); }
+    // Room for n states written in place: bits while they are 0 or 1, else bytes or 32-bit values.
+    std::uint64_t* ResizeStateBits(size_t n) { return ForgetChanges(), m_arrState.ResizeBits(n); }
+    std::int8_t* ResizeNarrowStates(size_t n) { return ForgetChanges(), m_arrState.ResizeNarrow(n); }
+    std::int32_t* ResizeWideStates(size_t n) { return ForgetChanges(), m_arrState.ResizeWide(n); }
     int GetState(int i) const { return m_arrState[i]; }
     int GetValueCount() const override { return m_arrState.GetSize(); }
+    const CStateArray& GetStateArray() const { return m_arrState; }
 
 public:
     int m_nNormalState = 0;
 
 private:
+    // The positions where the state differs from the one before (0 before the first), so that a repaint
+    // steps from run to run; null when the states change so often that the list would outweigh them.
+    const std::vector<int>* StateChanges() const;
+    // Writing in place keeps the count, so the writers forget the list; adding states changes the count.
+    void ForgetChanges() { m_nChangesOf = -1; }
+
     int m_nLastCursor = 0;
-    CSampleArray<std::int8_t> m_arrState;
+    CStateArray m_arrState;
+    mutable std::vector<int> m_arrChanges;
+    mutable int m_nChangesOf = -1;  // the count of states the list was made for
+    mutable bool m_bChangesDense = false;
 };

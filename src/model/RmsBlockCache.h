@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/MinMaxPyramid.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The window RMS series of a channel in blocks, each computed when a drawing first needs it and kept
@@ -23,21 +26,16 @@ public:
     bool HasRequests() const { return !m_arrRequests.empty(); }
     // The noted blocks, each once, in ascending order; the notes are cleared.
     std::vector<int> TakeRequests();
-    // The pieces of [first, end) block by block, when every block is kept: fn(values, begin, from, to)
-    // with values[p - begin] the sum of squares of position p, for p in [from, to).
-    template <class Fn>
-    void ForEachPiece(int first, int end, Fn&& fn) const
-    {
-        for (int p = first; p < end;) {
-            const int block = BlockOf(p);
-            const int stop = std::min(end, BlockBegin(block + 1));
-            fn(Find(block)->data(), BlockBegin(block), p, stop);
-            p = stop;
-        }
-    }
+    // The positions of the first smallest and the first largest sum of squares in [first, end), when
+    // every block of it is kept: each block's pyramid reads a few entries, never every sample.
+    std::pair<int, int> FirstExtremes(int first, int end) const;
     std::size_t KeptBlocks() const;
 
 private:
-    std::vector<std::unique_ptr<const std::vector<float>>> m_arrBlocks;
+    struct Block {
+        std::vector<float> values;
+        CMinMaxPyramid<float> pyramid;
+    };
+    std::vector<std::unique_ptr<const Block>> m_arrBlocks;
     mutable std::vector<int> m_arrRequests;
 };

@@ -2,14 +2,42 @@
 
 #include "platform/InvalidArgException.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // Integer samples kept in a narrow type until a value does not fit, then in 32 bits: most records
 // hold 16-bit analog values and 0/1 states, and large records must fit in memory.
 template <typename Narrow>
 class CSampleArray {
+    // Values made room for are left uninitialised: a reader writes every one of them, on several threads,
+    // and zeroing them first would cost a pass over the memory on one thread.
+    template <typename T>
+    struct UninitAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UninitAllocator<U>;
+        };
+        UninitAllocator() = default;
+        template <typename U>
+        UninitAllocator(const UninitAllocator<U>&) noexcept
+        {}
+        template <typename U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
 public:
     void Reserve(size_t n)
     {
@@ -35,7 +63,8 @@ public:
         else
             m_arrNarrow.push_back(static_cast<Narrow>(value));
     }
-    // Room for n values written in place (the narrow or the 32-bit form), replacing what was held.
+    // Room for n values written in place (the narrow or the 32-bit form), replacing what was held; the
+    // caller writes every one.
     Narrow* ResizeNarrow(size_t n)
     {
         Clear();
@@ -70,6 +99,10 @@ public:
     bool IsWide() const { return m_bWide; }
     const Narrow* NarrowData() const { return m_arrNarrow.data(); }
     const std::int32_t* WideData() const { return m_arrWide.data(); }
+    std::size_t CapacityBytes() const
+    {
+        return m_arrNarrow.capacity() * sizeof(Narrow) + m_arrWide.capacity() * sizeof(std::int32_t);
+    }
 
 private:
     void Widen()
@@ -81,7 +114,7 @@ private:
         m_bWide = true;
     }
 
-    std::vector<Narrow> m_arrNarrow;
-    std::vector<std::int32_t> m_arrWide;
+    std::vector<Narrow, UninitAllocator<Narrow>> m_arrNarrow;
+    std::vector<std::int32_t, UninitAllocator<std::int32_t>> m_arrWide;
     bool m_bWide = false;
 };

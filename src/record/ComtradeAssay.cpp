@@ -43,6 +43,10 @@ void CComtradeAssay::Reset()
     m_nHdrLen = 0;
     m_timeline.Clear();
     m_bMaxRmsReady = false;
+    // What a tolerant reading kept aside belongs to that reading only.
+    m_configExtras = SConfigExtras();
+    m_pCffDat.clear();
+    m_pCffDat.shrink_to_fit();
 }
 
 void CComtradeAssay::DeleteGroups()

@@ -23,6 +23,7 @@
 
 class CAnalogObj;
 class CDigitalObj;
+class CMappedFile;
 class CObj;
 class CObjectEx;
 
@@ -63,6 +64,13 @@ public:
     int ReadData();
     int ReadAsciiData();
     int ReadBinaryData();
+    // The readers on the data bytes, wherever they are held; pages, when given, are the mapping the
+    // bytes lie in, whose pages are given back as they are decoded.
+    int DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
+    int DecodeBinaryData(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
+    // The bytes of data decoded per task (0: the readers' own choice); small values split even a small
+    // file into many tasks.
+    void SetReadChunkBytes(std::size_t bytes) { m_nReadChunkBytes = bytes; }
     void DeleteGroups();
     // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen or kOutOfMemory;
     // the groups are deleted after anything but success.
@@ -235,8 +243,9 @@ public:
     CFile m_fileHdr;
     std::vector<char> m_pCfgBuf;
     int m_nCfgLen = 0;
+    // Data bytes kept in memory: none after a load, which decodes the data file from a mapping.
     std::vector<char> m_pDatBuf;
-    std::int64_t m_nDatLen = 0;
+    std::int64_t m_nDatLen = 0;  // the length of the data last decoded
     std::vector<char> m_pHdrText;  // the header bytes followed by one zero byte; empty without a header
     int m_nHdrLen = 0;
 
@@ -279,7 +288,8 @@ private:
 
     // Line n counted from 1, or null when the file has no such line.
     const std::string* Line(long long n) const;
-    bool ReadWholeDataFile();
+    // Maps the data file: 0, or 28 when it cannot be read; throws bad_alloc when it does not fit.
+    int MapDataFile(CMappedFile& mapping) const;
     bool ReportProgress(double fraction);
     ChannelMap MapChannels();
     void ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const;
@@ -288,6 +298,7 @@ private:
     bool HasAnalysedChannel() const;
 
     CSampleTimeline m_timeline;
+    std::size_t m_nReadChunkBytes = 0;
     bool m_bDeferMaxRms = false;
     bool m_bMaxRmsReady = true;  // false from a load's start until the values are in
     bool m_bRmsInPaint = true;

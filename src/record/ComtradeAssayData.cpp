@@ -6,6 +6,7 @@
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 #include "model/HarmonicTables.h"
+#include "platform/MappedFile.h"
 #include "platform/ParallelRunner.h"
 #include "record/CompanionFile.h"
 
@@ -14,20 +15,34 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 
 namespace {
 
 constexpr std::int64_t kMaxSampleNumber = 9999999999LL;
-constexpr int kProgressEvery = 8192;  // records between progress reports
+// Work is split so that one piece takes a millisecond or so: cancel stays prompt, progress smooth, and
+// the file's pages resident at once (a piece per thread) few.
+constexpr std::size_t kAsciiChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kBinaryChunkBytes = std::size_t{512} << 10;
+// A fault maps the pages around it too, some of them in the neighbouring chunks: each chunk gives back
+// that much more on either side (a neighbour still at work there only reads them in again).
+constexpr std::size_t kReleaseSlack = std::size_t{256} << 10;
+// Below this a file's pages are few enough to stay: giving pages back costs every core a TLB flush.
+constexpr std::size_t kReleaseFrom = std::size_t{32} << 20;
+// Of the ASCII reading, the share of counting the records before they are parsed.
+constexpr double kCountShare = 0.15;
+
+using Piece = CSampleTimeline::Piece;
 
 bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The C library's 64-bit conversion on [p, end): leading white space and a sign, digits up to the first
-// other character, saturating.
-std::int64_t LeadingInt64(const char* p, const char* end)
+// The C library's 64-bit conversion of the field at p, which ends at the first comma before end: leading
+// white space and a sign, digits up to the first other character, saturating. *next is the field's comma,
+// or null when it is the line's last field.
+std::int64_t LeadingInt64(const char* p, const char* end, const char** next)
 {
     while (p < end && IsCSpace(*p))
         ++p;
@@ -38,6 +53,10 @@ std::int64_t LeadingInt64(const char* p, const char* end)
     }
     std::uint64_t v = 0;
     bool overflow = false;
+    // Up to 18 digits cannot overflow; only longer numbers pay for the check.
+    const char* plain = p + std::min<std::ptrdiff_t>(end - p, 18);
+    for (; p < plain && *p >= '0' && *p <= '9'; ++p)
+        v = v * 10 + static_cast<unsigned>(*p - '0');
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         const unsigned d = static_cast<unsigned>(*p - '0');
         if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
@@ -45,6 +64,8 @@ std::int64_t LeadingInt64(const char* p, const char* end)
         else
             v = v * 10 + d;
     }
+    // White space, signs and digits are never commas, so the field's comma is at p or after it.
+    *next = p < end && *p == ',' ? p : static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (negative) {
         if (overflow || v > kMax + 1)
@@ -60,6 +81,183 @@ std::int64_t LeadingInt64(const char* p, const char* end)
 int Low32(std::int64_t v)
 {
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// Calls fn(line, lineEnd) for every line of [begin, end) that carries a record, until fn returns false;
+// end follows a line feed. A line with a carriage return loses its last character; empty lines carry none.
+template <class Fn>
+void ForEachRecordLine(const char* begin, const char* end, Fn&& fn)
+{
+    for (const char *line = begin, *nl; line < end; line = nl + 1) {
+        nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (nl == nullptr)
+            return;
+        const char* lineEnd = nl;
+        if (std::memchr(line, '\r', static_cast<std::size_t>(lineEnd - line)) != nullptr)
+            --lineEnd;
+        if (lineEnd != line && !fn(line, lineEnd))
+            return;
+    }
+}
+
+// Gives back the pages of [from, to) of the data once decoded (nothing when they are not mapped).
+void ReleaseDecoded(const CMappedFile* pages, std::size_t from, std::size_t to)
+{
+    if (pages != nullptr && pages->Size() >= kReleaseFrom)
+        pages->Release(from > kReleaseSlack ? from - kReleaseSlack : 0, to - from + 2 * kReleaseSlack);
+}
+
+// The end of the last line feed in [0, size), or 0: text after it is not read. Searched in windows from
+// the end, each given back once searched, so that a file without line feeds is not made resident whole.
+std::size_t EndOfLastLine(const char* data, std::size_t size, const CMappedFile* pages)
+{
+    constexpr std::size_t kWindow = std::size_t{1} << 20;
+    for (std::size_t high = size; high > 0;) {
+        const std::size_t low = high > kWindow ? high - kWindow : 0;
+        const void* feed = ::memrchr(data + low, '\n', high - low);
+        ReleaseDecoded(pages, low, high);
+        if (feed != nullptr)
+            return static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+        high = low;
+    }
+    return 0;
+}
+
+// The first position from pos on where a line starts (the start of the bytes or just after a line
+// feed), or end; end follows a line feed.
+std::size_t LineStartFrom(const char* data, std::size_t end, std::size_t pos)
+{
+    if (pos == 0 || pos >= end)
+        return std::min(pos, end);
+    const void* feed = std::memchr(data + pos - 1, '\n', end - (pos - 1));
+    return feed == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+}
+
+// Parses one record line into values[0, needed): 0, or the line's code.
+int ParseRecordLine(const char* line, const char* lineEnd, std::size_t needed, std::int64_t* values)
+{
+    std::size_t fields = 0;
+    for (const char* p = line; fields < needed;) {
+        const char* comma = nullptr;
+        values[fields++] = LeadingInt64(p, lineEnd, &comma);
+        if (fields == 1 && (values[0] < 0 || values[0] > kMaxSampleNumber))
+            return 34;
+        if (fields == 2 && (values[1] < 0 || values[1] > kMaxSampleNumber))
+            return 35;
+        if (comma == nullptr)
+            break;
+        p = comma + 1;
+    }
+    // A line with fewer fields than the channels need is not read past its end.
+    return fields < needed ? 34 : 0;
+}
+
+// Where the values of one channel go: the first non-null of the forms.
+struct AnalogColumn {
+    std::int16_t* narrow = nullptr;
+    std::int32_t* wide = nullptr;
+};
+struct StateColumn {
+    std::uint64_t* bits = nullptr;
+    std::int8_t* narrow = nullptr;
+    std::int32_t* wide = nullptr;
+};
+
+// The storage a channel's values need: 0 the narrowest form, 1 the next, 2 the 32-bit form.
+int AnalogWidth(int v)
+{
+    return v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max() ? 2 : 0;
+}
+int StateWidth(int v)
+{
+    if (v == 0 || v == 1)
+        return 0;
+    return v < std::numeric_limits<std::int8_t>::min() || v > std::numeric_limits<std::int8_t>::max() ? 2 : 1;
+}
+
+struct AsciiColumns {
+    std::vector<AnalogColumn> analog;
+    std::vector<StateColumn> states;
+};
+
+// What one chunk of lines gave: its code (0 when every line was read), its records' numbers and times,
+// and per channel the extremes (from 0, as a channel's range starts) and the width its values need.
+struct AsciiChunk {
+    int code = 0;
+    CSampleTimeline::Piece piece;
+    std::vector<int> low;
+    std::vector<int> high;
+    std::vector<int> analogWidth;
+    std::vector<int> stateWidth;
+};
+
+// Parses the record lines of [begin, end) into records first .. first + count - 1 of the columns.
+AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first, std::size_t count,
+                           const AsciiColumns& columns)
+{
+    const size_t A = columns.analog.size();
+    const size_t D = columns.states.size();
+    AsciiChunk out;
+    out.low.assign(A, 0);
+    out.high.assign(A, 0);
+    out.analogWidth.assign(A, 0);
+    out.stateWidth.assign(D, 0);
+    std::vector<std::int64_t> samples(count);
+    std::vector<std::int64_t> times(count);
+    std::vector<std::int64_t> values(2 + A + D);
+    std::vector<std::uint64_t> word(D, 0);
+    // Words at the chunk's edges are shared with its neighbours, hence the atomic OR.
+    auto flushBits = [&](std::size_t record) {
+        for (size_t d = 0; d < D; ++d)
+            if (columns.states[d].bits != nullptr) {
+                CStateArray::OrWord(columns.states[d].bits, record / CStateArray::kWordBits, word[d]);
+                word[d] = 0;
+            }
+    };
+    std::size_t r = first;
+    ForEachRecordLine(begin, end, [&](const char* line, const char* lineEnd) {
+        // More lines than counted: the file changed since; nothing is written past the chunk's records.
+        if (r == first + count) {
+            out.code = 28;
+            return false;
+        }
+        out.code = ParseRecordLine(line, lineEnd, values.size(), values.data());
+        if (out.code != 0)
+            return false;
+        samples[r - first] = values[0];
+        times[r - first] = values[1];
+        for (size_t c = 0; c < A; ++c) {
+            const int v = Low32(values[2 + c]);
+            out.low[c] = std::min(out.low[c], v);
+            out.high[c] = std::max(out.high[c], v);
+            out.analogWidth[c] = std::max(out.analogWidth[c], AnalogWidth(v));
+            if (columns.analog[c].narrow != nullptr)
+                columns.analog[c].narrow[r] = static_cast<std::int16_t>(v);
+            else
+                columns.analog[c].wide[r] = v;
+        }
+        for (size_t d = 0; d < D; ++d) {
+            const int v = Low32(values[2 + A + d]);
+            out.stateWidth[d] = std::max(out.stateWidth[d], StateWidth(v));
+            const StateColumn& col = columns.states[d];
+            if (col.bits != nullptr)
+                word[d] |= static_cast<std::uint64_t>(v & 1) << (r % CStateArray::kWordBits);
+            else if (col.narrow != nullptr)
+                col.narrow[r] = static_cast<std::int8_t>(v);
+            else
+                col.wide[r] = v;
+        }
+        if (++r % CStateArray::kWordBits == 0)
+            flushBits(r - 1);
+        return true;
+    });
+    if (r % CStateArray::kWordBits != 0)
+        flushBits(r);
+    if (out.code == 0 && r != first + count)
+        out.code = 28;  // fewer lines than counted: the file changed since
+    if (out.code == 0)
+        out.piece = CSampleTimeline::MakePiece(samples.data(), times.data(), count);
+    return out;
 }
 
 }  // namespace
@@ -99,14 +297,14 @@ int CComtradeAssay::ReadData()
     return m_nFileType == 1 ? ReadAsciiData() : ReadBinaryData();
 }
 
-bool CComtradeAssay::ReadWholeDataFile()
+int CComtradeAssay::MapDataFile(CMappedFile& mapping) const
 {
-    if (!m_fileDat.IsOpen() || m_fileDat.GetLength() == 0)
-        return false;
-    if (!m_fileDat.ReadAll(m_pDatBuf))
-        return false;
-    m_nDatLen = static_cast<std::int64_t>(m_pDatBuf.size());
-    return m_nDatLen > 0;
+    if (mapping.Map(m_fileDat))
+        return 0;
+    // Mapping needs address space as large as the file: without it the file does not fit.
+    if (mapping.IsOutOfSpace())
+        throw std::bad_alloc();
+    return 28;
 }
 
 bool CComtradeAssay::ReportProgress(double fraction)
@@ -130,92 +328,176 @@ CComtradeAssay::ChannelMap CComtradeAssay::MapChannels()
 
 int CComtradeAssay::ReadAsciiData()
 {
-    if (!ReadWholeDataFile())
-        return 28;
-    ChannelMap map = MapChannels();
-    const size_t analogCount = map.analog.size();
-    const size_t needed = 2 + analogCount + map.digital.size();
-    std::vector<RawRange> ranges(analogCount);
-    std::vector<std::int64_t> values(needed);
-
-    const char* const data = m_pDatBuf.data();
-    const char* const end = data + m_pDatBuf.size();
-    const char* line = data;
-    long long lineCount = 0;
-    // Text after the last line feed is not read.
-    for (const char* nl; line < end && (nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) != nullptr;
-         line = nl + 1) {
-        const char* lineEnd = nl;
-        if (std::memchr(line, '\r', static_cast<size_t>(lineEnd - line)) != nullptr)
-            --lineEnd;  // a line with a carriage return loses its last character
-        if (lineEnd == line)
-            continue;  // empty lines carry no sample
-        if (++lineCount % kProgressEvery == 0 && !ReportProgress(kReadShare * static_cast<double>(line - data) / static_cast<double>(end - data)))
-            return kLoadCancelled;
-
-        size_t fields = 0;
-        for (const char* p = line; fields < needed;) {
-            const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(lineEnd - p)));
-            const char* fieldEnd = comma != nullptr ? comma : lineEnd;
-            values[fields++] = LeadingInt64(p, fieldEnd);
-            if (fields == 1 && (values[0] < 0 || values[0] > kMaxSampleNumber))
-                return 34;
-            if (fields == 2 && (values[1] < 0 || values[1] > kMaxSampleNumber))
-                return 35;
-            if (comma == nullptr)
-                break;
-            p = comma + 1;
-        }
-        // A line with fewer fields than the channels need is not read past its end.
-        if (fields < needed)
-            return 34;
-
-        m_timeline.Append(values[0], values[1]);
-        for (size_t c = 0; c < analogCount; ++c) {
-            const int v = Low32(values[2 + c]);
-            ranges[c].Take(v);
-            map.analog[c]->AddSample(v);
-        }
-        for (size_t d = 0; d < map.digital.size(); ++d)
-            map.digital[d]->AddState(Low32(values[2 + analogCount + d]));
-    }
-    ApplyRawRanges(map, ranges);
-    return FinishData(map);
+    CMappedFile mapping;
+    if (const int code = MapDataFile(mapping); code != 0)
+        return code;
+    return DecodeAsciiData(mapping.Data(), mapping.Size(), &mapping);
 }
 
 int CComtradeAssay::ReadBinaryData()
 {
-    if (!ReadWholeDataFile())
+    CMappedFile mapping;
+    if (const int code = MapDataFile(mapping); code != 0)
+        return code;
+    return DecodeBinaryData(mapping.Data(), mapping.Size(), &mapping);
+}
+
+int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages)
+{
+    m_nDatLen = static_cast<std::int64_t>(size);
+    if (size == 0)
         return 28;
+    if (!ReportProgress(0.0))
+        return kLoadCancelled;
+    ChannelMap map = MapChannels();
+    const size_t A = map.analog.size();
+    const size_t D = map.digital.size();
+    const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kAsciiChunkBytes;
+    const std::size_t end = EndOfLastLine(data, size, pages);
+    // Chunk k holds the lines that start in [k, k + 1) * chunkBytes; each finds its own edges, so that no
+    // thread touches the whole file.
+    const size_t chunks = (end + chunkBytes - 1) / chunkBytes;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges(chunks);
+
+    // Records are counted first, so that every chunk writes its values in place at its own offset.
+    std::vector<std::size_t> first(chunks + 1, 0);
+    if (!RunParallel(
+            chunks,
+            [&](size_t k) {
+                ranges[k] = {LineStartFrom(data, end, k * chunkBytes), LineStartFrom(data, end, (k + 1) * chunkBytes)};
+                std::size_t count = 0;
+                ForEachRecordLine(data + ranges[k].first, data + ranges[k].second, [&](const char*, const char*) {
+                    ++count;
+                    return true;
+                });
+                first[k + 1] = count;
+                ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
+            },
+            [&](double share) { return ReportProgress(kReadShare * kCountShare * share); }))
+        return kLoadCancelled;
+    ReleaseDecoded(pages, 0, size);
+    if (!ReportProgress(kReadShare * kCountShare))
+        return kLoadCancelled;
+    for (size_t k = 0; k < chunks; ++k)
+        first[k + 1] += first[k];
+    const std::size_t records = first[chunks];
+
+    std::vector<AsciiChunk> results(chunks);
+    std::vector<int> analogWidth(A, 0);
+    std::vector<int> stateWidth(D, 0);
+    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D)};
+    double shown = kReadShare * kCountShare;
+
+    // One pass over every chunk into columns of the given widths; a value too wide for its column is
+    // noted (and the pass repeated with the wider columns).
+    auto parseAll = [&]() {
+        for (size_t c = 0; c < A; ++c)
+            columns.analog[c] = analogWidth[c] == 0 ? AnalogColumn{map.analog[c]->ResizeNarrowSamples(records), nullptr}
+                                                    : AnalogColumn{nullptr, map.analog[c]->ResizeWideSamples(records)};
+        for (size_t d = 0; d < D; ++d) {
+            StateColumn& col = columns.states[d];
+            col = StateColumn{};
+            if (stateWidth[d] == 0)
+                col.bits = map.digital[d]->ResizeStateBits(records);
+            else if (stateWidth[d] == 1)
+                col.narrow = map.digital[d]->ResizeNarrowStates(records);
+            else
+                col.wide = map.digital[d]->ResizeWideStates(records);
+        }
+        const bool done = RunParallel(
+            chunks,
+            [&](size_t k) {
+                results[k] = ParseAsciiChunk(data + ranges[k].first, data + ranges[k].second, first[k],
+                                             first[k + 1] - first[k], columns);
+                ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
+            },
+            [&](double share) {
+                shown = std::max(shown, kReadShare * (kCountShare + (1.0 - kCountShare) * share));
+                return ReportProgress(shown);
+            });
+        ReleaseDecoded(pages, 0, size);
+        return done;
+    };
+
+    // The first failing line in file order decides the code.
+    auto firstCode = [&results] {
+        for (const AsciiChunk& result : results)
+            if (result.code != 0)
+                return result.code;
+        return 0;
+    };
+    if (!parseAll())
+        return kLoadCancelled;
+    if (const int code = firstCode(); code != 0)
+        return code;
+    bool wider = false;
+    for (const AsciiChunk& result : results) {
+        for (size_t c = 0; c < A; ++c)
+            if (result.analogWidth[c] > analogWidth[c])
+                analogWidth[c] = result.analogWidth[c], wider = true;
+        for (size_t d = 0; d < D; ++d)
+            if (result.stateWidth[d] > stateWidth[d])
+                stateWidth[d] = result.stateWidth[d], wider = true;
+    }
+    // Rare: a value did not fit its column, so the columns are made wide enough and read again.
+    if (wider && !parseAll())
+        return kLoadCancelled;
+    if (const int code = firstCode(); code != 0)
+        return code;
+
+    std::vector<RawRange> totals(A);
+    std::vector<Piece> pieces;
+    pieces.reserve(chunks);
+    for (AsciiChunk& result : results) {
+        for (size_t c = 0; c < A; ++c) {
+            totals[c].Take(result.low[c]);
+            totals[c].Take(result.high[c]);
+        }
+        pieces.push_back(std::move(result.piece));
+    }
+    results.clear();
+    if (!ReportProgress(kReadShare))
+        return kLoadCancelled;
+    m_timeline.Assign(std::move(pieces));
+    ApplyRawRanges(map, totals);
+    return FinishData(map);
+}
+
+int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const CMappedFile* pages)
+{
+    m_nDatLen = static_cast<std::int64_t>(size);
+    if (size == 0)
+        return 28;
+    if (!ReportProgress(0.0))
+        return kLoadCancelled;
     const ChannelMap map = MapChannels();
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
     const size_t W = 2 * ((D + 15) / 16);
     const size_t R = 8 + 2 * A + W;
     // A partial record at the end is ignored.
-    const size_t records = m_pDatBuf.size() / R;
+    const size_t records = size / R;
 
     // Every column is sized first and then filled in place, record ranges side by side.
-    std::int64_t* samples = nullptr;
-    std::int64_t* times = nullptr;
-    m_timeline.Resize(records, &samples, &times);
-    std::vector<std::int16_t*> narrow(A, nullptr);
-    std::vector<std::int32_t*> wide(A, nullptr);
+    std::vector<AnalogColumn> analog(A);
     for (size_t c = 0; c < A; ++c) {
         // A channel whose minimum is not below 0 holds unsigned 16-bit values, which need 32 bits.
         if (map.analog[c]->GetMin() < 0)
-            narrow[c] = map.analog[c]->ResizeNarrowSamples(records);
+            analog[c].narrow = map.analog[c]->ResizeNarrowSamples(records);
         else
-            wide[c] = map.analog[c]->ResizeWideSamples(records);
+            analog[c].wide = map.analog[c]->ResizeWideSamples(records);
     }
-    std::vector<std::int8_t*> states(D, nullptr);
+    std::vector<std::uint64_t*> states(D, nullptr);
     for (size_t d = 0; d < D; ++d)
-        states[d] = map.digital[d]->ResizeStates(records);
+        states[d] = map.digital[d]->ResizeStateBits(records);
 
-    constexpr size_t kChunk = 32768;
+    // Chunks start at multiples of 64 records, so that each owns the words of its states.
+    const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kBinaryChunkBytes;
+    const size_t kChunk = std::max<size_t>(1, chunkBytes / R / CStateArray::kWordBits) * CStateArray::kWordBits;
     const size_t chunks = (records + kChunk - 1) / kChunk;
-    std::vector<std::vector<RawRange>> chunkRanges(chunks, std::vector<RawRange>(A));
-    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_pDatBuf.data());
+    std::vector<std::vector<RawRange>> chunkRanges(chunks);
+    std::vector<Piece> pieces(chunks);
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(bytes);
     auto u16 = [](const unsigned char* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); };
     auto u32 = [](const unsigned char* p) {
         return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -224,27 +506,50 @@ int CComtradeAssay::ReadBinaryData()
     const bool done = RunParallel(
         chunks,
         [&](size_t chunk) {
-            std::vector<RawRange>& ranges = chunkRanges[chunk];
-            const size_t last = std::min(records, (chunk + 1) * kChunk);
-            for (size_t r = chunk * kChunk; r < last; ++r) {
+            const size_t begin = chunk * kChunk;
+            const size_t last = std::min(records, begin + kChunk);
+            std::vector<int> low(A, 0);
+            std::vector<int> high(A, 0);
+            std::vector<std::int64_t> samples(last - begin);
+            std::vector<std::int64_t> times(last - begin);
+            std::vector<std::uint64_t> word(D, 0);
+            for (size_t r = begin; r < last; ++r) {
                 const unsigned char* p = data + r * R;
-                samples[r] = u32(p);
-                times[r] = u32(p + 4);
+                samples[r - begin] = u32(p);
+                times[r - begin] = u32(p + 4);
                 for (size_t c = 0; c < A; ++c) {
-                    const unsigned word = u16(p + 8 + 2 * c);
-                    if (narrow[c] != nullptr) {
-                        const std::int16_t v = static_cast<std::int16_t>(word);
-                        narrow[c][r] = v;
-                        ranges[c].Take(v);
+                    const unsigned raw = u16(p + 8 + 2 * c);
+                    int v = 0;
+                    if (analog[c].narrow != nullptr) {
+                        v = static_cast<std::int16_t>(raw);
+                        analog[c].narrow[r] = static_cast<std::int16_t>(v);
                     } else {
-                        wide[c][r] = static_cast<std::int32_t>(word);
-                        ranges[c].Take(static_cast<int>(word));
+                        v = static_cast<int>(raw);
+                        analog[c].wide[r] = v;
+                    }
+                    low[c] = std::min(low[c], v);
+                    high[c] = std::max(high[c], v);
+                }
+                const unsigned char* statusWords = p + 8 + 2 * A;
+                const unsigned bit = static_cast<unsigned>(r % CStateArray::kWordBits);
+                for (size_t d = 0; d < D; ++d)
+                    word[d] |= static_cast<std::uint64_t>((u16(statusWords + 2 * (d / 16)) >> (d % 16)) & 1u) << bit;
+                if (bit == CStateArray::kWordBits - 1 || r + 1 == last) {
+                    for (size_t d = 0; d < D; ++d) {
+                        states[d][r / CStateArray::kWordBits] = word[d];
+                        word[d] = 0;
                     }
                 }
-                const unsigned char* words = p + 8 + 2 * A;
-                for (size_t d = 0; d < D; ++d)
-                    states[d][r] = static_cast<std::int8_t>((u16(words + 2 * (d / 16)) >> (d % 16)) & 1u);
             }
+            // Ranges start at 0 as the channels' own do, so the extremes give the same ranges.
+            std::vector<RawRange>& ranges = chunkRanges[chunk];
+            ranges.assign(A, RawRange{});
+            for (size_t c = 0; c < A; ++c) {
+                ranges[c].Take(low[c]);
+                ranges[c].Take(high[c]);
+            }
+            pieces[chunk] = CSampleTimeline::MakePiece(samples.data(), times.data(), last - begin);
+            ReleaseDecoded(pages, begin * R, last * R);
         },
         [&](double share) { return ReportProgress(kReadShare * share); });
     if (!done)
@@ -256,6 +561,9 @@ int CComtradeAssay::ReadBinaryData()
             ranges[c].Take(chunk[c].min);
             ranges[c].Take(chunk[c].max);
         }
+    if (!ReportProgress(kReadShare))
+        return kLoadCancelled;
+    m_timeline.Assign(std::move(pieces));
     ApplyRawRanges(map, ranges);
     return FinishData(map);
 }

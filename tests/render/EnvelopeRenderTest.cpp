@@ -29,21 +29,27 @@ long long DifferentPixels(const QImage& a, const QImage& b)
 }
 
 // White noise on one channel and a sine on another, 20000 samples: at zoom 1 every pixel column holds
-// many samples, and only their extremes give the right column.
-void WriteNoiseRecord(const CTempDir& dir)
+// many samples, and only their extremes give the right column. Noise on `step` steps repeats its
+// extremes within a column, so that the first of them counts; with spikes, the first channel is a slow
+// wave with one sample in spikeEvery far above or below it, an extreme whose pixel column must be right.
+// The status changes every statusRun samples.
+void WriteNoiseRecord(const CTempDir& dir, const std::string& name = "noise", int count = 20000, int step = 1,
+                      int spikeEvery = 0, int statusRun = 37)
 {
-    dir.Write("noise.cfg", "Noise,T,1999\n3,2A,1D\n1,N-1,A,,A,0.01,0,0,-32767,32767,1,1,S\n"
-                           "2,S-1,A,,V,0.01,0,0,-32767,32767,1,1,S\n1,D1,,,0\n50\n1\n5000,20000\n"
-                           "01/01/2020,00:00:00\n01/01/2020,00:00:01\nASCII\n1\n");
+    dir.Write(name + ".cfg", "Noise,T,1999\n3,2A,1D\n1,N-1,A,,A,0.01,0,0,-32767,32767,1,1,S\n"
+                             "2,S-1,A,,V,0.01,0,0,-32767,32767,1,1,S\n1,D1,,,0\n50\n1\n5000," +
+                                 std::to_string(count) + "\n01/01/2020,00:00:00\n01/01/2020,00:00:01\nASCII\n1\n");
     std::mt19937 rng(3);
     std::string dat;
-    for (int i = 0; i < 20000; ++i) {
-        const int noise = static_cast<int>(rng() % 20001) - 10000;
+    for (int i = 0; i < count; ++i) {
+        int noise = (static_cast<int>(rng() % static_cast<unsigned>(20000 / step + 1)) - 10000 / step) * step;
+        if (spikeEvery > 0)
+            noise = i % spikeEvery == 0 ? ((i / spikeEvery) % 2 == 0 ? 9000 : -9000) : static_cast<int>(2000 * std::sin(i * 0.0002));
         const int sine = static_cast<int>(8000 * std::sin(i * 0.0628));
         dat += std::to_string(i + 1) + "," + std::to_string(i * 200) + "," + std::to_string(noise) + "," +
-               std::to_string(sine) + "," + std::to_string((i / 37) % 2) + "\n";
+               std::to_string(sine) + "," + std::to_string((i / statusRun) % 2) + "\n";
     }
-    dir.Write("noise.dat", dat);
+    dir.Write(name + ".dat", dat);
 }
 
 // Three records: a fault with many samples to a pixel column at zoom 1 (16000 samples), one with one or
@@ -82,11 +88,13 @@ struct CRenderCase {
     int groupMode;
     bool rms;
     int scrollPx;  // window pixels to the right; the renderer keeps it inside the document
+    int widthPx = 1200;
 };
 
 std::ostream& operator<<(std::ostream& os, const CRenderCase& c)
 {
-    return os << "zoom " << c.zoom << " mode " << c.groupMode << (c.rms ? " rms" : " inst") << " scroll " << c.scrollPx;
+    return os << "zoom " << c.zoom << " mode " << c.groupMode << (c.rms ? " rms" : " inst") << " scroll " << c.scrollPx
+              << " width " << c.widthPx;
 }
 
 // The pixels in which the envelope's picture differs from drawing every segment.
@@ -100,7 +108,7 @@ long long EnvelopeDifference(const std::string& cfg, const CRenderCase& c)
             return -1;
         }
         CRecordRenderer::Options options;
-        options.widthPx = 1200;
+        options.widthPx = c.widthPx;
         options.heightPx = 900;
         options.zoom = c.zoom;
         options.groupMode = c.groupMode;
@@ -151,6 +159,22 @@ std::vector<CRenderCase> Matrix(const std::vector<std::pair<int, std::vector<int
 TEST(EnvelopeRender, MatchesDrawingEverySegment)
 {
     CheckCases(Matrix({{1, {0}}, {2, {0, 7}}, {3, {0, 7}}, {16, {333}}, {2048, {333}}}));
+}
+
+// At zoom 1 a long record puts hundreds of samples in a pixel column, so that the extremes come from
+// the minimum/maximum pyramid's coarser levels (the records above hold too few for it): coarse noise
+// whose extremes repeat within every column, and fine noise. In a narrow window a column holds
+// thousands and a block of the pyramid can reach over two logical x positions.
+TEST(EnvelopeRender, MatchesDrawingEverySegmentOnALongRecord)
+{
+    CTempDir dir;
+    WriteNoiseRecord(dir, "coarse", 300000, 1000);
+    WriteNoiseRecord(dir, "fine", 300000, 1);
+    WriteNoiseRecord(dir, "spikes", 300000, 1, 997, 5);  // a status too busy for a list of its changes
+    for (const char* name : {"coarse", "fine", "spikes"})
+        for (const CRenderCase& c :
+             std::vector<CRenderCase> {{1, 0, false, 0}, {1, 1, false, 0}, {3, 0, false, 7}, {1, 0, false, 0, 400}})
+            EXPECT_EQ(EnvelopeDifference(dir.File(std::string(name) + ".cfg"), c), 0) << name << ", " << c;
 }
 
 // The whole matrix, 336 renders against their references (about 20 seconds); run it with

@@ -20,14 +20,14 @@ namespace {
 
 class LoadTest : public CShellTest {
 protected:
-    // About 17 MB of ASCII samples: long enough to watch, short enough for a test.
+    // About 70 MB of ASCII samples: long enough to watch (17 MB read in about 20 ms), short enough for a test.
     QString MakeLargeRecord(const QString& base)
     {
         CGenerateSettings settings;
         settings.m_nAnalog = 8;
         settings.m_nDigital = 8;
         settings.m_dRate = 10000.0;
-        settings.m_dDuration = 30.0;
+        settings.m_dDuration = 120.0;
         settings.m_bBinary = false;
         const CRecordGenerator generator(settings);
         EXPECT_TRUE(generator.WriteFiles(QFile::encodeName(Path(base)).toStdString()));
@@ -68,7 +68,7 @@ TEST_F(LoadTest, LargeRecordShowsProgressWhileTheWindowKeepsWorking)
     EXPECT_GE(midway, 1) << "the progress dialog showed a share between 0 and 1";
     COndalisDoc* doc = m_pApp->FindDocument(cfg);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->Record().m_nEndSamp, 300000);
+    EXPECT_EQ(doc->Record().m_nEndSamp, 1200000);
     EXPECT_EQ(Frame()->ChildFrames().size(), 1);
     EXPECT_TRUE(WaitUntil([&] { return m_pApp->ProgressDialog() == nullptr; }));
 }

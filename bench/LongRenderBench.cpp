@@ -1,0 +1,179 @@
+// A repaint at zoom 1 of a 6,000,000-sample record (16 analog and 16 digital channels, 600 s at 10 kHz)
+// against one of a 200,000-sample record with the same rows in view, into a 1600 x 1000 image: the cost
+// must follow the window, not the record's length. Also the first repaint after a load (which builds
+// the channels' pyramids and change lists) and the pyramid's build on its own.
+#include "BenchRecords.h"
+#include "RatioReporter.h"
+
+#include "model/MinMaxPyramid.h"
+#include "platform/UnitMapping.h"
+#include "render/RecordRenderer.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CLoaded {
+    std::string cfg;
+    std::unique_ptr<CGraphObj> graph;
+};
+
+CLoaded g_long;       // 16 analog, 16 digital, 6,000,000 samples
+CLoaded g_dfr;        // 64 analog, 64 digital, 200,000 samples
+CLoaded g_short;      // 16 analog, 16 digital, 200,000 samples
+
+std::unique_ptr<CGraphObj> Load(const std::string& cfg)
+{
+    auto graph = std::make_unique<CGraphObj>();
+    if (graph->m_record.Load(cfg) != 0)
+        return nullptr;
+    return graph;
+}
+
+// At the top (the first analog rows) or scrolled to the bottom (the last analog rows and every status row).
+void SetPlace(CRecordRenderer& renderer, const CGraphObj& graph, const CRecordRenderer::Options& options, bool bottom)
+{
+    if (bottom)
+        renderer.SetScroll(0, graph.m_record.m_nTotalHeight - CUnitMapping::ToLogical(options.heightPx, CRecordRenderer::kScreenDpi));
+}
+
+// Repaints of a loaded record once its first repaint has built what it keeps.
+void Repaint(benchmark::State& state, CLoaded* record, bool bottom)
+{
+    if (!record->graph) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    CRecordRenderer::Options options;
+    CRecordRenderer renderer(*record->graph, options);
+    SetPlace(renderer, *record->graph, options, bottom);
+    benchmark::DoNotOptimize(renderer.RenderImage().constBits());
+    for (auto _ : state) {
+        const QImage image = renderer.RenderImage();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The first repaint after a load, at the top and at the bottom, of a record loaded anew each time.
+void FirstRepaint(benchmark::State& state, const std::string* cfg)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CGraphObj> graph = Load(*cfg);
+        if (!graph) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        CRecordRenderer::Options options;
+        CRecordRenderer renderer(*graph, options);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(renderer.RenderImage().constBits());
+        SetPlace(renderer, *graph, options, true);
+        benchmark::DoNotOptimize(renderer.RenderImage().constBits());
+        state.PauseTiming();
+        graph.reset();
+        state.ResumeTiming();
+    }
+}
+
+std::vector<std::int16_t> SixMillionSamples()
+{
+    std::mt19937 rng(1);
+    std::vector<std::int16_t> v(6000000);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<std::int16_t>(static_cast<int>(rng() % 60001) - 30000);
+    return v;
+}
+
+void PyramidBuild(benchmark::State& state)
+{
+    const std::vector<std::int16_t> v = SixMillionSamples();
+    CMinMaxPyramid<std::int16_t> pyramid;
+    for (auto _ : state) {
+        pyramid.Build(v.data(), v.size());
+        benchmark::DoNotOptimize(pyramid.MemoryBytes());
+    }
+    state.counters["MB"] = static_cast<double>(pyramid.MemoryBytes()) / 1e6;
+}
+
+// 1600 columns of 3750 samples each on 8 rows, as a repaint at zoom 1 asks them: by the pyramid, and by
+// reading every sample as the repaint did before. Eight rows of samples (96 MB) do not stay in the caches.
+void ColumnExtremes(benchmark::State& state, bool pyramidOn)
+{
+    const size_t rows = 8;
+    std::vector<std::vector<std::int16_t>> values(rows, SixMillionSamples());
+    std::vector<CMinMaxPyramid<std::int16_t>> pyramids(rows);
+    for (size_t r = 0; r < rows; ++r)
+        pyramids[r].Build(values[r].data(), values[r].size());
+    const size_t columns = 1600;
+    for (auto _ : state) {
+        size_t sum = 0;
+        for (size_t r = 0; r < rows; ++r) {
+            const std::vector<std::int16_t>& v = values[r];
+            for (size_t c = 0; c < columns; ++c) {
+                const size_t first = v.size() * c / columns;
+                const size_t end = v.size() * (c + 1) / columns;
+                if (pyramidOn) {
+                    const auto [low, high] = pyramids[r].FirstExtremes(v.data(), first, end);
+                    sum += low + high;
+                    continue;
+                }
+                size_t low = first;
+                size_t high = first;
+                for (size_t i = first + 1; i < end; ++i) {
+                    low = v[i] < v[low] ? i : low;
+                    high = v[i] > v[high] ? i : high;
+                }
+                sum += low + high;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const char* env = std::getenv("ONDALIS_BENCH_DIR");
+    const std::string folder = env != nullptr ? env : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    g_dfr.cfg = CBenchRecords::Make(folder).dfrBinary;
+    g_long.cfg = CBenchRecords::MakeSixteenBySixteen(folder, 600);
+    g_short.cfg = CBenchRecords::MakeSixteenBySixteen(folder, 20);
+    for (CLoaded* r : {&g_long, &g_dfr, &g_short})
+        r->graph = Load(r->cfg);
+
+    benchmark::RegisterBenchmark("long/zoom1", Repaint, &g_long, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("dfr/zoom1", Repaint, &g_dfr, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("long/zoom1/bottom", Repaint, &g_long, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("short/zoom1/bottom", Repaint, &g_short, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("long/first-repaint", FirstRepaint, &g_long.cfg)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("short/first-repaint", FirstRepaint, &g_short.cfg)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("pyramid/build-6M", PyramidBuild)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("columns/pyramid", ColumnExtremes, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("columns/every-sample", ColumnExtremes, false)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::cout << "\nratios (one run):\n"
+              << "  zoom 1, top rows: 6,000,000 / 200,000 samples (dfr)     " << reporter.Ratio("long/zoom1", "dfr/zoom1") << "  (target <= 1.5)\n"
+              << "  zoom 1, bottom rows: 6,000,000 / 200,000 samples        " << reporter.Ratio("long/zoom1/bottom", "short/zoom1/bottom") << "  (target <= 1.5)\n"
+              << "  first repaint after a load / a later one (long, both places)  "
+              << reporter.Seconds("long/first-repaint") / (reporter.Seconds("long/zoom1") + reporter.Seconds("long/zoom1/bottom")) << "\n"
+              << "  8 rows of columns: every sample / pyramid               " << reporter.Ratio("columns/every-sample", "columns/pyramid") << "\n";
+    benchmark::Shutdown();
+    return 0;
+}
