@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/RecordReport.h"
+#include "cli/TolerantLoad.h"
 #include "record/ComtradeAssay.h"
 
 #include <algorithm>
@@ -31,13 +32,20 @@ int CBatchRunner::Run(const std::vector<std::string>& paths, const RecordFn& eac
     int worst = 0;
     for (const std::string& path : paths) {
         const SOutcome outcome = Guarded(each, path);
-        worst = std::max(worst, outcome.status);
+        worst = Worse(worst, outcome.status);
         if (!Write(Line(path, outcome.fields))) {
             std::fprintf(stderr, "ondalis-cli: cannot write the output: %s\n", std::strerror(errno));
-            return std::max(worst, CCommandLine::kExitFailedLoad);
+            return Worse(worst, CCommandLine::kExitFailedLoad);
         }
     }
     return worst;
+}
+
+int CBatchRunner::Worse(int a, int b) const
+{
+    if (!m_fnRank)
+        return std::max(a, b);
+    return m_fnRank(b) > m_fnRank(a) ? b : a;
 }
 
 CBatchRunner::SOutcome CBatchRunner::Guarded(const RecordFn& each, const std::string& path)
@@ -57,14 +65,25 @@ CBatchRunner::SOutcome CBatchRunner::Guarded(const RecordFn& each, const std::st
 
 std::optional<CBatchRunner::SOutcome> CBatchRunner::Load(CComtradeAssay& record, const std::string& path)
 {
-    const int code = record.Load(path);
+    CTolerantLoad strict(false);
+    return Load(record, path, strict);
+}
+
+std::optional<CBatchRunner::SOutcome> CBatchRunner::Load(CComtradeAssay& record, const std::string& path,
+                                                         CTolerantLoad& load)
+{
+    const int code = load.Load(record, path);
     if (code == 0)
         return std::nullopt;
+    SOutcome outcome;
     if (code == CComtradeAssay::kCannotOpen)
-        return Failed(CCommandLine::kExitUsage, code, "cannot read " + path);
-    if (code == CComtradeAssay::kOutOfMemory)
-        return Failed(CCommandLine::kExitFailedLoad, code, "not enough memory to load " + path);
-    return Failed(CCommandLine::kExitFailedLoad, code, CRecordReport::Failure(code)["message"].get<std::string>());
+        outcome = Failed(CCommandLine::kExitUsage, code, "cannot read " + path);
+    else if (code == CComtradeAssay::kOutOfMemory)
+        outcome = Failed(CCommandLine::kExitFailedLoad, code, "not enough memory to load " + path);
+    else
+        outcome = Failed(CCommandLine::kExitFailedLoad, code, CRecordReport::Failure(code)["message"].get<std::string>());
+    load.AddFields(outcome.fields);
+    return outcome;
 }
 
 std::string CBatchRunner::Line(const std::string& path, const Json& fields)

@@ -6,14 +6,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CComtradeAssay;
+class CTolerantLoad;
 
 // One command of ondalis-cli run over several records. Each record is read, reported as one line of
 // compact JSON (JSON Lines) that starts with its "file", and freed before the next one is read, so a long
 // run holds one record at a time and its output can be read while it runs. The run's status is the worst
-// record's: the largest status the one-record command would have given.
+// record's: by default the largest status the one-record command would have given.
 class CBatchRunner {
 public:
     // What a command gives for one record: its status and the fields of its line after "file".
@@ -22,8 +24,10 @@ public:
         nlohmann::ordered_json fields = nlohmann::ordered_json::object();
     };
     using RecordFn = std::function<SOutcome(const std::string& path)>;
+    // Orders statuses from best to worst, for commands whose statuses are not ranked by their value.
+    using RankFn = std::function<int(int status)>;
 
-    explicit CBatchRunner(std::FILE* out) : m_pOut(out) {}
+    explicit CBatchRunner(std::FILE* out, RankFn rank = nullptr) : m_pOut(out), m_fnRank(std::move(rank)) {}
 
     // Calls each on every path in order, writing its line before the next call; returns the worst status.
     // A record whose function throws is reported with "error" and status 1, and the run goes on. A line
@@ -33,6 +37,8 @@ public:
     // Loads path into record. Returns nothing when it loaded, else the record's outcome: "code" (the load's
     // own code) and "error" (its message), with status 1, or 2 for a file that cannot be read.
     static std::optional<SOutcome> Load(CComtradeAssay& record, const std::string& path);
+    // The same through load (strict, then tolerant when it was asked for), whose fields the outcome gains.
+    static std::optional<SOutcome> Load(CComtradeAssay& record, const std::string& path, CTolerantLoad& load);
 
     // {"file": path, fields...} on one line with its line break; invalid UTF-8 becomes U+FFFD.
     static std::string Line(const std::string& path, const nlohmann::ordered_json& fields);
@@ -40,6 +46,9 @@ public:
 private:
     static SOutcome Guarded(const RecordFn& each, const std::string& path);
     bool Write(const std::string& line) const;
+    // The worse of two statuses.
+    int Worse(int a, int b) const;
 
     std::FILE* m_pOut;
+    RankFn m_fnRank;
 };

@@ -6,22 +6,32 @@
 namespace {
 
 const char* const kUsage =
-    "usage: ondalis-cli info FILE.cfg [FILE.cfg ...] [--jsonl]\n"
-    "       ondalis-cli analyse FILE.cfg --sample S [--primary]\n"
+    "usage: ondalis-cli info FILE.cfg [FILE.cfg ...] [--jsonl] [--tolerant]\n"
+    "       ondalis-cli check FILE [FILE ...] [--jsonl]\n"
+    "       ondalis-cli analyse FILE.cfg --sample S [--primary] [--tolerant]\n"
     "       ondalis-cli generate BASE [--revision 1991|1999] [--type ascii|binary] [--analog N]\n"
     "                   [--digital N] [--rate HZ] [--frequency HZ] [--duration SECONDS] [--seed N]\n"
     "                   [--station NAME] [--relay-layout]\n"
     "       ondalis-cli render FILE.cfg OUT.png|OUT.pdf|OUT.svg [--width W --height H] [--group-mode 0|1] [--rms]\n"
-    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample]\n"
-    "       ondalis-cli panes FILE.cfg [--cursor1 S] [--cursor2 S] [--primary] [--group-mode 0|1]\n"
+    "                   [--x-axis time|sample] [--primary] [--zoom Z] [--scroll X,Y] [--every-sample] [--tolerant]\n"
+    "       ondalis-cli panes FILE.cfg [--cursor1 S] [--cursor2 S] [--primary] [--group-mode 0|1] [--tolerant]\n"
     "       ondalis-cli trim FILE.cfg OUTBASE --from S --to S [--type ascii|binary]\n"
-    "       ondalis-cli export FILE.cfg OUT.csv [--from S --to S] [--primary]\n"
-    "       ondalis-cli export --out-dir DIR FILE.cfg [FILE.cfg ...] [--from S --to S] [--primary]\n"
+    "       ondalis-cli export FILE.cfg OUT.csv [--from S --to S] [--primary] [--tolerant]\n"
+    "       ondalis-cli export --out-dir DIR FILE.cfg [FILE.cfg ...] [--from S --to S] [--primary] [--tolerant]\n"
     "\n"
     "info with several records or --jsonl, and export --out-dir, print one line of JSON per record, its\n"
     "\"file\" first, then what info prints (export: \"out\" and \"rows\"), or \"error\" with a failed load's\n"
     "\"code\". The exit status is the worst record's: the largest status the command would give it alone\n"
-    "(0 done, 1 failed load or write, 2 unreadable file or, for export, a name shared by several records).\n";
+    "(0 done, 1 failed load or write, 2 unreadable file or, for export, a name shared by several records).\n"
+    "\n"
+    "--tolerant: when the strict reading fails, the tolerant one (also for .cff and 2013 records) is tried.\n"
+    "The JSON then gains \"reading\" (strict, tolerant or none), \"repairs\" (one text per repair, e.g.\n"
+    "\"line 2: ' 22A': blank before the count, read 22\") and, where the strict reading failed,\n"
+    "\"strictError\": {\"code\", \"meaning\", \"file\", \"line\", \"text\", \"field\"} (the place where it is known),\n"
+    "and \"tolerantError\": {\"code\", \"meaning\"} where the tolerant reading failed too.\n"
+    "check reads every record strictly, then tolerantly, and prints \"file\", \"status\" and those fields;\n"
+    "its status is 0 (reads as written), 3 (reads with repairs), 1 (unreadable) or 2 (cannot be opened),\n"
+    "with several records the worst in the order 0, 3, 1, 2.\n";
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "cli/BatchRunner.h"
 #include "cli/CommandLine.h"
 #include "cli/RecordReport.h"
+#include "cli/TolerantLoad.h"
 #include "record/ComtradeAssay.h"
 #include "view/SampleExport.h"
 
@@ -22,22 +23,15 @@ struct ExportArgs {
     std::vector<std::string> files;
     std::string outDir;
     CSampleExport::Options options;
+    bool tolerant = false;
 };
 
-int ExportOne(const std::string& path, const std::string& out, const CSampleExport::Options& options)
+int ExportOne(const std::string& path, const std::string& out, const CSampleExport::Options& options, bool tolerant)
 {
     CComtradeAssay record;
-    const int code = record.Load(path);
-    if (code == CComtradeAssay::kOutOfMemory)
-        return CCommandLine::OutOfMemory(path);
-    if (code == CComtradeAssay::kCannotOpen) {
-        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", path.c_str());
-        return CCommandLine::kExitUsage;
-    }
-    if (code != 0) {
-        std::printf("%s\n", CRecordReport::Text(CRecordReport::Failure(code)).c_str());
-        return 1;
-    }
+    CTolerantLoad load(tolerant);
+    if (const int status = load.LoadOrReport(record, path); status >= 0)
+        return status;
     std::string error;
     if (CSampleExport::Write(record, out, options, error) != CSampleExport::EResult::Written) {
         std::fprintf(stderr, "ondalis-cli: %s\n", error.c_str());
@@ -76,13 +70,15 @@ CBatchRunner::SOutcome Refused(const std::string& out, const std::vector<std::st
 }
 
 CBatchRunner::SOutcome ExportLine(const std::string& path, const std::string& out,
-                                  const CSampleExport::Options& options)
+                                  const CSampleExport::Options& options, bool tolerant)
 {
     CComtradeAssay record;
-    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path))
+    CTolerantLoad load(tolerant);
+    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path, load))
         return *failed;
     CBatchRunner::SOutcome outcome;
     outcome.fields["out"] = out;
+    load.AddFields(outcome.fields);
     std::string error;
     if (CSampleExport::Write(record, out, options, error) != CSampleExport::EResult::Written) {
         outcome.status = 1;
@@ -108,7 +104,7 @@ int ExportToFolder(const ExportArgs& args)
         const std::vector<std::string>& sharing = byOutput.at(out);
         if (sharing.size() > 1)
             return Refused(out, sharing);
-        return ExportLine(path, out, args.options);
+        return ExportLine(path, out, args.options, args.tolerant);
     });
 }
 
@@ -122,7 +118,7 @@ int Export(const ExportArgs& args)
         return CCommandLine::Usage("OUT.csv is required");
     if (args.files.size() > 2)
         return CCommandLine::Usage("several records are exported with --out-dir DIR FILE.cfg...");
-    return ExportOne(args.files[0], args.files[1], args.options);
+    return ExportOne(args.files[0], args.files[1], args.options, args.tolerant);
 }
 
 }  // namespace
@@ -139,4 +135,5 @@ void AddExportCommand(CCommandLine& line)
     AddNumberOption(*command, "--from", args->options.fromSample, std::int64_t{0}, kMax);
     AddNumberOption(*command, "--to", args->options.toSample, std::int64_t{0}, kMax);
     command->add_flag("--primary", args->options.primary);
+    command->add_flag("--tolerant", args->tolerant);
 }

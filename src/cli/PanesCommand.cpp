@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/RecordReport.h"
+#include "cli/TolerantLoad.h"
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "panes/AnalogValueGrid.h"
@@ -37,6 +38,7 @@ struct PanesArgs {
     std::optional<int> cursor2;
     bool primary = false;
     int groupMode = 0;
+    bool tolerant = false;
 };
 
 // A window that never scrolls, has no timers and no panes of its own: enough for the view's
@@ -120,17 +122,9 @@ int ShowPanes(const PanesArgs& args)
 {
     auto graph = std::make_unique<CGraphObj>();
     CComtradeAssay& record = graph->m_record;
-    const int code = record.Load(args.path);
-    if (code == CComtradeAssay::kOutOfMemory)
-        return CCommandLine::OutOfMemory(args.path);
-    if (code == CComtradeAssay::kCannotOpen) {
-        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args.path.c_str());
-        return CCommandLine::kExitUsage;
-    }
-    if (code != 0) {
-        std::printf("%s\n", CRecordReport::Text(CRecordReport::Failure(code)).c_str());
-        return kExitFailedLoad;
-    }
+    CTolerantLoad load(args.tolerant);
+    if (const int status = load.LoadOrReport(record, args.path); status >= 0)
+        return status;
 
     CPanesHost host;
     CViewController controller(*graph, host);
@@ -196,5 +190,6 @@ void AddPanesCommand(CCommandLine& line)
             ->type_name("NUMBER");
     }
     panes->add_flag("--primary", args->primary);
+    panes->add_flag("--tolerant", args->tolerant);
     AddNumberOption(*panes, "--group-mode", args->groupMode, 0, 1);
 }

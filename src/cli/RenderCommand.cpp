@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/RecordReport.h"
+#include "cli/TolerantLoad.h"
 #include "render/RecordRenderer.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ struct RenderArgs {
     std::string record;
     std::string out;
     CRecordRenderer::Options options;
+    bool tolerant = false;
 };
 
 bool EndsWith(const std::string& s, const std::string& tail)
@@ -35,17 +37,9 @@ int Render(const RenderArgs& args)
     QGuiApplication app(argc, argv);
 
     auto graph = std::make_unique<CGraphObj>();
-    const int code = graph->m_record.Load(args.record);
-    if (code == CComtradeAssay::kOutOfMemory)
-        return CCommandLine::OutOfMemory(args.record);
-    if (code == CComtradeAssay::kCannotOpen) {
-        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", args.record.c_str());
-        return CCommandLine::kExitUsage;
-    }
-    if (code != 0) {
-        std::printf("%s\n", CRecordReport::Text(CRecordReport::Failure(code)).c_str());
-        return 1;
-    }
+    CTolerantLoad load(args.tolerant);
+    if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
+        return status;
     const CRecordRenderer renderer(*graph, args.options);
     const QString out = QString::fromStdString(args.out);
     const bool written = EndsWith(args.out, ".pdf")   ? renderer.RenderPdf(out)
@@ -95,4 +89,5 @@ void AddRenderCommand(CCommandLine& line)
         o.scrollY = y;
     });
     render->add_flag("--every-sample", o.everySample);
+    render->add_flag("--tolerant", args->tolerant);
 }

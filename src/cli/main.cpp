@@ -1,5 +1,6 @@
 // ondalis-cli: headless tools on the record core.
 #include "cli/BatchRunner.h"
+#include "cli/CheckCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
 #include "cli/GenerateCommand.h"
@@ -8,6 +9,7 @@
 #include "cli/RenderCommand.h"
 #endif
 #include "cli/RecordReport.h"
+#include "cli/TolerantLoad.h"
 #include "cli/TrimCommand.h"
 #include "record/ComtradeAssay.h"
 
@@ -47,24 +49,41 @@ int LoadOrReport(CComtradeAssay& record, const std::string& path)
 struct InfoArgs {
     std::vector<std::string> paths;
     bool lines = false;
+    bool tolerant = false;
 };
 
-CBatchRunner::SOutcome InfoLine(const std::string& path)
+// The record's info, with what the tolerant reading adds when it was asked for.
+nlohmann::ordered_json InfoOf(const CComtradeAssay& record, const CTolerantLoad& load)
+{
+    nlohmann::ordered_json json = CRecordReport::Info(record);
+    load.AddFields(json);
+    return json;
+}
+
+CBatchRunner::SOutcome InfoLine(const std::string& path, bool tolerant)
 {
     CComtradeAssay record;
-    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path))
+    CTolerantLoad load(tolerant);
+    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path, load))
         return *failed;
-    return {0, CRecordReport::Info(record)};
+    return {0, InfoOf(record, load)};
 }
 
 int Info(const InfoArgs& args)
 {
     if (args.paths.size() > 1 || args.lines)
-        return CBatchRunner(stdout).Run(args.paths, InfoLine);
+        return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return InfoLine(path, args.tolerant); });
     CComtradeAssay record;
-    if (const int status = LoadOrReport(record, args.paths.front()); status >= 0)
+    if (!args.tolerant) {
+        if (const int status = LoadOrReport(record, args.paths.front()); status >= 0)
+            return status;
+        Print(CRecordReport::Info(record));
+        return 0;
+    }
+    CTolerantLoad load(true);
+    if (const int status = load.LoadOrReport(record, args.paths.front()); status >= 0)
         return status;
-    Print(CRecordReport::Info(record));
+    Print(InfoOf(record, load));
     return 0;
 }
 
@@ -75,12 +94,14 @@ void AddInfoCommand(CCommandLine& line)
     info->add_option("FILE.cfg", args->paths)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     // JSON Lines for one record too, as xargs may hand the last call a single file.
     info->add_flag("--jsonl", args->lines);
+    info->add_flag("--tolerant", args->tolerant);
 }
 
 struct AnalyseArgs {
     std::string path;
     int sample = 0;
     bool primary = false;
+    bool tolerant = false;
 };
 
 void AddAnalyseCommand(CCommandLine& line)
@@ -88,7 +109,9 @@ void AddAnalyseCommand(CCommandLine& line)
     auto args = std::make_shared<AnalyseArgs>();
     CLI::App* analyse = line.AddCommand("analyse", [args]() {
         CComtradeAssay record;
-        if (const int status = LoadOrReport(record, args->path); status >= 0)
+        CTolerantLoad load(args->tolerant);
+        if (const int status = args->tolerant ? load.LoadOrReport(record, args->path) : LoadOrReport(record, args->path);
+            status >= 0)
             return status;
         Print(CRecordReport::Analysis(record, args->sample, args->primary));
         return 0;
@@ -96,6 +119,7 @@ void AddAnalyseCommand(CCommandLine& line)
     analyse->add_option("FILE.cfg", args->path)->required();
     AddNumberOption(*analyse, "--sample", args->sample, 0, 2147483647)->required();
     analyse->add_flag("--primary", args->primary);
+    analyse->add_flag("--tolerant", args->tolerant);
 }
 
 }  // namespace
@@ -109,6 +133,7 @@ int main(int argc, char** argv)
     AddPanesCommand(line);
     AddTrimCommand(line);
     AddExportCommand(line);
+    AddCheckCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif

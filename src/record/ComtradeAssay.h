@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "record/ComtradeTime.h"
 #include "record/ConfigExtras.h"
+#include "record/LoadError.h"
 #include "record/RepairList.h"
 
 #include <atomic>
@@ -269,6 +270,14 @@ public:
     // revision, the 2013 lines), and a .cff's data section as bytes, for the data readers.
     SConfigExtras m_configExtras;
     std::vector<char> m_pCffDat;
+
+    // Where the last configuration parse failed: the parse steps note the line and field they were
+    // reading when they return a code (a load's other codes leave no note; CLoadError::Describe finds
+    // the data line for those).
+    const CLoadError& LastLoadFailure() const { return m_loadFailure; }
+    // Notes code at line n (counted from 1) and field, and returns code.
+    int NoteFailure(int code, long long n, std::string field);
+    CLoadError m_loadFailure;
 
 private:
     // The share of the progress bar given to reading; the rest is the analysis.

@@ -31,15 +31,17 @@ int CComtradeAssay::ParseAnalogLines()
     const bool factorsInLine = TextToInt(m_strRevYear) >= 1999;
     for (long long k = 0; k < m_nAnalogCh; ++k) {
         const std::string* line = Line(3 + k);
+        const std::string what = "analog channel " + std::to_string(k + 1);
         if (line == nullptr)
-            return 4;
+            return NoteFailure(4, 3 + k, what);
         // Fourteen fields are enough to reject the line.
         const std::vector<std::string> f = SplitChannelLine(*line, 14);
+        const std::string count = std::to_string(f.size()) + (f.size() > 13 ? " or more" : "") + " fields";
         if (f.size() != 10 && f.size() != 13)
-            return 4;
+            return NoteFailure(4, 3 + k, what + ": " + count);
         // The transformer factors are read from the line itself from 1999 on.
         if (factorsInLine && f.size() != 13)
-            return 4;
+            return NoteFailure(4, 3 + k, what + ": " + count + ", revision " + m_strRevYear + " needs 13");
         auto channel = std::make_unique<CAnalogObj>();
         m_pCurAnalog = channel.get();
         channel->SetIndex(TextToInt64(f[0]));
@@ -115,7 +117,7 @@ int CComtradeAssay::ParseDigitalLines()
 {
     const long long first = static_cast<long long>(m_nAnalogCh) + 3;
     if (Line(first) == nullptr)
-        return 17;
+        return NoteFailure(17, first, "status channel 1");
     if (m_nDigitalCh == 0)
         return 0;
     auto group = std::make_unique<CObjGroup>(kKindDigital, "Digital Status", m_lstGroups.GetCount() + 1);
@@ -123,15 +125,16 @@ int CComtradeAssay::ParseDigitalLines()
     int code = 0;
     for (long long k = 0; k < m_nDigitalCh; ++k) {
         const std::string* line = Line(first + k);
+        const std::string status = "status channel " + std::to_string(k + 1);
         if (line == nullptr) {
-            code = 17;
+            code = NoteFailure(17, first + k, status);
             break;
         }
         // Only the first five fields are read.
         const std::vector<std::string> f = SplitChannelLine(*line, 5);
         // Read in the five-field form (number, id, phase, circuit, normal state) in every revision.
         if (f.size() < 5) {
-            code = 17;
+            code = NoteFailure(17, first + k, status + ": " + std::to_string(f.size()) + " fields, 5 needed");
             break;
         }
         auto channel = std::make_unique<CDigitalObj>();
@@ -144,7 +147,7 @@ int CComtradeAssay::ParseDigitalLines()
         channel->SetPhase(f[2]);
         channel->SetCircuit(f[3]);
         if (f[4] != "0" && f[4] != "1") {
-            code = 17;
+            code = NoteFailure(17, first + k, status + ": normal state '" + f[4] + "' (field 5)");
             break;
         }
         channel->SetNormalState(TextToInt(f[4]));

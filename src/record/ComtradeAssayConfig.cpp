@@ -9,19 +9,21 @@
 int CComtradeAssay::LoadConfig(CFile& cfg)
 {
     m_strFileName = cfg.GetFileName();
+    m_loadFailure.Clear();
     if (cfg.GetLength() == 0)
-        return 1;
+        return NoteFailure(1, 0, "empty");
     if (!cfg.ReadAll(m_pCfgBuf))
         m_pCfgBuf.clear();
     m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
     if (m_nCfgLen == 0)
-        return 1;
+        return NoteFailure(1, 0, "empty");
     return ParseConfigLines(SplitConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size()));
 }
 
 int CComtradeAssay::ParseConfigLines(std::vector<std::string> lines)
 {
     m_saLines = std::move(lines);
+    m_loadFailure.Clear();
 
     using Step = int (CComtradeAssay::*)();
     static constexpr Step kSteps[] = {
@@ -39,11 +41,18 @@ int CComtradeAssay::ParseConfigLines(std::vector<std::string> lines)
     return 0;
 }
 
+int CComtradeAssay::NoteFailure(int code, long long n, std::string field)
+{
+    m_loadFailure.m_nCode = code;
+    m_loadFailure.SetPlace(CLoadError::EFile::Config, n, Line(n), std::move(field));
+    return code;
+}
+
 int CComtradeAssay::ParseIdLine()
 {
     const std::string* line = Line(1);
     if (line == nullptr)
-        return 2;
+        return NoteFailure(2, 1, "station name, recording device, revision");
     const std::vector<std::string_view> fields = SplitFieldViews(*line, 3);
     m_strStationName = fields.size() > 0 ? std::string(fields[0]) : "";
     m_strRecDevId = fields.size() > 1 ? std::string(fields[1]) : "";
@@ -75,19 +84,19 @@ int CComtradeAssay::ParseCountLine()
 {
     const std::string* line = Line(2);
     if (line == nullptr)
-        return 3;
+        return NoteFailure(3, 2, "channel counts");
     // A fourth field is enough to reject the line.
     const std::vector<std::string_view> fields = SplitFieldViews(*line, 4);
     if (fields.size() != 3)
-        return 5;
+        return NoteFailure(5, 2, std::to_string(fields.size()) + (fields.size() > 3 ? " or more" : "") + " fields");
     if (!IsDigitsOnly(fields[0]))
-        return 6;
+        return NoteFailure(6, 2, "total channel count '" + std::string(fields[0]) + "'");
     const std::string analog = DropCountLetter(fields[1], 'a', 'A');
     if (!IsDigitsOnly(analog))
-        return 7;
+        return NoteFailure(7, 2, "analog channel count '" + std::string(fields[1]) + "'");
     const std::string digital = DropCountLetter(fields[2], 'd', 'D');
     if (!IsDigitsOnly(digital))
-        return 8;
+        return NoteFailure(8, 2, "status channel count '" + std::string(fields[2]) + "'");
     m_nTotalCh = TextToInt(fields[0]);
     m_nAnalogCh = TextToInt(analog);
     m_nDigitalCh = TextToInt(digital);
@@ -96,41 +105,44 @@ int CComtradeAssay::ParseCountLine()
 
 int CComtradeAssay::ParseLineFreq()
 {
-    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 3);
+    const long long n = static_cast<long long>(m_nTotalCh) + 3;
+    const std::string* line = Line(n);
     if (line == nullptr || !AllButLast(*line, IsDigitsAndPoints))
-        return 18;
+        return NoteFailure(18, n, "line frequency");
     m_nLineFreq = TextToInt(*line);
     // Every per-cycle quantity divides by the line frequency.
     if (m_nLineFreq <= 0)
-        return 18;
+        return NoteFailure(18, n, "line frequency below 1");
     return 0;
 }
 
 int CComtradeAssay::ParseRateCount()
 {
-    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 4);
+    const long long n = static_cast<long long>(m_nTotalCh) + 4;
+    const std::string* line = Line(n);
     if (line == nullptr || !AllButLast(*line, IsDigitsOnly))
-        return 19;
+        return NoteFailure(19, n, "number of sampling rates");
     m_nRates = TextToInt(*line);
     return 0;
 }
 
 int CComtradeAssay::ParseSampleRate()
 {
-    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 5);
+    const long long n = static_cast<long long>(m_nTotalCh) + 5;
+    const std::string* line = Line(n);
     if (line == nullptr)
-        return 20;
+        return NoteFailure(20, n, "sampling rate");
     // Only the rate and the end sample are read.
     std::vector<std::string> fields;
     for (const std::string_view field : SplitFieldViews(*line, 2))
         fields.push_back(StripSpaces(field, StripMode::All));
     m_dSampRate = TextToDouble(fields[0]);
     if (m_dSampRate == 0.0 && !IsDigitsAndPoints(fields[0]))
-        return 20;
+        return NoteFailure(20, n, "sampling rate (field 1)");
     if (fields.size() < 2)
-        return 20;
+        return NoteFailure(20, n, "no last sample number (field 2)");
     if (!IsDigitsAndPoints(fields[1]))
-        return 21;
+        return NoteFailure(21, n, "last sample number (field 2)");
     m_nEndSamp = TextToInt(fields[1]);
     m_nSamplesPerCycle = TruncToInt(m_dSampRate / m_nLineFreq);
     m_nMaxHarmonic = m_nSamplesPerCycle / 2 - 1;
@@ -143,11 +155,11 @@ int CComtradeAssay::ParseTimeLines()
 {
     const std::string* first = Line(static_cast<long long>(m_nTotalCh) + 6);
     if (first == nullptr)
-        return 22;
+        return NoteFailure(22, static_cast<long long>(m_nTotalCh) + 6, "time of the first sample");
     m_tmFirst.Parse(*first);
     const std::string* trigger = Line(static_cast<long long>(m_nTotalCh) + 7);
     if (trigger == nullptr)
-        return 23;
+        return NoteFailure(23, static_cast<long long>(m_nTotalCh) + 7, "trigger time");
     m_tmTrigger.Parse(*trigger);
     // Samples at the rounded-down rate; nudged away from zero so that a trigger lying exactly on a
     // sample is not put one sample early by the rounding of the decimal seconds.
@@ -163,9 +175,10 @@ int CComtradeAssay::ParseTimeLines()
 
 int CComtradeAssay::ParseFileType()
 {
-    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 8);
+    const long long n = static_cast<long long>(m_nTotalCh) + 8;
+    const std::string* line = Line(n);
     if (line == nullptr)
-        return 24;
+        return NoteFailure(24, n, "data file type");
     if (*line == "ASCII" || *line == "ascii") {
         m_nFileType = 1;
         return 0;
@@ -174,16 +187,17 @@ int CComtradeAssay::ParseFileType()
         m_nFileType = 2;
         return 0;
     }
-    return 24;
+    return NoteFailure(24, n, "data file type");
 }
 
 int CComtradeAssay::ParseTimeMult()
 {
     if (m_strRevYear != "1999")
         return 0;
-    const std::string* line = Line(static_cast<long long>(m_nTotalCh) + 9);
+    const long long n = static_cast<long long>(m_nTotalCh) + 9;
+    const std::string* line = Line(n);
     if (line == nullptr || !IsDigitsAndPoints(*line))
-        return 25;
+        return NoteFailure(25, n, "time multiplier");
     m_dTimeMult = TextToDouble(*line);
     return 0;
 }

@@ -444,9 +444,9 @@ std::string CTolerantConfig::ReadStatusLine(const std::string& line, long long n
     out[1] = ReadText(n, f[1], "channel name", notes);
     std::string_view state;
     if (f.size() == 3) {
-        // The 1991 form: number, name, normal state.
-        if (m_extras.revision >= 1999)
-            notes.Add(n, "status line of three fields", line, "read as number, name, normal state");
+        // The 1991 form: number, name, normal state; the strict reading wants five fields in any revision.
+        notes.Add(n, m_extras.revision >= 1999 ? "status line of three fields" : "status line of three fields (the 1991 form)",
+                  line, "read as number, name, normal state");
         state = f[2];
     } else {
         out[2] = ReadText(n, f[2], "phase", notes);

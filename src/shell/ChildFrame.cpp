@@ -11,6 +11,7 @@
 #include "shell/PaneHarmonicVal.h"
 #include "shell/PaneHeader.h"
 #include "shell/PaneVectorView.h"
+#include "shell/RecordCheckDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -318,6 +319,13 @@ bool CChildFrame::OnCmdMsg(int id)
         case cmd::kFileClose:
             m_pDocument->OnFileClose();
             return true;
+        case cmd::kRecordCheck: {
+            // Not blocking: the record stays usable beside the list.
+            auto* dialog = new CRecordCheckDlg(*m_pDocument, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+            return true;
+        }
         default:
             break;
         }
@@ -365,6 +373,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kFileSave:
     case cmd::kFileSaveAs:
     case cmd::kFileClose:
+    case cmd::kRecordCheck:
         ui.Enable(m_pDocument != nullptr);
         return true;
     case cmd::kPaneAnalog:

@@ -31,6 +31,7 @@ std::vector<CCommandInfo> MakeTable()
         {kPaneAnalog, "Analog Value", "Analogl Value", true, kView},
         {kPaneHeader, "Inform. View", "Relay Inform.", true, kView},
         {kPaneCloseAll, "Close All Viewer", "Close All View", true, kView},
+        {kRecordCheck, "Record C&heck...", "Show how the record was read and the repairs made to read it\nRecord Check", false, kView},
         {kViewStatusBar, "&Status Bar", "Show or hide the status bar\nToggle StatusBar", false, kView},
         {kViewToolbar, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar", false, kView},
         {kCustomize, "&Customize...", QString(), false, kView},

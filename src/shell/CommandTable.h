@@ -39,6 +39,8 @@ constexpr int kCursorNextCycle = 35013;
 constexpr int kExportPicture = 35020;
 constexpr int kExportSamples = 35021;
 constexpr int kSaveRangeAs = 35022;
+// How the record was read: as written, or with repairs.
+constexpr int kRecordCheck = 35030;
 constexpr int kInstantaneous = 32773;
 constexpr int kRms = 32774;
 constexpr int kZoom = 32777;

@@ -195,6 +195,8 @@ void CMainFrame::CreateMenus()
     for (int id : {kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneAnalog, kPaneHeader, kPaneCloseAll})
         view->AddCommand(act(id));
     view->AddSeparatorEntry();
+    view->AddCommand(act(kRecordCheck));
+    view->AddSeparatorEntry();
     view->AddCommand(act(kViewStatusBar));
     view->AddSubMenu(toolbars());
     CExpandableMenu* window = NewMenu(QStringLiteral("&Window"));

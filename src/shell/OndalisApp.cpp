@@ -3,6 +3,7 @@
 #include "platform/InvalidArgException.h"
 #include "record/ComtradeAssay.h"
 #include "shell/AboutDlg.h"
+#include "shell/ChildFrame.h"
 #include "shell/CmdUI.h"
 #include "shell/CommandTable.h"
 #include "shell/Icons.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -44,7 +46,7 @@ QString AskOpenPath(QWidget* parent)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // File names are case-sensitive here: "All Files" lets a record named *.CFG be chosen too.
-    dialog.setNameFilters({QStringLiteral("Ondalis Files (*.cfg)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters(COndalisApp::OpenNameFilters());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();
@@ -58,6 +60,11 @@ QString CleanAbsolute(const QString& path)
 }  // namespace
 
 std::function<QString(QWidget*)> COndalisApp::s_fnAskOpenPath = AskOpenPath;
+
+QStringList COndalisApp::OpenNameFilters()
+{
+    return {QStringLiteral("Ondalis Files (*.cfg *.cff)"), QStringLiteral("All Files (*)")};
+}
 
 COndalisApp::COndalisApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -95,7 +102,7 @@ bool COndalisApp::ParseCommandLine(const QStringList& arguments, CStartOptions& 
                                    QStringLiteral("Do not hand the files to a viewer that is already running."));
     parser.addOption(quitAfter);
     parser.addOption(alone);
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Configuration files (.cfg) to open."),
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Configuration files (.cfg) or single-file records (.cff) to open."),
                                  QStringLiteral("[files...]"));
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -174,6 +181,8 @@ int COndalisApp::ExitInstance(int code)
     m_lstQueue.clear();
     m_setHandedOver.clear();
     m_lstHandedFailures.clear();
+    m_lstHandedRepairable.clear();
+    m_setOpenRepaired.clear();
     if (m_pProgress)
         delete m_pProgress.data();
     if (m_pOpening) {
@@ -276,6 +285,7 @@ void COndalisApp::StartNextOpen()
         }
         auto* document = new COndalisDoc(this);
         document->SetMessagesDeferred(m_setHandedOver.contains(path));
+        document->SetRepairWithoutAsking(m_setOpenRepaired.remove(path));
         if (!document->OnOpenDocument(path, m_pMainWnd.get())) {
             m_recentFiles.Remove(path);
             WriteRecentFiles();
@@ -345,8 +355,10 @@ void COndalisApp::OnLoadFinished(COndalisDoc* document, int code)
 
 void COndalisApp::CancelOpening()
 {
-    for (const QString& path : std::as_const(m_lstQueue))
+    for (const QString& path : std::as_const(m_lstQueue)) {
         m_setHandedOver.remove(path);
+        m_setOpenRepaired.remove(path);
+    }
     m_lstQueue.clear();
     ReportHandedOverFailures();
     if (m_pOpening)
@@ -382,6 +394,25 @@ void COndalisApp::AddDocument(COndalisDoc* document)
         m_recentFiles.Add(path);
         WriteRecentFiles();
     });
+}
+
+void COndalisApp::ReopenRepaired(const QString& path)
+{
+    // Its frames already show the empty record, and a view keeps the record it was made for: the
+    // document goes, and a new one reads the file again.
+    COndalisDoc* failed = FindDocument(path);
+    if (failed != nullptr) {
+        if (failed->GetLoadCode() <= 0)
+            return;
+        m_lstDocuments.removeAll(failed);
+        if (m_pMainWnd)
+            for (CChildFrame* frame : m_pMainWnd->ChildFrames())
+                if (frame->GetDocument() == failed)
+                    frame->CloseWithoutAsking();
+        failed->deleteLater();
+    }
+    m_setOpenRepaired.insert(path);
+    OpenDocumentFile(path);
 }
 
 void COndalisApp::RemoveDocument(COndalisDoc* document)
@@ -426,6 +457,8 @@ void COndalisApp::EndOpen(const QString& path, int code, const COndalisDoc* docu
     if (handedOver && document != nullptr && !document->DeferredMessage().isEmpty()) {
         m_lstHandedFailures.append({QFileInfo(path).fileName(), document->DeferredMessage()});
         m_bHandedFailureFileError = code > 0;
+        if (code > 0 && document->TolerantCode() == 0)
+            m_lstHandedRepairable.append(path);
     }
     emit openFinished(path, code);
     if (handedOver)
@@ -440,15 +473,20 @@ void COndalisApp::ReportHandedOverFailures()
     QTimer::singleShot(0, this, [this] {
         m_bHandedReportPosted = false;
         const QList<QPair<QString, QString>> failures = std::exchange(m_lstHandedFailures, {});
+        const QStringList repairable = std::exchange(m_lstHandedRepairable, {});
         if (failures.isEmpty())
             return;
         QString text;
+        QString details;
         QMessageBox::Icon icon = QMessageBox::Warning;
         QString name = QStringLiteral("LoadErrors");
         if (failures.size() == 1) {
             // One failure looks as it would for a record opened here.
             text = failures.front().second;
             if (m_bHandedFailureFileError) {
+                // The code as its own box shows it, what it means under it.
+                details = text.section(QLatin1Char('\n'), 1);
+                text = text.section(QLatin1Char('\n'), 0, 0);
                 icon = QMessageBox::NoIcon;
                 name = QStringLiteral("LoadError");
             }
@@ -460,7 +498,13 @@ void COndalisApp::ReportHandedOverFailures()
         }
         QMessageBox box(icon, kAppName, text, QMessageBox::Ok, m_pMainWnd.get());
         box.setObjectName(name);
+        box.setInformativeText(details);
+        QPushButton* repair = repairable.isEmpty() ? nullptr : box.addButton(COndalisDoc::kOpenRepairedText, QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Ok);
         box.exec();
+        if (repair != nullptr && box.clickedButton() == repair)
+            for (const QString& path : repairable)
+                ReopenRepaired(path);
     });
 }
 

@@ -80,6 +80,8 @@ public:
     // Where settings go: the company key and the application name.
     static std::unique_ptr<class QSettings> Settings();
 
+    // The file types File Open offers: records (.cfg and single-file .cff), then every file.
+    static QStringList OpenNameFilters();
     // Asks for the record to open; tests replace it. Empty cancels.
     static std::function<QString(QWidget* parent)> s_fnAskOpenPath;
 
@@ -101,6 +103,8 @@ private:
     // never waits behind it).
     void ReportHandedOverFailures();
     void AddDocument(COndalisDoc* document);
+    // Closes a failed document's frames and opens its file again, with repairs and no question.
+    void ReopenRepaired(const QString& path);
     void ShowRmsScaleProgress(COndalisDoc* document);
     void RemoveDocument(COndalisDoc* document);
     void WriteRecentFiles();
@@ -119,4 +123,6 @@ private:
     QList<QPair<QString, QString>> m_lstHandedFailures;  // file name, message
     bool m_bHandedFailureFileError = false;              // the one failure is a file-error code
     bool m_bHandedReportPosted = false;
+    QStringList m_lstHandedRepairable;  // the failed ones the tolerant reading can show
+    QSet<QString> m_setOpenRepaired;     // to open with repairs without asking
 };

@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,6 +41,31 @@ QString AskSaveAsPath(QWidget* parent, const QString& suggested)
 }  // namespace
 
 std::function<QString(QWidget*, const QString&)> COndalisDoc::s_fnAskSaveAsPath = AskSaveAsPath;
+const QString COndalisDoc::kOpenRepairedText = QStringLiteral("Open with repairs");
+
+namespace {
+
+QString Sentence(const std::string& text)
+{
+    QString sentence = QString::fromStdString(text);
+    if (!sentence.isEmpty())
+        sentence[0] = sentence[0].toUpper();
+    return sentence + QLatin1Char('.');
+}
+
+// The tolerant reading read the configuration but cannot read the samples yet.
+bool IsConfigOnly(int code)
+{
+    return code == CComtradeAssay::kWideDataUnread || code == CComtradeAssay::kRateChangesUnread ||
+           code == CComtradeAssay::kCffDataUnread;
+}
+
+QString RepairCount(std::size_t n)
+{
+    return n == 1 ? QStringLiteral("1 repair") : QStringLiteral("%1 repairs").arg(n);
+}
+
+}  // namespace
 
 COndalisDoc::COndalisDoc(QObject* parent) : QObject(parent) {}
 
@@ -46,8 +73,8 @@ COndalisDoc::~COndalisDoc() = default;
 
 bool COndalisDoc::OnNewDocument()
 {
-    m_graph.m_record.Reset();
-    m_graph.m_record.DeleteGroups();
+    m_pGraph->m_record.Reset();
+    m_pGraph->m_record.DeleteGroups();
     m_bModified = false;
     return true;
 }
@@ -87,10 +114,21 @@ void COndalisDoc::LoadRecord()
     if (IsLoading())
         return;
     m_pRmsWorker.reset();
+    m_bRepaired = false;
+    m_pLoader.reset();
+    // The tolerant reading follows a strict one that fails, into a record of its own, so that the
+    // failed record stays as it was read unless the user takes the repaired one.
+    m_pRepaired = m_lstViews.isEmpty() ? std::make_unique<CGraphObj>() : nullptr;
     // The record shows as soon as it is read; its RMS work follows in the background.
-    m_graph.m_record.SetDeferMaxRms(true);
-    m_graph.m_record.SetRmsInPaint(false);
-    m_pLoader = std::make_unique<CRecordLoader>(m_graph.m_record);
+    for (CGraphObj* graph : {m_pGraph.get(), m_pRepaired.get()}) {
+        if (graph == nullptr)
+            continue;
+        graph->m_record.SetDeferMaxRms(true);
+        graph->m_record.SetRmsInPaint(false);
+    }
+    m_pLoader = std::make_unique<CRecordLoader>(m_pGraph->m_record);
+    if (m_pRepaired)
+        m_pLoader->SetRepairTarget(&m_pRepaired->m_record);
     connect(m_pLoader.get(), &CRecordLoader::progressChanged, this, &COndalisDoc::loadProgress);
     connect(m_pLoader.get(), &CRecordLoader::finished, this, &COndalisDoc::OnRecordLoaded);
     m_pLoader->Start(QFile::encodeName(m_strPath).toStdString());
@@ -119,30 +157,42 @@ bool COndalisDoc::IsRmsWorkPending() const
 
 void COndalisDoc::RequestRmsBlocks()
 {
-    std::vector<CComtradeAssay::RmsRequest> requests = m_graph.m_record.TakeRmsRequests();
+    std::vector<CComtradeAssay::RmsRequest> requests = m_pGraph->m_record.TakeRmsRequests();
     if (m_pRmsWorker && !requests.empty())
         m_pRmsWorker->RequestBlocks(requests);
 }
 
 void COndalisDoc::StartRmsWork()
 {
-    m_pRmsWorker = std::make_unique<CRmsWorker>(m_graph.m_record);
+    m_pRmsWorker = std::make_unique<CRmsWorker>(m_pGraph->m_record);
     connect(m_pRmsWorker.get(), &CRmsWorker::scaleProgress, this, &COndalisDoc::rmsScaleProgress);
     connect(m_pRmsWorker.get(), &CRmsWorker::scaleReady, this, [this] {
         emit rmsScaleReady();
         UpdateAllViews(nullptr);
     });
     connect(m_pRmsWorker.get(), &CRmsWorker::blocksReady, this, &COndalisDoc::rmsBlocksReady);
-    if (!m_graph.m_record.IsMaxRmsReady())
+    if (!m_pGraph->m_record.IsMaxRmsReady())
         m_pRmsWorker->StartScale();
+}
+
+void COndalisDoc::TakeRepairResult()
+{
+    m_strictError = m_pLoader->StrictError();
+    m_nTolerantCode = m_pLoader->TolerantCode();
+    m_repairs = m_pLoader->Repairs();
+    // A reading that cannot show the record is not kept; its repairs are.
+    if (m_nTolerantCode != 0)
+        m_pRepaired.reset();
 }
 
 void COndalisDoc::OnRecordLoaded(int code, const QString& error)
 {
+    TakeRepairResult();
     m_nLoadCode = code;
     if (code == 0)
         StartRmsWork();
     emit loadEnded(code);
+    bool repaired = false;
     if (code == CComtradeAssay::kCannotOpen) {
         // The file went away (or was replaced by something that is no regular file) after the check.
         Report(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(m_strPath)), false);
@@ -151,9 +201,72 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
     } else if (code == CRecordLoader::kLoadFailed) {
         Report(error, false);
     } else if (code > 0) {
-        Report(QString::asprintf("파일 오류:%d", code), true);
+        const QString text = QString::asprintf("파일 오류:%d", code);
+        if (m_bRepairWithoutAsking && CanOpenRepaired())
+            repaired = OpenRepaired();
+        else if (m_bDeferMessages)
+            Report(text + QLatin1Char('\n') + FailureDetails(), true);
+        else
+            repaired = AskOpenRepaired(text) && OpenRepaired();
     }
-    emit loadFinished(code);
+    if (!repaired)
+        m_pRepaired.reset();
+    emit loadFinished(m_nLoadCode);
+}
+
+bool COndalisDoc::AskOpenRepaired(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, MessageParent());
+    box.setObjectName(QStringLiteral("LoadError"));
+    box.setInformativeText(FailureDetails());
+    QPushButton* repair = CanOpenRepaired() ? box.addButton(kOpenRepairedText, QMessageBox::AcceptRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return repair != nullptr && box.clickedButton() == repair;
+}
+
+bool COndalisDoc::OpenRepaired()
+{
+    // A view holds the graph it was made for.
+    if (!CanOpenRepaired() || !m_lstViews.isEmpty() || IsLoading())
+        return false;
+    m_pRmsWorker.reset();
+    m_pGraph = std::move(m_pRepaired);
+    m_bRepaired = true;
+    m_nLoadCode = 0;
+    StartRmsWork();
+    return true;
+}
+
+QString COndalisDoc::FailureDetails() const
+{
+    const int code = m_nLoadCode;
+    QStringList lines;
+    if (CComtradeAssay::IsCffPath(QFile::encodeName(m_strPath).toStdString()))
+        lines.append(QStringLiteral("A single-file record (.cff) is read by the tolerant reading only."));
+    lines.append(Sentence(CLoadError::Meaning(code)));
+    if (m_strictError.HasPlace())
+        lines.append(Sentence(m_strictError.PlaceText()));
+    if (m_nTolerantCode == 0)
+        lines.append(m_repairs.IsEmpty() ? QStringLiteral("The tolerant reading can open it.")
+                                         : QStringLiteral("The tolerant reading can open it, with %1.").arg(RepairCount(m_repairs.Count())));
+    else if (IsConfigOnly(m_nTolerantCode))
+        lines.append(QStringLiteral("Tolerant reading (%1): %2").arg(RepairCount(m_repairs.Count()), Sentence(CLoadError::Meaning(m_nTolerantCode))));
+    else if (m_nTolerantCode != 1)
+        lines.append(QStringLiteral("The tolerant reading cannot read it either (code %1: %2).")
+                         .arg(m_nTolerantCode)
+                         .arg(QString::fromStdString(CLoadError::Meaning(m_nTolerantCode))));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool COndalisDoc::IsRepairedSingleFile() const
+{
+    return m_bRepaired && CComtradeAssay::IsCffPath(QFile::encodeName(m_strPathName).toStdString());
+}
+
+QString COndalisDoc::GetTitle() const
+{
+    return m_bRepaired ? m_strTitle + QStringLiteral(" (repaired)") : m_strTitle;
 }
 
 void COndalisDoc::Report(const QString& text, bool fileError)
@@ -179,7 +292,7 @@ void COndalisDoc::SetPathName(const QString& path)
 
 bool COndalisDoc::OnSaveDocument(const QString& path)
 {
-    const CComtradeAssay& record = m_graph.m_record;
+    const CComtradeAssay& record = m_pGraph->m_record;
     const qint64 length = std::clamp<qint64>(record.m_nCfgLen, 0, static_cast<qint64>(record.m_pCfgBuf.size()));
     const QFileInfo info(path);
     QString reason;
@@ -209,7 +322,8 @@ bool COndalisDoc::OnSaveDocument(const QString& path)
 bool COndalisDoc::OnFileSave()
 {
     const QFileInfo info(m_strPathName);
-    if (m_strPathName.isEmpty() || (info.exists() && !info.isWritable()))
+    // A repaired single-file record holds only its configuration: written over the .cff, the samples would go.
+    if (m_strPathName.isEmpty() || (info.exists() && !info.isWritable()) || IsRepairedSingleFile())
         return OnFileSaveAs();
     return OnSaveDocument(m_strPathName);
 }
@@ -217,7 +331,17 @@ bool COndalisDoc::OnFileSave()
 bool COndalisDoc::OnFileSaveAs()
 {
     m_bModified = true;
-    const QString path = s_fnAskSaveAsPath ? s_fnAskSaveAsPath(MessageParent(), m_strPathName) : QString();
+    QString suggested = m_strPathName;
+    if (IsRepairedSingleFile())
+        suggested = QFileInfo(m_strPathName).dir().filePath(QFileInfo(m_strPathName).completeBaseName() + QStringLiteral(".cfg"));
+    const QString path = s_fnAskSaveAsPath ? s_fnAskSaveAsPath(MessageParent(), suggested) : QString();
+    if (IsRepairedSingleFile() && QFileInfo(path) == QFileInfo(m_strPathName)) {
+        QMessageBox::warning(MessageParent(), AppTitle(),
+                             QStringLiteral("Cannot save \"%1\".\nThe record was read from it with repairs; only its "
+                                            "configuration would be written, and its samples lost.")
+                                 .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     if (path.isEmpty())
         return false;
     return OnSaveDocument(path);

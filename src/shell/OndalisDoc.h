@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/LoadError.h"
+#include "record/RepairList.h"
 #include "view/GraphObj.h"
 
 #include <QList>
@@ -61,13 +63,14 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     QString GetPathName() const { return m_strPathName; }
-    QString GetTitle() const { return m_strTitle; }
-    CComtradeAssay& Record() { return m_graph.m_record; }
-    CGraphObj& Graph() { return m_graph; }
+    // The file name, with " (repaired)" for a record opened with repairs.
+    QString GetTitle() const;
+    CComtradeAssay& Record() { return m_pGraph->m_record; }
+    CGraphObj& Graph() { return *m_pGraph; }
     // The selected row, and the row whose height holds the document's y (null when none); the channel
     // dialog and the view's mouse handling ask these.
-    CObjectEx* FindSelected() const { return m_graph.FindSelected(); }
-    CObjectEx* FindRowAt(int x, int y) const { return m_graph.FindRowAt(x, y); }
+    CObjectEx* FindSelected() const { return m_pGraph->FindSelected(); }
+    CObjectEx* FindRowAt(int x, int y) const { return m_pGraph->FindRowAt(x, y); }
     // The views showing the document; it closes with the last one.
     void AddView(COndalisView* view);
     void RemoveView(COndalisView* view);
@@ -81,8 +84,28 @@ public:
     // Asks for the target of Save As; tests replace it. An empty answer cancels.
     static std::function<QString(QWidget* parent, const QString& suggested)> s_fnAskSaveAsPath;
 
+    // Where the strict reading failed (the code of the last failed load and its place), and whether the
+    // tolerant reading, run right after it, can show the record.
+    const CLoadError& StrictLoadError() const { return m_strictError; }
+    int TolerantCode() const { return m_nTolerantCode; }
+    bool CanOpenRepaired() const { return m_pRepaired != nullptr && m_nTolerantCode == 0; }
+    // The record read with repairs becomes the document's; only before any view shows the document.
+    bool OpenRepaired();
+    bool IsRepaired() const { return m_bRepaired; }
+    // Set before the load: a strict failure the tolerant reading can show opens with repairs, with no box.
+    void SetRepairWithoutAsking(bool repair) { m_bRepairWithoutAsking = repair; }
+    // The tolerant reading's repairs (also those of a reading that could not show the record).
+    const CRepairList& Repairs() const { return m_repairs; }
+    // The failed-load box's informative text: what the code means, where, and what the tolerant
+    // reading found.
+    QString FailureDetails() const;
+    static const QString kOpenRepairedText;
+
     QString m_strPath;
-    CGraphObj m_graph;
+
+    // The record and the one the tolerant reading fills; both outlive the loader and the RMS work.
+    std::unique_ptr<CGraphObj> m_pGraph = std::make_unique<CGraphObj>();
+    std::unique_ptr<CGraphObj> m_pRepaired;
 
 signals:
     void loadProgress(double fraction);
@@ -106,6 +129,11 @@ private:
     QWidget* MessageParent() const;
     // Shows text (a warning, or the file-error box when fileError), or keeps it while deferred.
     void Report(const QString& text, bool fileError);
+    // The file-error box, with "Open with repairs" when the tolerant reading can show the record;
+    // true when the user chose it.
+    bool AskOpenRepaired(const QString& text);
+    void TakeRepairResult();
+    bool IsRepairedSingleFile() const;
 
     void StartRmsWork();
 
@@ -120,4 +148,9 @@ private:
     int m_nLoadCode = 0;
     bool m_bDeferMessages = false;
     QString m_strDeferredMessage;
+    CLoadError m_strictError;
+    int m_nTolerantCode = 1;
+    CRepairList m_repairs;
+    bool m_bRepaired = false;
+    bool m_bRepairWithoutAsking = false;
 };

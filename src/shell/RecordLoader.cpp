@@ -25,8 +25,11 @@ CRecordLoader::~CRecordLoader()
 {
     m_bCancel = true;
     Join();
-    if (m_bRunning)
+    if (m_bRunning) {
         m_record.SetProgressHandler(nullptr);
+        if (m_pRepairTarget != nullptr)
+            m_pRepairTarget->SetProgressHandler(nullptr);
+    }
 }
 
 void CRecordLoader::Start(const std::string& cfgPath)
@@ -38,37 +41,72 @@ void CRecordLoader::Start(const std::string& cfgPath)
     m_bCancel = false;
     m_nPermille = 0;
     m_nLastPermille = -1;
-    m_record.SetProgressHandler([this](double fraction) {
+    m_nTolerantCode = 1;
+    m_repairs.Clear();
+    m_strictError.Clear();
+    auto progress = [this](double fraction) {
         m_nPermille = static_cast<int>(fraction * 1000.0);
         return !m_bCancel.load();
-    });
+    };
+    m_record.SetProgressHandler(progress);
+    if (m_pRepairTarget != nullptr)
+        m_pRepairTarget->SetProgressHandler(progress);
     m_thread = std::thread([this, cfgPath] {
-        int code = 0;
         QString error;
-        try {
-            code = m_record.Load(cfgPath);
-        } catch (const std::bad_alloc&) {
-            code = kLoadFailed;
-            error = QStringLiteral("Not enough memory to load the record.");
-        } catch (const std::exception& e) {
-            code = kLoadFailed;
-            error = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            code = kLoadFailed;
-            error = QStringLiteral("Unknown error while loading the record.");
-        }
-        if (code == kLoadFailed) {
-            // Whatever the load left half-built must not reach a view.
-            try {
-                m_record.Reset();
-                m_record.DeleteGroups();
-            } catch (...) {
-            }
-        }
+        const int code = RunLoad(cfgPath, error);
+        // Only a file the strict steps refuse is worth the tolerant reading.
+        if (code > 0 && m_pRepairTarget != nullptr)
+            RunRepair(cfgPath);
         // Queued to this object's thread; dropped by Qt if the loader is gone by then.
         QMetaObject::invokeMethod(this, [this, code, error] { OnWorkerDone(code, error); }, Qt::QueuedConnection);
     });
     m_timerPoll.start();
+}
+
+int CRecordLoader::Guarded(CComtradeAssay& record, const std::function<int()>& load, QString& error)
+{
+    int code = 0;
+    try {
+        code = load();
+    } catch (const std::bad_alloc&) {
+        code = kLoadFailed;
+        error = QStringLiteral("Not enough memory to load the record.");
+    } catch (const std::exception& e) {
+        code = kLoadFailed;
+        error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        code = kLoadFailed;
+        error = QStringLiteral("Unknown error while loading the record.");
+    }
+    if (code == kLoadFailed) {
+        // Whatever the load left half-built must not reach a view.
+        try {
+            record.Reset();
+            record.DeleteGroups();
+        } catch (...) {
+        }
+    }
+    return code;
+}
+
+int CRecordLoader::RunLoad(const std::string& cfgPath, QString& error)
+{
+    const int code = Guarded(m_record, [&] { return m_record.Load(cfgPath); }, error);
+    if (code > 0) {
+        QString ignored;
+        Guarded(m_record, [&] {
+            m_strictError = CLoadError::Describe(m_record, code);
+            return 0;
+        }, ignored);
+    }
+    return code;
+}
+
+void CRecordLoader::RunRepair(const std::string& cfgPath)
+{
+    QString ignored;
+    m_nPermille = 0;
+    m_nTolerantCode = Guarded(*m_pRepairTarget, [&] { return m_pRepairTarget->LoadTolerant(cfgPath, m_repairs); }, ignored);
 }
 
 void CRecordLoader::OnWorkerDone(int code, const QString& error)
@@ -76,6 +114,8 @@ void CRecordLoader::OnWorkerDone(int code, const QString& error)
     Join();
     m_timerPoll.stop();
     m_record.SetProgressHandler(nullptr);
+    if (m_pRepairTarget != nullptr)
+        m_pRepairTarget->SetProgressHandler(nullptr);
     m_bRunning = false;
     if (code == 0 && m_nLastPermille != 1000) {
         m_nLastPermille = 1000;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "record/LoadError.h"
+#include "record/RepairList.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -25,11 +29,19 @@ public:
     CRecordLoader(const CRecordLoader&) = delete;
     CRecordLoader& operator=(const CRecordLoader&) = delete;
 
+    // When set before Start, a strict load that fails on the file's contents is followed, in the same
+    // worker, by the tolerant reading into target; TolerantCode and Repairs then tell how it went.
+    void SetRepairTarget(CComtradeAssay* target) { m_pRepairTarget = target; }
     void Start(const std::string& cfgPath);
     void Cancel() { m_bCancel = true; }
     bool IsRunning() const { return m_bRunning; }
     // Share of the load done so far, 0 to 1.
     double Progress() const { return m_nPermille.load() / 1000.0; }
+    // After finished(): why the strict load failed, and the tolerant reading's code (1 when it did not
+    // run) and repairs.
+    const CLoadError& StrictError() const { return m_strictError; }
+    int TolerantCode() const { return m_nTolerantCode; }
+    const CRepairList& Repairs() const { return m_repairs; }
 
 signals:
     void progressChanged(double fraction);
@@ -40,8 +52,15 @@ signals:
 private:
     void OnWorkerDone(int code, const QString& error);
     void Join();
+    int RunLoad(const std::string& cfgPath, QString& error);
+    void RunRepair(const std::string& cfgPath);
+    static int Guarded(CComtradeAssay& record, const std::function<int()>& load, QString& error);
 
     CComtradeAssay& m_record;
+    CComtradeAssay* m_pRepairTarget = nullptr;
+    CLoadError m_strictError;
+    int m_nTolerantCode = 1;
+    CRepairList m_repairs;
     std::thread m_thread;
     std::atomic<bool> m_bCancel{false};
     std::atomic<int> m_nPermille{0};

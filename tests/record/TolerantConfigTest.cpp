@@ -149,7 +149,7 @@ TEST(TolerantConfig, StatusLinesOfThreeToFiveFields)
                                             {kFirstAnalog, "1,IA-1,A,Line1,A,0.01,0,0,-32767,32767"},
                                             {kFirstAnalog + 1, "2,IB-1,B,Line1,A,0.01,0,0,-32767,32767"},
                                             {kFirstAnalog + 2, "3,VA-1,A,Line1,kV,0.1,0.5,0,-32767,32767"}},
-         17, {},
+         17, {"line 6: '1,TRIP,1': status line of three fields (the 1991 form), read as number, name, normal state"},
          [](const CComtradeAssay& r, const SConfigExtras& e) { return e.revision == 1991 && Digital(r, 0).GetNormalState() == 1; }},
         {"four fields", {{kFirstDigital + 1, "2,CB52a,,Bay"}}, 17,
          {"line 7: '2,CB52a,,Bay': status line of four fields, no normal state, read 0"},

@@ -138,7 +138,8 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
                            recent, "-", "P&rint Setup...", "-", "E&xit", "Show All Commands"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
-                           "Close All Viewer", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-", "&Customize...", "<"}));
+                           "Close All Viewer", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
               (QStringList{"One Signal Group per Diagram", "-", "Instaneous Values", "R.M.S. Values", "-", "&Zoom>",

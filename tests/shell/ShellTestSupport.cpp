@@ -50,6 +50,17 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 
 CMessageBoxCatcher::CMessageBoxCatcher(int button) : m_nButton(button), m_pTimer(std::make_unique<QTimer>())
 {
+    Start();
+}
+
+CMessageBoxCatcher::CMessageBoxCatcher(const QString& buttonText)
+    : m_nButton(0), m_strButtonText(buttonText), m_pTimer(std::make_unique<QTimer>())
+{
+    Start();
+}
+
+void CMessageBoxCatcher::Start()
+{
     m_pTimer->setInterval(20);
     QObject::connect(m_pTimer.get(), &QTimer::timeout, [this] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -58,7 +69,16 @@ CMessageBoxCatcher::CMessageBoxCatcher(int button) : m_nButton(button), m_pTimer
                 continue;
             box->setProperty("caught", true);
             m_lstTexts.append(box->text());
-            QAbstractButton* press = m_nButton != 0 ? box->button(static_cast<QMessageBox::StandardButton>(m_nButton)) : nullptr;
+            m_lstDetails.append(box->informativeText());
+            QStringList buttons;
+            QAbstractButton* named = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                buttons.append(button->text());
+                if (!m_strButtonText.isEmpty() && button->text() == m_strButtonText)
+                    named = button;
+            }
+            m_lstButtons.append(buttons);
+            QAbstractButton* press = m_nButton != 0 ? box->button(static_cast<QMessageBox::StandardButton>(m_nButton)) : named;
             if (press == nullptr)
                 press = box->defaultButton();
             if (press == nullptr && !box->buttons().isEmpty())

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,13 +37,23 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 class CMessageBoxCatcher {
 public:
     explicit CMessageBoxCatcher(int button = 0);
+    // Presses the button with this text where a box has one, else as above.
+    explicit CMessageBoxCatcher(const QString& buttonText);
     ~CMessageBoxCatcher();
     const QStringList& Texts() const { return m_lstTexts; }
+    // Each box's informative text, and the texts of its buttons, in the order of Texts().
+    const QStringList& Details() const { return m_lstDetails; }
+    const QList<QStringList>& ButtonTexts() const { return m_lstButtons; }
     bool WaitForCount(int n, int timeoutMs = 10000) const;
 
 private:
+    void Start();
+
     int m_nButton;
+    QString m_strButtonText;
     QStringList m_lstTexts;
+    QStringList m_lstDetails;
+    QList<QStringList> m_lstButtons;
     std::unique_ptr<QTimer> m_pTimer;
 };
 

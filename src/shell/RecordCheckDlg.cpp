@@ -1,0 +1,63 @@
+#include "shell/RecordCheckDlg.h"
+
+#include "shell/OndalisDoc.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString CRecordCheckDlg::kNoRepairsText = QStringLiteral("No repairs: the record reads as written.");
+
+CRecordCheckDlg::CRecordCheckDlg(const COndalisDoc& document, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RecordCheck"));
+    setWindowTitle(QStringLiteral("Record Check - %1").arg(document.GetTitle()));
+    for (const std::string& text : document.Repairs().Texts())
+        m_lstRepairs.append(QString::fromStdString(text));
+    if (!document.IsRepaired())
+        m_lstRepairs.clear();
+
+    m_pSummary = new QLabel(Summary(document), this);
+    m_pSummary->setObjectName(QStringLiteral("RecordCheckSummary"));
+    m_pSummary->setWordWrap(true);
+    m_pSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pList = new QListWidget(this);
+    m_pList->setObjectName(QStringLiteral("RepairList"));
+    m_pList->addItems(m_lstRepairs);
+    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pList->setVisible(!m_lstRepairs.isEmpty());
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_pCopy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+    m_pCopy->setEnabled(!m_lstRepairs.isEmpty());
+    connect(m_pCopy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(RepairText()); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pSummary);
+    layout->addWidget(m_pList, 1);
+    layout->addWidget(buttons);
+    resize(720, m_lstRepairs.isEmpty() ? 140 : 420);
+}
+
+QString CRecordCheckDlg::Summary(const COndalisDoc& document)
+{
+    if (!document.IsRepaired())
+        return kNoRepairsText;
+    const CLoadError& error = document.StrictLoadError();
+    QString text = QStringLiteral("Opened with repairs: the strict reading stopped with 파일 오류:%1, %2")
+                       .arg(error.m_nCode)
+                       .arg(QString::fromStdString(CLoadError::Meaning(error.m_nCode)));
+    if (error.HasPlace())
+        text += QStringLiteral(", at %1").arg(QString::fromStdString(error.PlaceText()));
+    text += QLatin1Char('.');
+    const std::size_t n = document.Repairs().Count();
+    text += n == 0 ? QStringLiteral("\nThe tolerant reading made no repair of a field.")
+                   : n == 1 ? QStringLiteral("\n1 repair:") : QStringLiteral("\n%1 repairs:").arg(n);
+    return text;
+}
