@@ -3,6 +3,7 @@
 // must follow the window, not the record's length. Also the first repaint after a load (which builds
 // the channels' pyramids and change lists) and the pyramid's build on its own.
 #include "BenchRecords.h"
+#include "model/AnalogObj.h"
 #include "RatioReporter.h"
 
 #include "model/MinMaxPyramid.h"
@@ -59,6 +60,29 @@ void Repaint(benchmark::State& state, CLoaded* record, bool bottom)
     SetPlace(renderer, *record->graph, options, bottom);
     benchmark::DoNotOptimize(renderer.RenderImage().constBits());
     for (auto _ : state) {
+        const QImage image = renderer.RenderImage();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// Zoomed to 64 and scrolled to the middle of the record, a window drawn afresh: instantaneous, or RMS
+// with no RMS block kept yet, so that each drawing sums the windows of the samples it shows.
+void Zoom64(benchmark::State& state, CLoaded* record, bool rms)
+{
+    if (!record->graph) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    CRecordRenderer::Options options;
+    options.zoom = 64;
+    options.rms = rms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CAnalogObj* ch : record->graph->m_record.AnalogChannels())
+            ch->PrepareAnalysis();  // forgets the kept RMS blocks
+        state.ResumeTiming();
+        CRecordRenderer renderer(*record->graph, options);
+        renderer.SetScroll(record->graph->m_record.m_nTotalWidth / 2, 0);
         const QImage image = renderer.RenderImage();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -162,6 +186,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("short/zoom1/bottom", Repaint, &g_short, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("long/first-repaint", FirstRepaint, &g_long.cfg)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("short/first-repaint", FirstRepaint, &g_short.cfg)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("long/zoom64/instantaneous", Zoom64, &g_long, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("long/zoom64/rms", Zoom64, &g_long, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("pyramid/build-6M", PyramidBuild)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("columns/pyramid", ColumnExtremes, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("columns/every-sample", ColumnExtremes, false)->Unit(benchmark::kMillisecond);
@@ -173,7 +199,9 @@ int main(int argc, char** argv)
               << "  zoom 1, bottom rows: 6,000,000 / 200,000 samples        " << reporter.Ratio("long/zoom1/bottom", "short/zoom1/bottom") << "  (target <= 1.5)\n"
               << "  first repaint after a load / a later one (long, both places)  "
               << reporter.Seconds("long/first-repaint") / (reporter.Seconds("long/zoom1") + reporter.Seconds("long/zoom1/bottom")) << "\n"
-              << "  8 rows of columns: every sample / pyramid               " << reporter.Ratio("columns/every-sample", "columns/pyramid") << "\n";
+              << "  8 rows of columns: every sample / pyramid               " << reporter.Ratio("columns/every-sample", "columns/pyramid") << "\n"
+              << "  zoom 64, middle of the 600 s record: RMS / instantaneous  " << reporter.Ratio("long/zoom64/rms", "long/zoom64/instantaneous")
+              << "  (target <= 1.5)\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -13,7 +13,7 @@
 // computes the noted blocks and stores them. Blocks are only stored and read on one thread.
 class CRmsBlockCache {
 public:
-    static constexpr int kBlockSamples = 1 << 16;
+    static constexpr int kBlockSamples = 1 << 14;
     static int BlockOf(int position) { return position / kBlockSamples; }
     static int BlockBegin(int block) { return block * kBlockSamples; }
 

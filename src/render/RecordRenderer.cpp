@@ -1,5 +1,8 @@
 #include "render/RecordRenderer.h"
 
+#include "model/AnalogObj.h"
+
+#include "platform/RecordingDC.h"
 #include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
 
@@ -18,7 +21,7 @@ int CRecordRenderer::ClientWidth(const Options& options)
 }
 
 CRecordRenderer::CRecordRenderer(CGraphObj& graph, const Options& options)
-    : m_options(options), m_controller(graph, *this)
+    : m_options(options), m_graph(graph), m_controller(graph, *this)
 {
     // The operations run on a window at the document's origin; the asked-for part is shown at the end.
     m_options.scrollX = 0;
@@ -80,8 +83,33 @@ void CRecordRenderer::ScrollToX(int x)
     m_options.scrollX = CUnitMapping::ToLogical(px, kScreenDpi);
 }
 
+void CRecordRenderer::FillRmsBlocks() const
+{
+    // A first drawing into a recording that only notes the RMS blocks it would need, then those blocks
+    // on all cores; the drawing itself computes what this one could not foresee.
+    CComtradeAssay& record = m_graph.m_record;
+    const bool inPaint = record.IsRmsInPaint();
+    record.SetRmsInPaint(false);
+    CRecordingDC dc;
+    dc.SetLogicalDpi(kScreenDpi, kScreenDpi);
+    const int ox = -CUnitMapping::ToDevice(m_options.scrollX, kScreenDpi);
+    const int oy = -CUnitMapping::ToDevice(m_options.scrollY, kScreenDpi);
+    dc.SetViewportOrg(ox, oy);
+    // The clip box the window's device context gives for the whole image.
+    dc.SetClipBox({CUnitMapping::FloorToLogical(-std::int64_t{ox}, kScreenDpi), CUnitMapping::CeilToLogical(std::int64_t{oy}, kScreenDpi),
+                   CUnitMapping::CeilToLogical(std::int64_t{m_options.widthPx} - ox, kScreenDpi),
+                   CUnitMapping::FloorToLogical(-(std::int64_t{m_options.heightPx} - oy), kScreenDpi)});
+    m_controller.PaintPicture(dc);
+    record.SetRmsInPaint(inPaint);
+    record.FillRmsRequests(record.TakeRmsRequests(), nullptr);
+}
+
 void CRecordRenderer::PaintOn(QPainter& painter, bool printing) const
 {
+    const std::vector<CAnalogObj*> channels = m_graph.m_record.AnalogChannels();
+    const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
+    if (rms && m_graph.m_record.IsMaxRmsReady())
+        FillRmsBlocks();
     CQtDC dc(painter, printing);
     // The scroll position is the document point at the window's top left corner.
     dc.SetViewportOrg(-CUnitMapping::ToDevice(m_options.scrollX, dc.GetLogicalDpiX()),

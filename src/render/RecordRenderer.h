@@ -74,8 +74,10 @@ private:
     void InvalidatePicture() override {}
     void InvalidateOverlay() override {}
     void PaintOn(QPainter& painter, bool printing) const;
+    void FillRmsBlocks() const;
 
     Options m_options;
+    CGraphObj& m_graph;
     int m_nScrollWidth = 0;  // logical units
     int m_nScrollHeight = 0;
     CViewController m_controller;

@@ -102,10 +102,10 @@ TEST(RmsBlocks, BlocksMatchTheLiteralWindowsAtTheirEdges)
 
         // A range that starts inside a block gives the values of the whole series.
         std::vector<float> whole;
-        std::vector<float> part(70000);
+        std::vector<float> part(static_cast<size_t>(n - 1000));
         CHarmonicTables tables(20, 10);
         ASSERT_TRUE(CHarmonicAnalysis::AnalyseRmsSeries(c.channel.GetRawArray(), 0.01, 0.0, tables, whole, nullptr));
-        ASSERT_TRUE(CHarmonicAnalysis::AnalyseRmsRange(c.channel.GetRawArray(), 0.01, 0.0, tables, 1000, 70000, part.data(), nullptr));
+        ASSERT_TRUE(CHarmonicAnalysis::AnalyseRmsRange(c.channel.GetRawArray(), 0.01, 0.0, tables, 1000, n - 1000, part.data(), nullptr));
         for (size_t k = 0; k < part.size(); ++k)
             ASSERT_EQ(part[k], whole[1000 + k]) << k;
     }
