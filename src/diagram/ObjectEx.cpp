@@ -12,12 +12,23 @@
 #include <cmath>
 #include <cstdlib>
 
-CObjectEx::CObjectEx()
+namespace {
+
+LOGFONT RowFont()
 {
-    m_lfFont.lfHeight = 33;
-    m_lfFont.lfWidth = 0;
-    m_lfFont.lfFaceName = "굴림";
+    LOGFONT font;
+    font.lfHeight = 33;
+    font.lfWidth = 0;
+    font.lfFaceName = "굴림";
+    return font;
 }
+
+}  // namespace
+
+// Every row draws its texts in the one font; a record may hold a million rows.
+const LOGFONT CObjectEx::m_lfFont = RowFont();
+
+CObjectEx::CObjectEx() = default;
 
 bool CObjectEx::HitPlot(int x, int y) const
 {

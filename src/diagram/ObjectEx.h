@@ -142,7 +142,7 @@ public:
     int m_nHeight = 0;
     bool m_bLegend = false;
     bool m_bInstantaneous = true;
-    LOGFONT m_lfFont;
+    static const LOGFONT m_lfFont;
     COLORREF m_crWave = RGB(0, 0, 0);
     std::string m_strScaleUnit;
     bool m_bShowPrimary = false;

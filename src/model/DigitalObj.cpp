@@ -109,26 +109,29 @@ void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo
 const std::vector<int>* CDigitalObj::StateChanges() const
 {
     const int total = GetValueCount();
-    if (m_nChangesOf == total)
-        return m_bChangesDense ? nullptr : &m_arrChanges;
+    if (m_pChanges && m_pChanges->of == total)
+        return m_pChanges->dense ? nullptr : &m_pChanges->positions;
+    if (!m_pChanges)
+        m_pChanges = std::make_unique<SChanges>();
+    SChanges& changes = *m_pChanges;
     // Four bytes per change: past one change in 16 states the plain loop is used instead.
     const size_t most = std::max<size_t>(static_cast<size_t>(total) / 16, 1024);
-    m_arrChanges.clear();
-    m_bChangesDense = false;
+    changes.positions.clear();
+    changes.dense = false;
     int previous = 0;
     for (int i = 0; i < total; ++i) {
         const int state = GetState(i);
         if (state == previous)
             continue;
-        if (m_arrChanges.size() == most) {
-            m_bChangesDense = true;
-            m_arrChanges.clear();
-            m_arrChanges.shrink_to_fit();
+        if (changes.positions.size() == most) {
+            changes.dense = true;
+            changes.positions.clear();
+            changes.positions.shrink_to_fit();
             break;
         }
-        m_arrChanges.push_back(i);
+        changes.positions.push_back(i);
         previous = state;
     }
-    m_nChangesOf = total;
-    return m_bChangesDense ? nullptr : &m_arrChanges;
+    changes.of = total;
+    return changes.dense ? nullptr : &changes.positions;
 }

@@ -4,6 +4,7 @@
 #include "model/StateArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One status channel, drawn as a flat line while its state is 0 and a bar while it is not.
@@ -42,11 +43,19 @@ private:
     // steps from run to run; null when the states change so often that the list would outweigh them.
     const std::vector<int>* StateChanges() const;
     // Writing in place keeps the count, so the writers forget the list; adding states changes the count.
-    void ForgetChanges() { m_nChangesOf = -1; }
+    void ForgetChanges()
+    {
+        if (m_pChanges)
+            m_pChanges->of = -1;
+    }
 
     int m_nLastCursor = 0;
     CStateArray m_arrState;
-    mutable std::vector<int> m_arrChanges;
-    mutable int m_nChangesOf = -1;  // the count of states the list was made for
-    mutable bool m_bChangesDense = false;
+    // Made by the first drawing only: a record may hold a million status channels that are never drawn.
+    struct SChanges {
+        std::vector<int> positions;
+        int of = -1;  // the count of states the list was made for
+        bool dense = false;
+    };
+    mutable std::unique_ptr<SChanges> m_pChanges;
 };

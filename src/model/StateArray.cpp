@@ -7,8 +7,7 @@ void CStateArray::Reset()
     m_arrBits.clear();
     m_arrBits.shrink_to_fit();
     m_nBits = 0;
-    m_arrWide.Clear();
-    m_bWide = false;
+    m_pWide.reset();
 }
 
 void CStateArray::Clear()
@@ -18,18 +17,18 @@ void CStateArray::Clear()
 
 void CStateArray::Reserve(std::size_t n)
 {
-    if (m_bWide)
-        m_arrWide.Reserve(n);
+    if (m_pWide)
+        m_pWide->Reserve(n);
     else
         m_arrBits.reserve((n + kWordBits - 1) / kWordBits);
 }
 
 void CStateArray::Add(int state)
 {
-    if (!m_bWide && state != 0 && state != 1)
+    if (!m_pWide && state != 0 && state != 1)
         Widen();
-    if (m_bWide) {
-        m_arrWide.Add(state);
+    if (m_pWide) {
+        m_pWide->Add(state);
         return;
     }
     if (m_nBits % kWordBits == 0)
@@ -50,15 +49,15 @@ std::uint64_t* CStateArray::ResizeBits(std::size_t n)
 std::int8_t* CStateArray::ResizeNarrow(std::size_t n)
 {
     Reset();
-    m_bWide = true;
-    return m_arrWide.ResizeNarrow(n);
+    m_pWide = std::make_unique<CSampleArray<std::int8_t>>();
+    return m_pWide->ResizeNarrow(n);
 }
 
 std::int32_t* CStateArray::ResizeWide(std::size_t n)
 {
     Reset();
-    m_bWide = true;
-    return m_arrWide.ResizeWide(n);
+    m_pWide = std::make_unique<CSampleArray<std::int8_t>>();
+    return m_pWide->ResizeWide(n);
 }
 
 void CStateArray::OrWord(std::uint64_t* words, std::size_t word, std::uint64_t bits)
@@ -73,13 +72,13 @@ void CStateArray::Widen()
     const std::size_t n = m_nBits;
     std::vector<std::uint64_t> bits = std::move(m_arrBits);
     Reset();
-    m_bWide = true;
-    m_arrWide.Reserve(n + 1);
+    m_pWide = std::make_unique<CSampleArray<std::int8_t>>();
+    m_pWide->Reserve(n + 1);
     for (std::size_t i = 0; i < n; ++i)
-        m_arrWide.Add(static_cast<int>((bits[i / kWordBits] >> (i % kWordBits)) & 1u));
+        m_pWide->Add(static_cast<int>((bits[i / kWordBits] >> (i % kWordBits)) & 1u));
 }
 
 std::size_t CStateArray::CapacityBytes() const
 {
-    return m_arrBits.capacity() * sizeof(std::uint64_t) + m_arrWide.CapacityBytes();
+    return m_arrBits.capacity() * sizeof(std::uint64_t) + (m_pWide ? sizeof(*m_pWide) + m_pWide->CapacityBytes() : 0);
 }

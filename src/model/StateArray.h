@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The states of one status channel: one bit per sample while every state is 0 or 1 (a BINARY file holds
@@ -24,13 +25,13 @@ public:
     std::int32_t* ResizeWide(std::size_t n);
     static void OrWord(std::uint64_t* words, std::size_t word, std::uint64_t bits);
 
-    bool IsBits() const { return !m_bWide; }
+    bool IsBits() const { return !m_pWide; }
     bool IsEmpty() const { return GetSize() == 0; }
-    int GetSize() const { return m_bWide ? m_arrWide.GetSize() : static_cast<int>(m_nBits); }
+    int GetSize() const { return m_pWide ? m_pWide->GetSize() : static_cast<int>(m_nBits); }
     int operator[](int i) const
     {
-        if (m_bWide)
-            return m_arrWide[i];
+        if (m_pWide)
+            return (*m_pWide)[i];
         if (i < 0 || static_cast<std::size_t>(i) >= m_nBits)
             ThrowInvalidArg("sample position");
         const std::size_t at = static_cast<std::size_t>(i);
@@ -45,6 +46,7 @@ private:
 
     std::vector<std::uint64_t> m_arrBits;
     std::size_t m_nBits = 0;
-    bool m_bWide = false;
-    CSampleArray<std::int8_t> m_arrWide;
+    // The byte or 32-bit form, made only when a state is neither 0 nor 1: most status channels never need
+    // it, and a record may hold a million of them.
+    std::unique_ptr<CSampleArray<std::int8_t>> m_pWide;
 };
