@@ -39,7 +39,7 @@ bool FundamentalIsZero(const double* x, int n, double k, const CHarmonicTables& 
 
 // q of every window of a block: acc[t] takes the squares s[t + i] for i = 0 .. N-1, in the order of the
 // per-window loop. Built for wider vector units too; the additions and their order stay the same.
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void AccumulateSquares(float* acc, const double* s, int count, int N)
 {
     // Four window entries per pass keep each partial sum in a register between its additions.
