@@ -88,6 +88,26 @@ void Zoom64(benchmark::State& state, CLoaded* record, bool rms)
     }
 }
 
+// What `ondalis-cli render --zoom 64` does, without the process: the record loaded anew (its RMS scales
+// included), then the picture of its middle drawn, instantaneous or RMS.
+void LoadAndZoom64(benchmark::State& state, const std::string* cfg, bool rms)
+{
+    for (auto _ : state) {
+        std::unique_ptr<CGraphObj> graph = Load(*cfg);
+        if (!graph) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        CRecordRenderer::Options options;
+        options.zoom = 64;
+        options.rms = rms;
+        CRecordRenderer renderer(*graph, options);
+        renderer.SetScroll(graph->m_record.m_nTotalWidth / 2, 0);
+        const QImage image = renderer.RenderImage();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 // The first repaint after a load, at the top and at the bottom, of a record loaded anew each time.
 void FirstRepaint(benchmark::State& state, const std::string* cfg)
 {
@@ -188,6 +208,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("short/first-repaint", FirstRepaint, &g_short.cfg)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("long/zoom64/instantaneous", Zoom64, &g_long, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("long/zoom64/rms", Zoom64, &g_long, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("long/load+zoom64/instantaneous", LoadAndZoom64, &g_long.cfg, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("long/load+zoom64/rms", LoadAndZoom64, &g_long.cfg, true)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("pyramid/build-6M", PyramidBuild)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("columns/pyramid", ColumnExtremes, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("columns/every-sample", ColumnExtremes, false)->Unit(benchmark::kMillisecond);
@@ -201,7 +223,9 @@ int main(int argc, char** argv)
               << reporter.Seconds("long/first-repaint") / (reporter.Seconds("long/zoom1") + reporter.Seconds("long/zoom1/bottom")) << "\n"
               << "  8 rows of columns: every sample / pyramid               " << reporter.Ratio("columns/every-sample", "columns/pyramid") << "\n"
               << "  zoom 64, middle of the 600 s record: RMS / instantaneous  " << reporter.Ratio("long/zoom64/rms", "long/zoom64/instantaneous")
-              << "  (target <= 1.5)\n";
+              << "  (target <= 1.5)\n"
+              << "  the same with the load, as the command line renders: RMS / instantaneous  "
+              << reporter.Ratio("long/load+zoom64/rms", "long/load+zoom64/instantaneous") << "  (target <= 1.5)\n";
     benchmark::Shutdown();
     return 0;
 }
