@@ -79,6 +79,20 @@ Json Analog(const CAnalogObj& ch)
     json["maxRms"] = ch.m_dMaxRms;
     json["firstRaw"] = FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); });
     json["lastRaw"] = LastValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); });
+    if (ch.IsFloat()) {
+        // Float samples as read (null where missing), not the integers nearest them.
+        const int n = ch.GetValueCount();
+        Json first = Json::array();
+        Json last = Json::array();
+        for (int i = 0; i < n && i < kEdgeValues; ++i)
+            first.push_back(ch.GetRawValue(i));
+        for (int i = std::max(0, n - kEdgeValues); i < n; ++i)
+            last.push_back(ch.GetRawValue(i));
+        json["firstRaw"] = first;
+        json["lastRaw"] = last;
+        json["rawMin"] = ch.m_dRawMin;
+        json["rawMax"] = ch.m_dRawMax;
+    }
     return json;
 }
 

@@ -3,6 +3,9 @@
 #include "diagram/AxisScale.h"
 #include "diagram/ObjectKind.h"
 
+#include <algorithm>
+#include <cmath>
+
 
 CObjGroup::CObjGroup(int kind, const std::string& name, int number)
     : m_strName(name), m_nKind(kind), m_nNumber(number)
@@ -28,6 +31,24 @@ CObj* CObjGroup::AddObject(std::unique_ptr<CObj> object)
 void CObjGroup::UpdateRawRange(int raw, bool reset)
 {
     UpdateRange(raw, reset, m_nRawMin, m_nRawMax);
+    if (m_bFloatRange) {
+        m_dRawMin = std::min<double>(m_dRawMin, m_nRawMin);
+        m_dRawMax = std::max<double>(m_dRawMax, m_nRawMax);
+    }
+}
+
+void CObjGroup::UpdateRawValueRange(double raw)
+{
+    // The integer range joins in, so that integer channels of the group count as well.
+    if (!m_bFloatRange) {
+        m_dRawMin = m_nRawMin;
+        m_dRawMax = m_nRawMax;
+        m_bFloatRange = true;
+    }
+    if (std::isfinite(raw)) {
+        m_dRawMin = std::min(m_dRawMin, raw);
+        m_dRawMax = std::max(m_dRawMax, raw);
+    }
 }
 
 void CObjGroup::CalcMaxRms()
@@ -55,7 +76,9 @@ void CObjGroup::OffsetY(int dy, bool objects)
 
 void CObjGroup::CalcAxisScale(double t[4])
 {
-    const double v = AxisFullScale(m_nRawMin, m_nRawMax, m_dA, m_dB, m_dMaxRms, m_bInstantaneous, m_bShowPrimary, m_dRatio);
+    double v = AxisFullScale(m_nRawMin, m_nRawMax, m_dA, m_dB, m_dMaxRms, m_bInstantaneous, m_bShowPrimary, m_dRatio);
+    if (m_bFloatRange && m_bInstantaneous)
+        v = (std::max(-m_dRawMin, m_dRawMax) * std::fabs(m_dA) + m_dB) * (m_bShowPrimary ? m_dRatio : 1.0);
     FormatScale(v);
     AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
 }

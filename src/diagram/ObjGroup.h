@@ -21,6 +21,7 @@ public:
     int GetNumber() const { return m_nNumber; }
 
     void UpdateRawRange(int raw, bool reset);
+    void UpdateRawValueRange(double raw);
     void CalcMaxRms();
     void SelectAt(int flags, int x, int y, int dx, int dy);
     // Keeps every channel's cursors inside the visible plot; a shared diagram's own cursors follow its
@@ -60,6 +61,10 @@ public:
     int m_nKind = 0;
     int m_nRawMin = 0;
     int m_nRawMax = 0;
+    // The range of float samples, unrounded; only a group holding such a channel uses it.
+    double m_dRawMin = 0.0;
+    double m_dRawMax = 0.0;
+    bool m_bFloatRange = false;
     double m_dMaxRms = 0.0;
     int m_nNumber = 0;
     int m_nUnitKind = 0;

@@ -8,6 +8,7 @@
 #include "platform/DCSelect.h"
 #include "diagram/ViewSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -69,6 +70,8 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
     int i = 0;
     // The common full scale: the raw extreme, or in RMS display the largest RMS of the channels.
     double scale = static_cast<double>(F);
+    if (m_bFloatRange && std::max(-m_dRawMin, m_dRawMax) > 0)
+        scale = std::max(-m_dRawMin, m_dRawMax);
     if (!m_bInstantaneous)
         scale = m_dMaxRms;
     const bool visible = IsVisible(dc);

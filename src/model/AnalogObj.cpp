@@ -2,6 +2,9 @@
 
 #include "platform/FieldText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 CAnalogObj::CAnalogObj()
@@ -60,6 +63,21 @@ void CAnalogObj::CalcRatio()
 void CAnalogObj::UpdateRawRange(int raw, bool reset)
 {
     UpdateRange(raw, reset, m_nRawMin, m_nRawMax);
+    m_dRawMin = m_nRawMin;
+    m_dRawMax = m_nRawMax;
+}
+
+void CAnalogObj::UpdateRawValueRange(double raw)
+{
+    if (!std::isfinite(raw))
+        return;
+    m_dRawMin = std::min(m_dRawMin, raw);
+    m_dRawMax = std::max(m_dRawMax, raw);
+    // The integers that hold the range, for the texts that show it as integers.
+    constexpr double kLow = std::numeric_limits<int>::min();
+    constexpr double kHigh = std::numeric_limits<int>::max();
+    m_nRawMin = static_cast<int>(std::clamp(std::floor(m_dRawMin), kLow, kHigh));
+    m_nRawMax = static_cast<int>(std::clamp(std::ceil(m_dRawMax), kLow, kHigh));
 }
 
 void CAnalogObj::InitWindow(int length)

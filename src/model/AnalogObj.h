@@ -49,6 +49,8 @@ public:
     double GetMaxRms() const override { return m_dMaxRms; }
 
     void UpdateRawRange(int raw, bool reset);
+    // The range of a channel of float samples, missing ones left out; the integer range follows it.
+    void UpdateRawValueRange(double raw);
     // The window is not held at load: its length is kept and its entries are made when asked for.
     void InitWindow(int length);
     void PushWindowSample(int raw);
@@ -72,8 +74,16 @@ public:
         ForgetPyramid();
         return m_arrRaw.ResizeWide(n);
     }
+    float* ResizeFloatSamples(size_t n)
+    {
+        ForgetPyramid();
+        return m_arrRaw.ResizeFloat(n);
+    }
+    bool IsFloat() const { return m_arrRaw.IsFloat(); }
     int GetValueCount() const override { return m_arrRaw.GetSize(); }
     int GetRaw(int i) const { return m_arrRaw[i]; }
+    // The sample as read, exact for float samples too; NaN when missing.
+    double GetRawValue(int i) const { return m_arrRaw.Value(i); }
     const CSampleArray<std::int16_t>& GetRawArray() const { return m_arrRaw; }
 
     // Analysis of every window once all samples are in: the largest window RMS. Returns false when
@@ -135,6 +145,9 @@ public:
     std::string m_strPS;
     int m_nRawMin = 0;
     int m_nRawMax = 0;
+    // The same range unrounded, for float samples (for integer ones the integers above).
+    double m_dRawMin = 0.0;
+    double m_dRawMax = 0.0;
     double m_dMaxRms = 0.0;
     double m_dFundMag = 0.0;
     double m_dFundPhase = 0.0;
@@ -152,6 +165,8 @@ public:
     std::string m_strThdText;
 
 private:
+    // Sets the text of quantity to "--" when its value is not a number; true when it did.
+    bool FormatMissing(int quantity);
     void FormatLadder(int quantity, double value);
     void FormatPlain(int quantity, double value);
     const CAnalogValue& AnalysedValue(int i) const;
@@ -177,6 +192,9 @@ private:
     void PrefetchRawColumn(int first, int end) const;
     // The instantaneous trace's y for a raw value.
     int RawTraceY(int raw, int baseline, int halfHeight, double F) const;
+    // A float channel's trace: every sample, broken into several polylines at missing values.
+    void DrawFloatTrace(CDC& dc, const CPoint& start, int first, int last, int baseline, int half, int height,
+                        double F, const std::function<int(int)>& xAt) const;
     // Every writer of the samples calls it, so that no drawing reads a stale pyramid.
     void ForgetPyramid()
     {

@@ -107,6 +107,18 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     if (!m_pTables || m_nMaxHarmonic < 1)
         return;
     const int N = m_pTables->GetSamplesPerCycle();
+    if (IsFloat()) {
+        // Float samples are analysed as they are; a missing one makes the window's results NaN.
+        thread_local std::vector<double> values;
+        values.assign(static_cast<size_t>(N), 0.0);
+        for (int i = 0; i < N; ++i) {
+            const int p = position - N + 1 + i;
+            if (p >= 0)
+                values[static_cast<size_t>(i)] = m_arrRaw.Value(p);
+        }
+        CHarmonicAnalysis::AnalyseWindow(values.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
+        return;
+    }
     // One scratch window per thread, reused by every channel: thousands of channels with long
     // windows would otherwise each keep one.
     thread_local std::vector<int> window;
@@ -169,7 +181,7 @@ void CAnalogObj::UpdateCursorValues(int cursor)
         }
         m_arrHarmText.Add("");
     }
-    if (m_dFundMag == 0) {
+    if (m_dFundMag == 0 || !std::isfinite(m_dFundMag)) {
         m_strThdText = "--";
     } else {
         double sum = 0.0;

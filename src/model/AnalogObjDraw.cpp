@@ -232,6 +232,44 @@ int CAnalogObj::RawTraceY(int raw, int baseline, int halfHeight, double F) const
     return TruncToInt(baseline - halfHeight * (r / F));
 }
 
+void CAnalogObj::DrawFloatTrace(CDC& dc, const CPoint& start, int first, int last, int baseline, int half, int height,
+                                double F, const std::function<int(int)>& xAt) const
+{
+    // The y of record i, or none where its value (or its window's RMS) is missing.
+    auto yAt = [&](int i, int& y) {
+        const double v = m_bInstantaneous ? GetRawValue(i) : GetRmsWindow(i) / (m_dA * 0.01);
+        if (!std::isfinite(v))
+            return false;
+        if (F == 0) {
+            y = baseline;
+            return true;
+        }
+        const double r = m_bInstantaneous ? (m_dA < 0 ? -v : v) : std::trunc(v);
+        const double scaled = baseline - (m_bInstantaneous ? half : height) * (r / F);
+        y = static_cast<int>(std::clamp(std::trunc(scaled), -1e9, 1e9));
+        return true;
+    };
+    std::vector<CPoint>& pts = m_arrTracePoints;
+    pts.clear();
+    if (first == 0)
+        pts.push_back(start);
+    auto flush = [&] {
+        if (pts.size() >= 2)
+            dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+        pts.clear();
+    };
+    for (int i = first; i < last; ++i) {
+        int y = 0;
+        if (yAt(i, y)) {
+            pts.push_back({xAt(i), y});
+        } else {
+            // A missing value breaks the trace: what came before ends here.
+            flush();
+        }
+    }
+    flush();
+}
+
 int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F) const
 {
     if (m_bInstantaneous)
@@ -264,11 +302,17 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         start = {startX, startY};
         baseline = baseY;
         const double c = m_bInstantaneous ? fullScale : fullScale / (m_dA * 0.01) * 1.1;
-        F = std::trunc(c);
+        // Float samples may span less than one unit: their scale is not cut to an integer.
+        F = IsFloat() && m_bInstantaneous ? c : std::trunc(c);
         if (!std::isfinite(F))
             F = 0;
         if (unitKind > m_nUnitKind)
             F *= std::pow(1000.0, unitKind - m_nUnitKind);
+    }
+    if (IsFloat() && m_bInstantaneous && record.m_nGroupMode == 0) {
+        F = std::max(-m_dRawMin, m_dRawMax);
+        if (!(F > 0))
+            F = 1;
     }
 
     const int n = GetValueCount();
@@ -316,6 +360,10 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         }
         if (!m_bInstantaneous && HasAnalysis() && record.m_bRmsInPaint)
             PrefetchRmsBlocks(first, last);
+        if (IsFloat()) {
+            DrawFloatTrace(dc, start, first, last, baseline, half, height, F, xAt);
+            return FinishWave(view, dc, record, dx);
+        }
         // The envelope reuses the channel's point buffer, so a repaint allocates nothing once drawn;
         // the plain drawing holds every sample and keeps none of it.
         std::vector<CPoint> everySample;

@@ -5,6 +5,7 @@
 #include "diagram/ObjectKind.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,10 +64,36 @@ void CAnalogObj::FormatValues(int count, bool single, double value)
 
 void CAnalogObj::FormatValue(int quantity, double value)
 {
+    if (FormatMissing(quantity))
+        return;
     if (LadderOf(m_nUnitKind) != nullptr)
         FormatLadder(quantity, value);
     else
         FormatPlain(quantity, value);
+}
+
+bool CAnalogObj::FormatMissing(int quantity)
+{
+    // A value that is not a number (a missing sample, or one in the window) is shown as "--".
+    switch (quantity) {
+    case 1:
+        if (std::isfinite(m_dInst))
+            return false;
+        m_strInstText = "--";
+        return true;
+    case 2:
+        if (std::isfinite(m_dRms))
+            return false;
+        m_strRmsText = "--";
+        return true;
+    case 3:
+        if (m_arrHarmMag.IsEmpty() || m_arrHarmText.IsEmpty() || std::isfinite(m_arrHarmMag[0]))
+            return false;
+        m_arrHarmText.SetAt(0, "--");
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CAnalogObj::FormatLadder(int quantity, double value)
@@ -130,7 +157,10 @@ void CAnalogObj::FormatPlain(int quantity, double value)
 
 void CAnalogObj::CalcAxisScale(double t[4])
 {
-    const double v = AxisFullScale(m_nRawMin, m_nRawMax, m_dA, m_dB, m_dMaxRms, m_bInstantaneous, m_bShowPrimary, m_dRatio);
+    double v = AxisFullScale(m_nRawMin, m_nRawMax, m_dA, m_dB, m_dMaxRms, m_bInstantaneous, m_bShowPrimary, m_dRatio);
+    // Float samples: the scale of their own extremes, not of the integers around them.
+    if (IsFloat() && m_bInstantaneous)
+        v = (std::max(-m_dRawMin, m_dRawMax) * std::fabs(m_dA) + m_dB) * (m_bShowPrimary ? m_dRatio : 1.0);
     FormatValues(0, true, v);
     AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
 }

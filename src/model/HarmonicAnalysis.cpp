@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace {
 
@@ -71,8 +72,12 @@ constexpr int kBlock = 1024;
 
 }  // namespace
 
-void CHarmonicAnalysis::AnalyseWindow(const int* w, int L, double a, double b, const CHarmonicTables& tables,
-                                      int H, CAnalogValue& R)
+namespace {
+
+// One window of either kind of sample; an int converts to double exactly, so integer windows give the
+// same bits as they always have.
+template <typename T>
+void AnalyseAnyWindow(const T* w, int L, double a, double b, const CHarmonicTables& tables, int H, CAnalogValue& R)
 {
     if (H < 1)
         return;
@@ -130,6 +135,20 @@ void CHarmonicAnalysis::AnalyseWindow(const int* w, int L, double a, double b, c
     }
 }
 
+}  // namespace
+
+void CHarmonicAnalysis::AnalyseWindow(const int* w, int L, double a, double b, const CHarmonicTables& tables,
+                                      int H, CAnalogValue& R)
+{
+    AnalyseAnyWindow(w, L, a, b, tables, H, R);
+}
+
+void CHarmonicAnalysis::AnalyseWindow(const double* w, int L, double a, double b, const CHarmonicTables& tables,
+                                      int H, CAnalogValue& R)
+{
+    AnalyseAnyWindow(w, L, a, b, tables, H, R);
+}
+
 bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, double a, double b,
                                          const CHarmonicTables& tables, std::vector<float>& out,
                                          const std::atomic<bool>* cancel)
@@ -156,6 +175,7 @@ bool CHarmonicAnalysis::AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, d
     std::vector<double> sq(x.size());
     std::vector<float> q(kBlock);
     std::vector<double> rawBlock(kBlock);
+    std::vector<int> missing;  // float samples only: missing[p] counts the missing values of x[0, p)
 
     std::complex<double> S;  // running DFT of the fundamental: sum x_i e^{-j 2pi (i+1) / N}
     double absSum = 0.0;     // running sum of |x| over the window, for the rounding bounds
@@ -174,6 +194,16 @@ bool CHarmonicAnalysis::AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, d
             raw.CopyTo(first + p, m, rawBlock.data());
             for (int t = 0; t < m; ++t)
                 x[static_cast<size_t>(p + t)] = Value(rawBlock[static_cast<size_t>(t)], a, b);
+        }
+        // Missing float samples count as 0 for their neighbours' sums; their own windows are marked below.
+        if (raw.IsFloat()) {
+            missing.assign(static_cast<size_t>(len) + 1, 0);
+            for (int p = 0; p < len; ++p) {
+                double& v = x[static_cast<size_t>(p)];
+                missing[static_cast<size_t>(p) + 1] = missing[static_cast<size_t>(p)] + (std::isfinite(v) ? 0 : 1);
+                if (!std::isfinite(v))
+                    v = 0.0;
+            }
         }
         for (int p = 0; p < len; ++p)
             sq[static_cast<size_t>(p)] = x[static_cast<size_t>(p)] * x[static_cast<size_t>(p)];
@@ -201,6 +231,10 @@ bool CHarmonicAnalysis::AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, d
                 S = turn * S - leaving + entering;
                 absSum += std::fabs(entering) - std::fabs(leaving);
                 peak = std::max(peak, absSum);
+            }
+            if (!missing.empty() && missing[static_cast<size_t>(t + N)] != missing[static_cast<size_t>(t)]) {
+                out[j - begin] = std::numeric_limits<float>::quiet_NaN();  // a window with a missing value has no RMS
+                continue;
             }
             if (absSum <= 0.0 && std::all_of(win, win + N, [](double v) { return v == 0.0; }))
                 continue;  // an all-zero window: no fundamental and a zero sum of squares
@@ -298,6 +332,9 @@ bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, 
     const int N = tables.GetSamplesPerCycle();
     if (n == 0 || N <= 0)
         return true;
+    // Float samples may be missing, which the bounds cannot take: the series skips their windows.
+    if (raw.IsFloat())
+        return wholeSeries();
     auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
     CWindowBounds bounds(raw, a, b, N);
 

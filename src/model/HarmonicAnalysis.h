@@ -17,6 +17,9 @@ public:
     // Analyses one window (raw values, oldest first) into R.
     static void AnalyseWindow(const int* window, int length, double a, double b, const CHarmonicTables& tables,
                               int maxHarmonic, CAnalogValue& R);
+    // The same for float samples; a NaN among them makes every result NaN.
+    static void AnalyseWindow(const double* window, int length, double a, double b, const CHarmonicTables& tables,
+                              int maxHarmonic, CAnalogValue& R);
 
     // The RMS of every window of a channel: out[j] is the single-precision sum of squares q of the window
     // ending at sample j (its RMS is sqrt(q / N)), or 0 where the fundamental is exactly zero and so no

@@ -68,6 +68,9 @@ std::string DeltaText(double samples, double sampleRate)
 
 std::string RatioText(double second, double fundamental)
 {
+    // A missing value in either window leaves no ratio.
+    if (!std::isfinite(second) || !std::isfinite(fundamental))
+        return "--";
     if (second == 0)
         return "0.00 %";
     if (fundamental == 0)

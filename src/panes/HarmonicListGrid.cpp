@@ -6,6 +6,7 @@
 #include "panes/Sheet.h"
 #include "platform/Format.h"
 #include "record/ComtradeAssay.h"
+#include <cmath>
 
 int CHarmonicListGrid::RowCount(const CComtradeAssay& record) const
 {
@@ -35,6 +36,6 @@ void CHarmonicListGrid::FillValues(CComtradeAssay& record)
         const CArray<double>& percent = channel.m_arrHarmPercent;
         // Entry 0 is the 2nd harmonic.
         for (int n = 2; n <= harmonics && n - 2 < percent.GetSize(); ++n)
-            Put(n + 2, row, Format("%0.2f", percent[n - 2]));
+            Put(n + 2, row, std::isfinite(percent[n - 2]) ? Format("%0.2f", percent[n - 2]) : std::string("--"));
     });
 }

@@ -8,6 +8,7 @@
 #include "record/ComtradeAssay.h"
 
 #include <algorithm>
+#include <cmath>
 
 int CHarmonicValGrid::RowCount(const CComtradeAssay& record) const
 {
@@ -29,6 +30,6 @@ void CHarmonicValGrid::FillValues(CComtradeAssay& record)
         const int count = std::min({harmonics, mag.GetSize(), phase.GetSize()});
         const char* unit = channel.m_strUnit.c_str();
         for (int i = 0; i < count; ++i)
-            Put(i + 3, row, Format("%0.4f %s ∠ %0.1f °", mag[i], unit, phase[i]));
+            Put(i + 3, row, std::isfinite(mag[i]) ? Format("%0.4f %s ∠ %0.1f °", mag[i], unit, phase[i]) : std::string("--"));
     });
 }

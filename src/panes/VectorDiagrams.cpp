@@ -7,6 +7,7 @@
 #include "record/ComtradeAssay.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool CVectorDiagrams::IsShownGroup(const CObjGroup& group)
 {
@@ -53,8 +54,10 @@ void CVectorDiagrams::ScaleVectors(const CComtradeAssay& record)
             const auto* channel = dynamic_cast<const CAnalogObj*>(object);
             if (channel == nullptr || arrow == diagram.GetCount())
                 continue;
-            magnitudes.push_back(channel->m_dFundMag);
-            diagram.GetAt(arrow++).SetAngle(channel->m_dFundPhase);
+            // A window with a missing value has no phasor: its arrow stays at rest.
+            const bool known = std::isfinite(channel->m_dFundMag);
+            magnitudes.push_back(known ? channel->m_dFundMag : 0.0);
+            diagram.GetAt(arrow++).SetAngle(known ? channel->m_dFundPhase : 0.0);
         }
         diagram.ScaleLengths(magnitudes);
     }

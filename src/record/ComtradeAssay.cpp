@@ -45,6 +45,8 @@ void CComtradeAssay::Reset()
     m_bMaxRmsReady = false;
     // What a tolerant reading kept aside belongs to that reading only.
     m_configExtras = SConfigExtras();
+    m_bTolerantData = false;
+    m_dataRepairs.Clear();
     m_pCffDat.clear();
     m_pCffDat.shrink_to_fit();
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,11 +266,17 @@ public:
     // The strict parse steps over lines already split: 0 or the first step's code.
     int ParseConfigLines(std::vector<std::string> lines);
     static bool IsCffPath(const std::string& path);
+    // Decodes a .cff's data section from memory, as text or as binary records.
+    int ReadCffData(const std::vector<char>& dat, bool text, CRepairList& repairs);
 
     // Set by LoadTolerant: what the strict fields cannot hold (every rate line, the data type, the
     // revision, the 2013 lines), and a .cff's data section as bytes, for the data readers.
     SConfigExtras m_configExtras;
     std::vector<char> m_pCffDat;
+    // Set by LoadTolerant: the readers take what the strict reading refuses (time stamps below 0) and
+    // note each deviation of the data in m_dataRepairs.
+    bool m_bTolerantData = false;
+    CRepairList m_dataRepairs;
 
     // Where the last configuration parse failed: the parse steps note the line and field they were
     // reading when they return a code (a load's other codes leave no note; CLoadError::Describe finds
@@ -302,6 +309,12 @@ private:
     bool ReportProgress(double fraction);
     ChannelMap MapChannels();
     void ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const;
+    // The tolerant reading's marks of missing integer values (BINARY -32768 where the channel's range
+    // excludes it, BINARY32 0x80000000, ASCII 99999 from 1999 on): such channels become float samples
+    // with NaN there; the rest keep their integers. Then the ranges are applied.
+    static constexpr std::int64_t kNoMissingMark = std::numeric_limits<std::int64_t>::min();
+    std::int64_t MissingMark(const CAnalogObj& ch) const;
+    void MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges);
     int FinishData(const ChannelMap& map);
     void PrepareAnalysis(const std::vector<CAnalogObj*>& channels);
     bool HasAnalysedChannel() const;

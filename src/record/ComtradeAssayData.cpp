@@ -12,10 +12,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -133,16 +137,20 @@ std::size_t LineStartFrom(const char* data, std::size_t end, std::size_t pos)
     return feed == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
 }
 
-// Parses one record line into values[0, needed): 0, or the line's code.
-int ParseRecordLine(const char* line, const char* lineEnd, std::size_t needed, std::int64_t* values)
+// Parses one record line into values[0, needed): 0, or the line's code. With negativeTime a time
+// stamp below 0 is taken as it stands.
+int ParseRecordLine(const char* line, const char* lineEnd, std::size_t needed, std::int64_t* values, bool negativeTime,
+                    const char** starts = nullptr)
 {
     std::size_t fields = 0;
     for (const char* p = line; fields < needed;) {
         const char* comma = nullptr;
+        if (starts != nullptr)
+            starts[fields] = p;
         values[fields++] = LeadingInt64(p, lineEnd, &comma);
         if (fields == 1 && (values[0] < 0 || values[0] > kMaxSampleNumber))
             return 34;
-        if (fields == 2 && (values[1] < 0 || values[1] > kMaxSampleNumber))
+        if (fields == 2 && ((values[1] < 0 && !(negativeTime && values[1] >= -kMaxSampleNumber)) || values[1] > kMaxSampleNumber))
             return 35;
         if (comma == nullptr)
             break;
@@ -156,6 +164,29 @@ int ParseRecordLine(const char* line, const char* lineEnd, std::size_t needed, s
 struct AnalogColumn {
     std::int16_t* narrow = nullptr;
     std::int32_t* wide = nullptr;
+    float* real = nullptr;
+};
+
+// What a column of float samples held: its extremes (from 0) and how many were missing (NaN or infinite).
+struct FloatRange {
+    double low = 0.0;
+    double high = 0.0;
+    std::size_t missing = 0;
+    void Take(float v)
+    {
+        if (!std::isfinite(v)) {
+            ++missing;
+            return;
+        }
+        low = std::min(low, static_cast<double>(v));
+        high = std::max(high, static_cast<double>(v));
+    }
+    void Join(const FloatRange& other)
+    {
+        low = std::min(low, other.low);
+        high = std::max(high, other.high);
+        missing += other.missing;
+    }
 };
 struct StateColumn {
     std::uint64_t* bits = nullptr;
@@ -178,7 +209,26 @@ int StateWidth(int v)
 struct AsciiColumns {
     std::vector<AnalogColumn> analog;
     std::vector<StateColumn> states;
+    bool negativeTimes = false;  // the tolerant reading takes time stamps below 0
+    bool realValues = false;     // analog values with fractions and exponents (FLOAT32 records)
 };
+
+// A field of decimal text as a float: leading blanks skipped, the number up to the field's end;
+// an empty field or one that is not a number is missing (NaN).
+float RealField(const char* p, const char* end)
+{
+    while (p < end && IsCSpace(*p))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    double v = std::numeric_limits<double>::quiet_NaN();
+    const std::from_chars_result r = std::from_chars(p, end, v);
+    if (r.ec == std::errc::result_out_of_range)
+        return *p == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    if (r.ec != std::errc() || (r.ptr != end && *r.ptr != ',' && !IsCSpace(*r.ptr)))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(v);
+}
 
 // What one chunk of lines gave: its code (0 when every line was read), its records' numbers and times,
 // and per channel the extremes (from 0, as a channel's range starts) and the width its values need.
@@ -189,6 +239,9 @@ struct AsciiChunk {
     std::vector<int> high;
     std::vector<int> analogWidth;
     std::vector<int> stateWidth;
+    std::size_t negativeTimes = 0;            // time stamps below 0 taken
+    const char* firstNegativeTime = nullptr;  // the line of the first of them
+    std::vector<FloatRange> floats;           // per channel, with real values
 };
 
 // Parses the record lines of [begin, end) into records first .. first + count - 1 of the columns.
@@ -206,6 +259,8 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
     std::vector<std::int64_t> times(count);
     std::vector<std::int64_t> values(2 + A + D);
     std::vector<std::uint64_t> word(D, 0);
+    std::vector<const char*> starts(columns.realValues ? values.size() : 0);
+    out.floats.assign(columns.realValues ? A : 0, FloatRange{});
     // Words at the chunk's edges are shared with its neighbours, hence the atomic OR.
     auto flushBits = [&](std::size_t record) {
         for (size_t d = 0; d < D; ++d)
@@ -221,12 +276,21 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
             out.code = 28;
             return false;
         }
-        out.code = ParseRecordLine(line, lineEnd, values.size(), values.data());
+        out.code = ParseRecordLine(line, lineEnd, values.size(), values.data(), columns.negativeTimes,
+                                   columns.realValues ? starts.data() : nullptr);
         if (out.code != 0)
             return false;
+        if (values[1] < 0 && out.negativeTimes++ == 0)
+            out.firstNegativeTime = line;
         samples[r - first] = values[0];
         times[r - first] = values[1];
-        for (size_t c = 0; c < A; ++c) {
+        for (size_t c = 0; c < A && columns.realValues; ++c) {
+            const char* fieldEnd = c + 3 < starts.size() ? starts[c + 3] - 1 : lineEnd;
+            const float v = RealField(starts[2 + c], std::min(fieldEnd, lineEnd));
+            columns.analog[c].real[r] = v;
+            out.floats[c].Take(v);
+        }
+        for (size_t c = 0; c < A && !columns.realValues; ++c) {
             const int v = Low32(values[2 + c]);
             out.low[c] = std::min(out.low[c], v);
             out.high[c] = std::max(out.high[c], v);
@@ -260,7 +324,108 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
     return out;
 }
 
+// One repair for every time stamp below 0 the chunks took: at the line of the first, with how many.
+void NoteNegativeTimes(const char* data, const char* end, const std::vector<AsciiChunk>& results, CRepairList& repairs)
+{
+    std::size_t count = 0;
+    const char* first = nullptr;
+    for (const AsciiChunk& result : results) {
+        if (first == nullptr)
+            first = result.firstNegativeTime;
+        count += result.negativeTimes;
+    }
+    if (count == 0)
+        return;
+    const char* lineEnd = std::find(first, end, '\n');
+    if (lineEnd != first && lineEnd[-1] == '\r')
+        --lineEnd;
+    repairs.Add(1 + std::count(data, first, '\n'), "data: " + std::to_string(count) + " time stamps below 0",
+                std::string(first, lineEnd), "read as they stand");
+}
+
+// The ranges of float channels, and one repair per channel that holds values that are not numbers.
+void ApplyFloatRanges(const std::vector<CAnalogObj*>& analog, const std::vector<CObjGroup*>& groups,
+                      const std::vector<FloatRange>& floats, CRepairList& repairs)
+{
+    for (size_t c = 0; c < analog.size(); ++c) {
+        for (const double v : {floats[c].low, floats[c].high}) {
+            analog[c]->UpdateRawValueRange(v);
+            groups[c]->UpdateRawValueRange(v);
+        }
+        for (const int v : {analog[c]->m_nRawMin, analog[c]->m_nRawMax})
+            groups[c]->UpdateRawRange(v, false);
+        if (floats[c].missing != 0)
+            repairs.Add(0, "data: " + std::to_string(floats[c].missing) + " values not numbers in channel " + analog[c]->GetName(),
+                        "NaN", "shown as gaps");
+    }
+}
+
+// Turns a channel's integer samples equal to the missing-value mark into missing float samples, when
+// the channel holds the mark and every other value is exact as a float: their range and how many.
+std::optional<FloatRange> MarkMissing(CAnalogObj& ch, std::int64_t mark)
+{
+    const int n = ch.GetValueCount();
+    std::size_t marks = 0;
+    constexpr std::int64_t kExact = std::int64_t{1} << 24;
+    for (int i = 0; i < n; ++i) {
+        const int v = ch.GetRaw(i);
+        if (v == mark)
+            ++marks;
+        else if (v > kExact || v < -kExact)
+            return std::nullopt;  // not exact as a float: left as read
+    }
+    if (marks == 0)
+        return std::nullopt;
+    std::vector<float> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int v = ch.GetRaw(i);
+        values[static_cast<size_t>(i)] = v == mark ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v);
+    }
+    float* out = ch.ResizeFloatSamples(values.size());
+    FloatRange range;
+    for (size_t i = 0; i < values.size(); ++i) {
+        out[i] = values[i];
+        range.Take(values[i]);
+    }
+    return range;
+}
+
 }  // namespace
+
+std::int64_t CComtradeAssay::MissingMark(const CAnalogObj& ch) const
+{
+    // Marks of missing values: the tolerant reading only, and only where the mark is no value of the channel.
+    if (!m_bTolerantData || m_configExtras.dataType == EDataType::Float32)
+        return kNoMissingMark;
+    if (m_nFileType == 1)
+        return m_configExtras.revision >= 1999 ? 99999 : kNoMissingMark;
+    if (m_configExtras.dataType == EDataType::Binary32)
+        return std::numeric_limits<std::int32_t>::min();
+    return ch.GetMin() < 0 && ch.GetMin() > -32768 ? -32768 : kNoMissingMark;
+}
+
+void CComtradeAssay::MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges)
+{
+    std::vector<CAnalogObj*> analog;
+    std::vector<CObjGroup*> groups;
+    std::vector<FloatRange> floats;
+    for (size_t c = 0; c < map.analog.size(); ++c) {
+        const std::int64_t mark = MissingMark(*map.analog[c]);
+        if (mark == kNoMissingMark)
+            continue;
+        const std::optional<FloatRange> range = MarkMissing(*map.analog[c], mark);
+        if (!range)
+            continue;
+        ranges[c] = RawRange{};
+        ranges[c].Take(static_cast<int>(std::floor(range->low)));
+        ranges[c].Take(static_cast<int>(std::ceil(range->high)));
+        analog.push_back(map.analog[c]);
+        groups.push_back(map.analogGroup[c]);
+        floats.push_back(*range);
+    }
+    ApplyRawRanges(map, ranges);
+    ApplyFloatRanges(analog, groups, floats, m_dataRepairs);
+}
 
 bool CComtradeAssay::OpenDataFile(const CFile& cfg)
 {
@@ -385,15 +550,19 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     std::vector<AsciiChunk> results(chunks);
     std::vector<int> analogWidth(A, 0);
     std::vector<int> stateWidth(D, 0);
-    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D)};
+    const bool realValues = m_configExtras.dataType == EDataType::Float32;
+    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D), m_bTolerantData, realValues};
     double shown = kReadShare * kCountShare;
 
     // One pass over every chunk into columns of the given widths; a value too wide for its column is
     // noted (and the pass repeated with the wider columns).
     auto parseAll = [&]() {
         for (size_t c = 0; c < A; ++c)
-            columns.analog[c] = analogWidth[c] == 0 ? AnalogColumn{map.analog[c]->ResizeNarrowSamples(records), nullptr}
-                                                    : AnalogColumn{nullptr, map.analog[c]->ResizeWideSamples(records)};
+            if (realValues)
+                columns.analog[c] = AnalogColumn{nullptr, nullptr, map.analog[c]->ResizeFloatSamples(records)};
+            else
+                columns.analog[c] = analogWidth[c] == 0 ? AnalogColumn{map.analog[c]->ResizeNarrowSamples(records), nullptr}
+                                                        : AnalogColumn{nullptr, map.analog[c]->ResizeWideSamples(records)};
         for (size_t d = 0; d < D; ++d) {
             StateColumn& col = columns.states[d];
             col = StateColumn{};
@@ -445,6 +614,11 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     if (const int code = firstCode(); code != 0)
         return code;
 
+    NoteNegativeTimes(data, data + end, results, m_dataRepairs);
+    std::vector<FloatRange> floats(realValues ? A : 0);
+    for (const AsciiChunk& result : results)
+        for (size_t c = 0; c < floats.size(); ++c)
+            floats[c].Join(result.floats[c]);
     std::vector<RawRange> totals(A);
     std::vector<Piece> pieces;
     pieces.reserve(chunks);
@@ -459,7 +633,10 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     if (!ReportProgress(kReadShare))
         return kLoadCancelled;
     m_timeline.Assign(std::move(pieces));
-    ApplyRawRanges(map, totals);
+    if (realValues)
+        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
+    else
+        MarkMissingValues(map, totals);
     return FinishData(map);
 }
 
@@ -474,7 +651,11 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
     const size_t W = 2 * ((D + 15) / 16);
-    const size_t R = 8 + 2 * A + W;
+    // BINARY32 and FLOAT32 hold each analog value in 4 bytes.
+    const bool floatValues = m_configExtras.dataType == EDataType::Float32;
+    const bool wideValues = floatValues || m_configExtras.dataType == EDataType::Binary32;
+    const size_t V = wideValues ? 4 : 2;
+    const size_t R = 8 + V * A + W;
     // A partial record at the end is ignored.
     const size_t records = size / R;
 
@@ -482,7 +663,9 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
     std::vector<AnalogColumn> analog(A);
     for (size_t c = 0; c < A; ++c) {
         // A channel whose minimum is not below 0 holds unsigned 16-bit values, which need 32 bits.
-        if (map.analog[c]->GetMin() < 0)
+        if (floatValues)
+            analog[c].real = map.analog[c]->ResizeFloatSamples(records);
+        else if (map.analog[c]->GetMin() < 0 && !wideValues)
             analog[c].narrow = map.analog[c]->ResizeNarrowSamples(records);
         else
             analog[c].wide = map.analog[c]->ResizeWideSamples(records);
@@ -496,6 +679,7 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
     const size_t kChunk = std::max<size_t>(1, chunkBytes / R / CStateArray::kWordBits) * CStateArray::kWordBits;
     const size_t chunks = (records + kChunk - 1) / kChunk;
     std::vector<std::vector<RawRange>> chunkRanges(chunks);
+    std::vector<std::vector<FloatRange>> chunkFloats(floatValues ? chunks : 0);
     std::vector<Piece> pieces(chunks);
     const unsigned char* const data = reinterpret_cast<const unsigned char*>(bytes);
     auto u16 = [](const unsigned char* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); };
@@ -513,11 +697,23 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
             std::vector<std::int64_t> samples(last - begin);
             std::vector<std::int64_t> times(last - begin);
             std::vector<std::uint64_t> word(D, 0);
+            std::vector<FloatRange> floats(floatValues ? A : 0);
             for (size_t r = begin; r < last; ++r) {
                 const unsigned char* p = data + r * R;
                 samples[r - begin] = u32(p);
                 times[r - begin] = u32(p + 4);
-                for (size_t c = 0; c < A; ++c) {
+                for (size_t c = 0; c < A && floatValues; ++c) {
+                    const float v = std::bit_cast<float>(u32(p + 8 + 4 * c));
+                    analog[c].real[r] = v;
+                    floats[c].Take(v);
+                }
+                for (size_t c = 0; c < A && wideValues && !floatValues; ++c) {
+                    const int v = static_cast<std::int32_t>(u32(p + 8 + 4 * c));
+                    analog[c].wide[r] = v;
+                    low[c] = std::min(low[c], v);
+                    high[c] = std::max(high[c], v);
+                }
+                for (size_t c = 0; c < A && !wideValues; ++c) {
                     const unsigned raw = u16(p + 8 + 2 * c);
                     int v = 0;
                     if (analog[c].narrow != nullptr) {
@@ -530,7 +726,7 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
                     low[c] = std::min(low[c], v);
                     high[c] = std::max(high[c], v);
                 }
-                const unsigned char* statusWords = p + 8 + 2 * A;
+                const unsigned char* statusWords = p + 8 + V * A;
                 const unsigned bit = static_cast<unsigned>(r % CStateArray::kWordBits);
                 for (size_t d = 0; d < D; ++d)
                     word[d] |= static_cast<std::uint64_t>((u16(statusWords + 2 * (d / 16)) >> (d % 16)) & 1u) << bit;
@@ -548,6 +744,8 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
                 ranges[c].Take(low[c]);
                 ranges[c].Take(high[c]);
             }
+            if (floatValues)
+                chunkFloats[chunk] = std::move(floats);
             pieces[chunk] = CSampleTimeline::MakePiece(samples.data(), times.data(), last - begin);
             ReleaseDecoded(pages, begin * R, last * R);
         },
@@ -564,7 +762,15 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
     if (!ReportProgress(kReadShare))
         return kLoadCancelled;
     m_timeline.Assign(std::move(pieces));
-    ApplyRawRanges(map, ranges);
+    if (floatValues) {
+        std::vector<FloatRange> floats(A);
+        for (const std::vector<FloatRange>& chunk : chunkFloats)
+            for (size_t c = 0; c < A; ++c)
+                floats[c].Join(chunk[c]);
+        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
+    } else {
+        MarkMissingValues(map, ranges);
+    }
     return FinishData(map);
 }
 

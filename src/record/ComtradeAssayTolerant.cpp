@@ -38,16 +38,36 @@ void KeepHeader(CComtradeAssay& record, const std::string& text)
 }
 
 // What the readers cannot take yet, in the order the data side is to learn them.
-int UnreadDataCode(const SConfigExtras& extras, bool singleFile)
+int UnreadDataCode(const SConfigExtras& extras)
 {
-    if (extras.dataType == EDataType::Binary32 || extras.dataType == EDataType::Float32)
-        return CComtradeAssay::kWideDataUnread;
     if (extras.HasRateChanges())
         return CComtradeAssay::kRateChangesUnread;
-    return singleFile ? CComtradeAssay::kCffDataUnread : 0;
+    return 0;
+}
+
+// Whether a .cff's data section holds text: its own line says so, or else the configuration's type.
+bool IsCffDataText(const CCffFile& cff, const SConfigExtras& extras)
+{
+    if (cff.DatType() == "ASCII")
+        return true;
+    if (cff.DatType().rfind("BINARY", 0) == 0 || cff.DatType() == "FLOAT32")
+        return false;
+    return extras.dataType == EDataType::Ascii;
 }
 
 }  // namespace
+
+int CComtradeAssay::ReadCffData(const std::vector<char>& dat, bool text, CRepairList& repairs)
+{
+    // The section's own line decides how its bytes are read; a configuration that says otherwise is
+    // noted (FLOAT32 values may come as text with fractions).
+    const bool floatText = text && m_configExtras.dataType == EDataType::Float32;
+    if (text != (m_nFileType == 1) && !floatText)
+        repairs.Add(0, "data section of another type than the configuration's", GetFileTypeText(),
+                    text ? "read as ASCII" : "read as BINARY");
+    m_nFileType = text ? 1 : 2;
+    return text ? DecodeAsciiData(dat.data(), dat.size()) : DecodeBinaryData(dat.data(), dat.size());
+}
 
 bool CComtradeAssay::IsCffPath(const std::string& path)
 {
@@ -67,6 +87,7 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
     m_pCffDat.clear();
     m_pCffDat.shrink_to_fit();
     m_strFileName = file.GetFileName();
+    m_bTolerantData = true;
     const bool singleFile = IsCffPath(path);
     int code = 0;
     try {
@@ -98,8 +119,10 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
                 ReadHeaderFile(file);
             if (singleFile && (!cff.HasDat() || !cff.IsDatReadable() || cff.Dat().empty()))
                 code = 28;  // no data, as without a data file
-            else if ((code = UnreadDataCode(m_configExtras, singleFile)) != 0)
+            else if ((code = UnreadDataCode(m_configExtras)) != 0)
                 m_pCffDat = cff.Dat();
+            else if (singleFile)
+                code = ReadCffData(cff.Dat(), IsCffDataText(cff, m_configExtras), repairs);
             else {
                 OpenDataFile(file);
                 code = ReadData();
@@ -110,6 +133,7 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
     } catch (const std::length_error&) {
         code = kOutOfMemory;
     }
+    repairs.Append(m_dataRepairs);
     repairs.SortByLine();
     if (code == kOutOfMemory)
         Reset();

@@ -238,6 +238,12 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
     if (type == EType::Binary)
         out.reserve(static_cast<size_t>(last - first + 1) * (8 + 2 * analog.size() + 2 * words));
     std::vector<std::uint32_t> packed(words);
+    // A 1999 record holds integer samples only: float ones cannot be kept unchanged.
+    for (const CAnalogObj* ch : analog)
+        if (ch->IsFloat()) {
+            Fail(Format("channel %s: float samples do not fit a 1999 record", ch->m_strName.c_str()));
+            return "";
+        }
     for (int i = first; i <= last; ++i) {
         const std::int64_t number = i - first + 1;
         const std::int64_t time = tl.GetTime(i) - t0;

@@ -129,8 +129,8 @@ std::string CSampleExport::Row(const CComtradeAssay& record, int position, bool 
     if (!std::isnan(micros))
         row += Number(micros);
     for (const CAnalogObj* ch : record.AnalogChannels()) {
-        const double value = ch->GetA() * ch->GetRaw(position) + ch->GetB();
-        row += ',' + Number(primary ? value * ch->GetRatio() : value);
+        const double value = ch->GetA() * ch->GetRawValue(position) + ch->GetB();
+        row += ',' + (std::isfinite(value) ? Number(primary ? value * ch->GetRatio() : value) : std::string("--"));
     }
     for (const CDigitalObj* ch : record.DigitalChannels())
         row += ',' + std::to_string(ch->GetState(position));

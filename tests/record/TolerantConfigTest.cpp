@@ -487,8 +487,6 @@ TEST(LoadTolerant, WhatTheReadersCannotTakeYetHasItsOwnCodeAndKeepsTheConfigurat
         int code;
     };
     const std::vector<Row> rows = {
-        {"BINARY32", {{kFileType, "BINARY32"}, {kId, "Station A,Dev1,2013"}}, {}, CComtradeAssay::kWideDataUnread},
-        {"FLOAT32", {{kFileType, "FLOAT32"}, {kId, "Station A,Dev1,2013"}}, {}, CComtradeAssay::kWideDataUnread},
         {"changing rates", {{kFileType, "ASCII"}}, {"2", "1200,40", "600,100"}, CComtradeAssay::kRateChangesUnread},
         {"equal rates", {{kFileType, "ASCII"}}, {"2", "1200,40", "1200,100"}, 0},
     };
