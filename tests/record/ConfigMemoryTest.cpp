@@ -99,9 +99,11 @@ long long BoundKiB(size_t bytes, size_t factor = 16)
     return static_cast<long long>(factor * bytes / 1024) + 64 * 1024;
 }
 
-// Status channel objects still take about 500 bytes each, so a configuration of short status lines
-// is held to a looser factor than the 16 of every other case.
-constexpr size_t kStatusFactor = 40;
+// Status channel objects still take about 410 bytes each (the shared row classes hold layout, colours
+// and names), so a configuration of short status lines is held to a looser factor than the 16 of every
+// other case. 27 leaves room of a tenth over the present peak and fails the objects of 570 bytes
+// they were before.
+constexpr size_t kStatusFactor = 27;
 
 void Report(const char* what, size_t bytes, const Outcome& out)
 {
