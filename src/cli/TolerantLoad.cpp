@@ -38,7 +38,8 @@ int CTolerantLoad::Load(CComtradeAssay& record, const std::string& path)
     m_bTriedTolerant = false;
     m_nTolerantCode = 0;
     m_nStrictCode = record.Load(path);
-    m_strictError = CLoadError::Describe(record, m_nStrictCode);
+    // Only the tolerant reading's report shows where the strict one stopped.
+    m_strictError = m_bTolerant ? CLoadError::Describe(record, m_nStrictCode) : CLoadError();
     if (m_nStrictCode == 0) {
         m_eReading = EReading::Strict;
         return 0;

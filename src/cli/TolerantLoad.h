@@ -31,12 +31,7 @@ public:
     // output (status 1). -1 when the record was read.
     int LoadOrReport(CComtradeAssay& record, const std::string& path);
 
-    bool IsTolerant() const { return m_bTolerant; }
-    EReading Reading() const { return m_eReading; }
     int StrictCode() const { return m_nStrictCode; }
-    int TolerantCode() const { return m_nTolerantCode; }
-    const CRepairList& Repairs() const { return m_repairs; }
-    const CLoadError& StrictError() const { return m_strictError; }
     // check's status for this record.
     int CheckStatus() const;
 

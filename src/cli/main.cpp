@@ -21,29 +21,11 @@
 
 namespace {
 
-constexpr int kExitFailedLoad = 1;
-
 void Print(const nlohmann::ordered_json& json)
 {
     const std::string text = CRecordReport::Text(json);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
-}
-
-// Loads the record at path. Returns -1 when it loaded, else the exit status after reporting.
-int LoadOrReport(CComtradeAssay& record, const std::string& path)
-{
-    const int code = record.Load(path);
-    if (code == 0)
-        return -1;
-    if (code == CComtradeAssay::kOutOfMemory)
-        return CCommandLine::OutOfMemory(path);
-    if (code == CComtradeAssay::kCannotOpen) {
-        std::fprintf(stderr, "ondalis-cli: cannot read %s\n", path.c_str());
-        return CCommandLine::kExitUsage;
-    }
-    Print(CRecordReport::Failure(code));
-    return kExitFailedLoad;
 }
 
 struct InfoArgs {
@@ -74,13 +56,7 @@ int Info(const InfoArgs& args)
     if (args.paths.size() > 1 || args.lines)
         return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return InfoLine(path, args.tolerant); });
     CComtradeAssay record;
-    if (!args.tolerant) {
-        if (const int status = LoadOrReport(record, args.paths.front()); status >= 0)
-            return status;
-        Print(CRecordReport::Info(record));
-        return 0;
-    }
-    CTolerantLoad load(true);
+    CTolerantLoad load(args.tolerant);
     if (const int status = load.LoadOrReport(record, args.paths.front()); status >= 0)
         return status;
     Print(InfoOf(record, load));
@@ -110,8 +86,7 @@ void AddAnalyseCommand(CCommandLine& line)
     CLI::App* analyse = line.AddCommand("analyse", [args]() {
         CComtradeAssay record;
         CTolerantLoad load(args->tolerant);
-        if (const int status = args->tolerant ? load.LoadOrReport(record, args->path) : LoadOrReport(record, args->path);
-            status >= 0)
+        if (const int status = load.LoadOrReport(record, args->path); status >= 0)
             return status;
         Print(CRecordReport::Analysis(record, args->sample, args->primary));
         return 0;

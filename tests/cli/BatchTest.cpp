@@ -3,6 +3,7 @@
 #include "cli/BatchRunner.h"
 #include "support/CliRun.h"
 #include "support/ConfigText.h"
+#include "support/Sanitizer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -337,19 +338,6 @@ TEST(Batch, LineIsOneLineOfValidJson)
         }
     }
 }
-
-// The sanitizer's shadow memory and quarantine make peak memory no measure of what a run holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMeasurableMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMeasurableMemory = false;
-#else
-constexpr bool kMeasurableMemory = true;
-#endif
-#else
-constexpr bool kMeasurableMemory = true;
-#endif
 
 namespace {
 

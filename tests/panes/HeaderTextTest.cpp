@@ -1,6 +1,7 @@
 // The header pane's text: every byte of the header file, as UTF-8, read in the encoding it is in.
 #include "panes/HeaderText.h"
 #include "record/ComtradeAssay.h"
+#include "record/TextEncoding.h"
 #include "support/ConfigText.h"
 #include "support/TestFiles.h"
 
@@ -141,7 +142,7 @@ TEST(HeaderText, Utf8CheckRefusesWhatIsNotUtf8)
         {"\xFF", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CHeaderText::IsValidUtf8(c.bytes.data(), c.bytes.size()), c.valid) << c.bytes;
+        EXPECT_EQ(CTextEncoding::IsValidUtf8(c.bytes.data(), c.bytes.size()), c.valid) << c.bytes;
 }
 
 // Every byte value, in an order that is neither UTF-8 nor CP949, comes back as its own code point.

@@ -3,6 +3,7 @@
 #include "platform/File.h"
 #include "record/ComtradeAssay.h"
 #include "support/ConfigText.h"
+#include "support/Sanitizer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -120,19 +121,6 @@ std::string WithLine(size_t index, const std::string& line)
 }
 
 }  // namespace
-
-// The sanitizer's shadow memory and quarantine make peak memory no measure of what a load holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMeasurableMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMeasurableMemory = false;
-#else
-constexpr bool kMeasurableMemory = true;
-#endif
-#else
-constexpr bool kMeasurableMemory = true;
-#endif
 
 TEST(ConfigMemory, LongCommaLinesKeepTheirCodesWithinTheBound)
 {

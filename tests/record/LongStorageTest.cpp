@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "platform/InvalidArgException.h"
 #include "record/ComtradeAssay.h"
+#include "support/Sanitizer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ONDALIS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ONDALIS_ASAN 1
-#endif
-#endif
 
 namespace {
 

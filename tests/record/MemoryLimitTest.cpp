@@ -2,6 +2,7 @@
 // refused unread, and a data file beyond the address space fails with its own code, not an abort.
 #include "record/ComtradeAssay.h"
 #include "support/ConfigText.h"
+#include "support/Sanitizer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ONDALIS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ONDALIS_ASAN 1
-#endif
-#endif
 
 namespace {
 
