@@ -1,6 +1,7 @@
 #include "diagram/ObjectEx.h"
 
 #include "diagram/AxisScale.h"
+#include "diagram/RateSegments.h"
 #include "diagram/RecordInfo.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -216,6 +219,10 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
             if (visible(x))  // the label is only formatted for ticks that can be seen
                 tick(x, Format("%lld", s));
         }
+    } else if (n > 0 && record.m_pRates != nullptr) {
+        DrawSegmentTicks(*record.m_pRates, record, step, n, tick, [&](double P) {
+            return plot.left + TruncToInt64(static_cast<double>(width) * P / n);
+        });
     } else if (n > 0) {
         // The samples per second the trigger index counts in; without it there are no times to write.
         const int lf = record.m_nLineFreq;
@@ -239,6 +246,65 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
         for (double P = T - k * step; P > 0; P = T - (++k) * step)
             if (const long long x = at(P); visible(x))
                 tick(x, label(k, "-"));
+    }
+    dc.SetTextAlign(oldAlign);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+    DrawRateBoundaries(dc, record, plot, n);
+}
+
+void CObjectEx::DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& record, double step, int n,
+                                 const std::function<void(long long, const std::string&)>& tick,
+                                 const std::function<long long(double)>& at)
+{
+    // Ticks on round times from the trigger, a step apart as the first rate would put them; each one
+    // stands where its time falls in the run of its own rate.
+    const int lf = record.m_nLineFreq;
+    const double first = rates[0].rate;
+    const double R = lf > 0 && TruncToInt(first) >= lf ? static_cast<double>(TruncToInt(first) / lf * lf) : first;
+    if (!(R > 0.0))
+        return;
+    const double dt = step / R;
+    const double trigger = rates.SecondsAt(record.m_nTriggerSample);
+    const double kFirst = std::ceil((rates.SecondsAt(0) - trigger) / dt);
+    const double kLast = std::floor((rates.SecondsAt(n) - trigger) / dt);
+    for (double k = kFirst; k <= kLast; ++k) {
+        const double P = rates.PositionAt(trigger + k * dt);
+        if (k == 0 || P <= 0 || P >= n)
+            continue;
+        const int ms = TruncToInt(std::fabs(k) * step * 1000 / R);
+        tick(at(P), Format(k < 0 ? "-%d" : "%d", ms));
+    }
+}
+
+void CObjectEx::DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n) const
+{
+    if (record.m_pRates == nullptr || n <= 0)
+        return;
+    const CRateSegments& rates = *record.m_pRates;
+    const long long width = static_cast<long long>(plot.right) - plot.left;
+    const CRect clip = dc.GetClipBox();
+    CPenSelect pen(dc, LOGPEN{PS_DASH, 1, RGB(96, 96, 96)});
+    CFontSelect font(dc, m_lfFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(RGB(96, 96, 96));
+    const int oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+    // A rate's text is left out where it would run into the one before; its line always shows.
+    long long textEnd = std::numeric_limits<long long>::min();
+    for (int k = 1; k < rates.GetCount(); ++k) {
+        if (rates[k].rate == rates[k - 1].rate || rates[k].begin >= n)
+            continue;
+        const long long x = plot.left + width * rates[k].begin / n;
+        if (x < clip.left - 1000 || x > clip.right + 1000)
+            continue;
+        dc.MoveTo(static_cast<int>(x), plot.top);
+        dc.LineTo(static_cast<int>(x), plot.bottom);
+        const std::string text = Format("%g Hz", rates[k].rate);
+        if (x > textEnd) {
+            dc.TextOut(static_cast<int>(x) + 15, plot.top + 10, text);
+            // The device has no text measure: a character is taken as wide as the font is high.
+            textEnd = x + 15 + static_cast<long long>(text.size()) * std::abs(m_lfFont.lfHeight) + 30;
+        }
     }
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColour);

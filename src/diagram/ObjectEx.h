@@ -5,9 +5,11 @@
 #include "platform/Object.h"
 #include "platform/Rect.h"
 
+#include <functional>
 #include <string>
 
 class CDC;
+class CRateSegments;
 struct CRecordInfo;
 struct CViewSettings;
 
@@ -119,6 +121,12 @@ protected:
     // The x-axis ticks over plot for n records.
     void DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecordInfo& record, const CRect& plot,
                         int n, int dx) const;
+    // A record whose rate changes: the time ticks from each run's own rate (tick(x, label), at(position)),
+    // and a thin dashed line with the new rate where the rate changes.
+    static void DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& record, double step, int n,
+                                 const std::function<void(long long, const std::string&)>& tick,
+                                 const std::function<long long(double)>& at);
+    void DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n) const;
     // The "Trigger Time" label with the trigger time over the trigger position.
     static void DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect& plot, const LOGFONT& font);
     static bool TriggerX(const CRecordInfo& record, const CRect& plot, int& x);

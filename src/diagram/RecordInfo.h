@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CRateSegments;
+
 // What the drawing of a row needs to know of its record.
 struct CRecordInfo {
     int m_nGroupMode = 0;
@@ -12,4 +14,5 @@ struct CRecordInfo {
     std::string m_strTriggerTime;  // the trigger time text shown over the trigger window
     bool m_bRmsScaleReady = true;   // the largest window RMS is known, so RMS rows can be scaled
     bool m_bRmsInPaint = true;      // a drawing computes missing RMS blocks instead of waiting for them
+    const CRateSegments* m_pRates = nullptr;  // the runs of each rate when the rate changes; else null
 };

@@ -13,7 +13,62 @@ void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int 
 {
     m_nCachedPosition = -1;
     m_pTables = std::move(tables);
+    m_segments.clear();
     m_nMaxHarmonic = maxHarmonic;
+}
+
+void CAnalogObj::SetSegmentAnalysis(std::vector<Segment> segments, int maxHarmonic)
+{
+    m_nCachedPosition = -1;
+    m_pTables.reset();
+    for (const Segment& s : segments)
+        if (s.tables && !m_pTables)
+            m_pTables = s.tables;
+    m_segments = std::move(segments);
+    m_nMaxHarmonic = maxHarmonic;
+}
+
+const CAnalogObj::Segment& CAnalogObj::SegmentAt(int i) const
+{
+    const auto after = std::upper_bound(m_segments.begin(), m_segments.end(), i,
+                                        [](int p, const Segment& s) { return p < s.begin; });
+    return after == m_segments.begin() ? m_segments.front() : *(after - 1);
+}
+
+bool CAnalogObj::ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const
+{
+    std::fill(values, values + count, 0.0f);
+    const int end = std::min(begin + count, m_arrRaw.GetSize());
+    for (const Segment& s : m_segments) {
+        const int from = std::max(begin, s.begin);
+        const int to = std::min(end, s.end);
+        if (!s.tables || from >= to)
+            continue;
+        float* out = values + (from - begin);
+        if (!CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *s.tables, from, to - from, out, cancel, s.begin))
+            return false;
+        // Mean squares, so that runs of different window lengths compare and draw on one scale.
+        const double N = s.tables->GetSamplesPerCycle();
+        for (int t = 0; t < to - from; ++t)
+            out[t] = static_cast<float>(static_cast<double>(out[t]) / N);
+    }
+    return true;
+}
+
+bool CAnalogObj::ComputeSegmentMaxRms(double& rms, const std::atomic<bool>* cancel) const
+{
+    // Records whose rate changes are short: every window of every run is computed, piece by piece.
+    std::vector<float> values(CHarmonicAnalysis::kSeriesPiece);
+    float largest = 0.0f;
+    for (int begin = 0; begin < m_arrRaw.GetSize(); begin += CHarmonicAnalysis::kSeriesPiece) {
+        const int count = std::min(CHarmonicAnalysis::kSeriesPiece, m_arrRaw.GetSize() - begin);
+        if (!ComputeSegmentRms(begin, count, values.data(), cancel))
+            return false;
+        for (int t = 0; t < count; ++t)
+            largest = std::max(largest, values[static_cast<size_t>(t)]);
+    }
+    rms = std::sqrt(static_cast<double>(largest));
+    return true;
 }
 
 void CAnalogObj::PrepareAnalysis()
@@ -43,6 +98,8 @@ bool CAnalogObj::ComputeMaxRms(double& rms, const std::atomic<bool>* cancel, boo
         *undecided = false;
     if (!HasAnalysis())
         return true;
+    if (HasSegments())
+        return ComputeSegmentMaxRms(rms, cancel);
     float largest = 0.0f;
     if (!CHarmonicAnalysis::LargestWindowSum(m_arrRaw, m_dA, m_dB, *m_pTables, largest, cancel, undecided))
         return false;
@@ -52,7 +109,8 @@ bool CAnalogObj::ComputeMaxRms(double& rms, const std::atomic<bool>* cancel, boo
 
 int CAnalogObj::RmsPieces() const
 {
-    return HasAnalysis() ? CHarmonicAnalysis::SeriesPieces(m_arrRaw.GetSize()) : 0;
+    // A channel with segments never leaves its largest undecided.
+    return HasAnalysis() && !HasSegments() ? CHarmonicAnalysis::SeriesPieces(m_arrRaw.GetSize()) : 0;
 }
 
 bool CAnalogObj::LargestSumOfPiece(int piece, float& sum, const std::atomic<bool>* cancel) const
@@ -75,6 +133,8 @@ bool CAnalogObj::ComputeRmsBlock(int block, std::vector<float>& values, const st
     values.assign(static_cast<size_t>(count), 0.0f);
     if (!HasAnalysis() || count == 0)
         return true;
+    if (HasSegments())
+        return ComputeSegmentRms(begin, count, values.data(), cancel);
     return CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *m_pTables, begin, count, values.data(), cancel);
 }
 
@@ -97,6 +157,8 @@ double CAnalogObj::GetRmsWindow(int i) const
         ThrowInvalidArg("sample position");
     if (!HasAnalysis())
         return 0.0;
+    if (HasSegments())
+        return std::sqrt(static_cast<double>(RmsSq(i)));
     return std::sqrt(RmsSq(i) / m_pTables->GetSamplesPerCycle());
 }
 
@@ -106,17 +168,27 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
         ThrowInvalidArg("no value record");
     if (!m_pTables || m_nMaxHarmonic < 1)
         return;
-    const int N = m_pTables->GetSamplesPerCycle();
+    // A window starts afresh at the start of its run, as at the first sample.
+    const CHarmonicTables* tables = m_pTables.get();
+    int origin = 0;
+    if (HasSegments()) {
+        const Segment& s = SegmentAt(position);
+        if (!s.tables)
+            return;
+        tables = s.tables.get();
+        origin = s.begin;
+    }
+    const int N = tables->GetSamplesPerCycle();
     if (IsFloat()) {
         // Float samples are analysed as they are; a missing one makes the window's results NaN.
         thread_local std::vector<double> values;
         values.assign(static_cast<size_t>(N), 0.0);
         for (int i = 0; i < N; ++i) {
             const int p = position - N + 1 + i;
-            if (p >= 0)
+            if (p >= origin)
                 values[static_cast<size_t>(i)] = m_arrRaw.Value(p);
         }
-        CHarmonicAnalysis::AnalyseWindow(values.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
+        CHarmonicAnalysis::AnalyseWindow(values.data(), N, m_dA, m_dB, *tables, m_nMaxHarmonic, R);
         return;
     }
     // One scratch window per thread, reused by every channel: thousands of channels with long
@@ -125,10 +197,10 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     window.assign(static_cast<size_t>(N), 0);
     for (int i = 0; i < N; ++i) {
         const int p = position - N + 1 + i;
-        if (p >= 0)
+        if (p >= origin)
             window[static_cast<size_t>(i)] = m_arrRaw[p];
     }
-    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *m_pTables, m_nMaxHarmonic, R);
+    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *tables, m_nMaxHarmonic, R);
 }
 
 const CAnalogValue& CAnalogObj::AnalysedValue(int i) const

@@ -159,12 +159,12 @@ bool CHarmonicAnalysis::AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, 
 
 bool CHarmonicAnalysis::AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, double a, double b,
                                         const CHarmonicTables& tables, int begin, int count, float* out,
-                                        const std::atomic<bool>* cancel)
+                                        const std::atomic<bool>* cancel, int origin)
 {
     const int n = std::min(raw.GetSize(), begin + count);
     const int N = tables.GetSamplesPerCycle();
     std::fill(out, out + count, 0.0f);
-    if (begin < 0 || begin >= n || N <= 0)
+    if (begin < 0 || begin >= n || N <= 0 || origin < 0 || origin > begin)
         return true;
     const double k = std::sqrt(2.0) / N;
     const double pad = Value(0.0, a, b);
@@ -186,8 +186,8 @@ bool CHarmonicAnalysis::AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, d
         const int blockCount = std::min(kBlock, n - j0);
         const int first = j0 - N + 1;  // sample index of x[0]
         const int len = blockCount + N - 1;
-        // Values before sample 0 are the padding; the rest come from the record.
-        const int padCount = std::clamp(-first, 0, len);
+        // Values before the origin are the padding; the rest come from the record.
+        const int padCount = std::clamp(origin - first, 0, len);
         std::fill(x.begin(), x.begin() + padCount, pad);
         for (int p = padCount; p < len; p += kBlock) {
             const int m = std::min(kBlock, len - p);

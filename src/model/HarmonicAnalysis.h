@@ -27,9 +27,10 @@ public:
     static bool AnalyseRmsSeries(const CSampleArray<std::int16_t>& raw, double a, double b, const CHarmonicTables& tables,
                                  std::vector<float>& out, const std::atomic<bool>* cancel);
     // The same for the windows ending at begin .. begin + count - 1 into out[0 .. count); windows past
-    // the last sample get 0. Any range gives the same values as the whole series.
+    // the last sample get 0. Any range gives the same values as the whole series. The series starts at
+    // position `origin`: a window reaching before it takes the padding there, as at the first sample.
     static bool AnalyseRmsRange(const CSampleArray<std::int16_t>& raw, double a, double b, const CHarmonicTables& tables,
-                                int begin, int count, float* out, const std::atomic<bool>* cancel);
+                                int begin, int count, float* out, const std::atomic<bool>* cancel, int origin = 0);
     // The largest q of the series without computing every window exactly: a running sum in double
     // bounds every window's q, and only the windows that can hold the largest are summed exactly. When
     // too many windows are that close, the whole series is needed: computed here piece by piece, or,

@@ -66,6 +66,22 @@ std::string DeltaText(double samples, double sampleRate)
     return Format("%.2f", samples * (1000.0 / wholeRate));
 }
 
+// The same where the rate changes: the times of the trigger and the cursors' samples from their runs.
+std::string SegmentDeltaText(const CComtradeAssay& record, const CAnalogObj& channel, int which)
+{
+    const CSampleTimeline& timeline = record.Timeline();
+    auto position = [&](int sample) {
+        const int p = timeline.FindFirst(sample);
+        return p >= 0 ? p : std::clamp(sample - 1, 0, std::max(timeline.GetCount() - 1, 0));
+    };
+    const int t = record.m_nTriggerSample;
+    const int c1 = position(channel.m_nCursor1Sample);
+    const int c2 = position(channel.m_nCursor2Sample);
+    const std::pair<int, int> ends[3] = {{t, c1}, {t, c2}, {c1, c2}};
+    const double seconds = record.SecondsBetween(ends[which].first, ends[which].second);
+    return std::isfinite(seconds) ? Format("%.2f", std::fabs(seconds) * 1000.0) : std::string("--");
+}
+
 std::string RatioText(double second, double fundamental)
 {
     // A missing value in either window leaves no ratio.
@@ -164,7 +180,9 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
             const long long c2 = channel.m_nCursor2Sample;
             const long long distances[3] = {std::llabs(t - c1), std::llabs(t - c2), std::llabs(c1 - c2)};
             for (int i = 0; i < 3; ++i)
-                m_sheet.SetText(kDeltaCol, 1 + i, DeltaText(static_cast<double>(distances[i]), record.m_dSampRate));
+                m_sheet.SetText(kDeltaCol, 1 + i, record.RateSegments().HasChanges()
+                                                      ? SegmentDeltaText(record, channel, i)
+                                                      : DeltaText(static_cast<double>(distances[i]), record.m_dSampRate));
         }
         FillChannelRow(record, channel, row, cursor);
         if (ratios && row >= kFundamentalRow && row < kFundamentalRow + 3)

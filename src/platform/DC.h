@@ -9,6 +9,7 @@
 
 // Pen and brush styles.
 constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
 constexpr int PS_NULL = 5;
 constexpr int BS_SOLID = 0;
 constexpr int BS_NULL = 1;

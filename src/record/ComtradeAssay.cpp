@@ -4,6 +4,7 @@
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ void CComtradeAssay::Reset()
 {
     m_dSampRate = 0.0;
     m_nRates = 0;
+    m_rateSegments.Clear();
     m_nEndSamp = 0;
     m_tmFirst.SetFields(0, 0, 0, 0, 0, 0.0);
     m_tmTrigger.SetFields(0, 0, 0, 0, 0, 0.0);
@@ -222,6 +224,16 @@ std::vector<CDigitalObj*> CComtradeAssay::DigitalChannels() const
     return out;
 }
 
+double CComtradeAssay::SecondsBetween(int from, int to) const
+{
+    if (m_rateSegments.HasChanges())
+        return m_rateSegments.SecondsAt(to) - m_rateSegments.SecondsAt(from);
+    const double wholeRate = std::trunc(m_dSampRate);
+    if (!(wholeRate >= 1.0))
+        return std::nan("");
+    return (to - from) / wholeRate;
+}
+
 CRecordInfo CComtradeAssay::GetRecordInfo() const
 {
     CRecordInfo info;
@@ -233,5 +245,6 @@ CRecordInfo CComtradeAssay::GetRecordInfo() const
     info.m_strTriggerTime = GetTriggerTimeText();
     info.m_bRmsScaleReady = m_bMaxRmsReady;
     info.m_bRmsInPaint = m_bRmsInPaint;
+    info.m_pRates = m_rateSegments.HasChanges() ? &m_rateSegments : nullptr;
     return info;
 }

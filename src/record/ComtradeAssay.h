@@ -2,6 +2,7 @@
 
 #include "diagram/ObjGroup.h"
 #include "diagram/ObjectKind.h"
+#include "diagram/RateSegments.h"
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
 #include "platform/Array.h"
@@ -183,6 +184,11 @@ public:
     const COwnedList<CObjGroup>& Groups() const { return m_lstGroups; }
     COwnedList<CObjGroup>& Groups() { return m_lstGroups; }
     const CSampleTimeline& Timeline() const { return m_timeline; }
+    // The runs of samples at each rate when the rate changes within the record; empty otherwise.
+    const CRateSegments& RateSegments() const { return m_rateSegments; }
+    // Seconds between two positions: from the runs' own rates when the rate changes, else from the
+    // rate in whole samples per second; NaN where the rate gives no time.
+    double SecondsBetween(int from, int to) const;
     // Channels in configuration order.
     std::vector<CAnalogObj*> AnalogChannels() const;
     std::vector<CDigitalObj*> DigitalChannels() const;
@@ -254,11 +260,10 @@ public:
     // Tolerant reading (ComtradeAssayTolerant.cpp): for configurations the strict steps refuse, and
     // for single-file records (.cff). The configuration is rewritten into the strict form and read by
     // the same steps; every repair made on the way goes to repairs.
-    // The configuration is read but the samples are not, as the readers cannot do so yet: 4-byte data
-    // (BINARY32, FLOAT32), rates that change within the record, a .cff's data section (kept in
-    // m_pCffDat). The groups stay, without samples, so that the configuration can be seen.
+    // The configuration is read but the samples are not, as the readers cannot do so: 4-byte data
+    // the configuration cannot describe, a .cff's data section (kept in m_pCffDat). The groups stay,
+    // without samples, so that the configuration can be seen.
     static constexpr int kWideDataUnread = -5;
-    static constexpr int kRateChangesUnread = -6;
     static constexpr int kCffDataUnread = -7;
     // 0, a file-error code of the strict steps or readers, one of the three above, kCannotOpen or
     // kOutOfMemory; the groups are deleted after anything else but success.
@@ -317,9 +322,18 @@ private:
     void MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges);
     int FinishData(const ChannelMap& map);
     void PrepareAnalysis(const std::vector<CAnalogObj*>& channels);
+    // Several rates: every rate line becomes a run of positions, the window length and the trigger's
+    // place follow them.
+    void ApplyRateChanges();
+    // The trigger's position from its time after the first sample, at the runs' rates or at rate.
+    int TriggerPositionAt(double rate) const;
+    // No rate lines (nrates 0): the rate the time stamps show when they keep one step, else none.
+    void RateFromTimeStamps();
+    void PrepareSegmentAnalysis(const std::vector<CAnalogObj*>& channels);
     bool HasAnalysedChannel() const;
 
     CSampleTimeline m_timeline;
+    CRateSegments m_rateSegments;
     std::size_t m_nReadChunkBytes = 0;
     bool m_bDeferMaxRms = false;
     bool m_bMaxRmsReady = true;  // false from a load's start until the values are in

@@ -4,10 +4,12 @@
 
 #include "model/AnalogObj.h"
 #include "model/HarmonicTables.h"
+#include "platform/NumberText.h"
 #include "platform/ParallelRunner.h"
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 
 int CComtradeAssay::FinishData(const ChannelMap& map)
@@ -15,6 +17,10 @@ int CComtradeAssay::FinishData(const ChannelMap& map)
     // The file's bytes have been decoded into the channels; they are not needed again.
     m_pDatBuf.clear();
     m_pDatBuf.shrink_to_fit();
+    if (m_bTolerantData && !m_rateSegments.IsEmpty())
+        m_rateSegments.Truncate(m_timeline.GetCount());
+    if (m_bTolerantData && m_configExtras.rateCount == 0)
+        RateFromTimeStamps();
     PrepareAnalysis(map.analog);
     if (!m_bDeferMaxRms) {
         std::vector<double> values;
@@ -36,12 +42,41 @@ void CComtradeAssay::PrepareAnalysis(const std::vector<CAnalogObj*>& channels)
     const int H = m_nMaxHarmonic;
     for (CAnalogObj* ch : channels)
         ch->PrepareAnalysis();
+    if (m_rateSegments.HasChanges()) {
+        PrepareSegmentAnalysis(channels);
+        return;
+    }
     // Below one window per cycle (or with none to analyse) the samples are only shown, never analysed.
     if (N <= 0 || N > kMaxSamplesPerCycle || H < 1 || channels.empty())
         return;
     auto tables = std::make_shared<const CHarmonicTables>(N, H);
     for (CAnalogObj* ch : channels)
         ch->SetAnalysis(tables, H);
+}
+
+void CComtradeAssay::PrepareSegmentAnalysis(const std::vector<CAnalogObj*>& channels)
+{
+    const int H = m_nMaxHarmonic;
+    if (H < 1 || channels.empty())
+        return;
+    // One set of tables per window length, shared by the runs and channels that use it.
+    std::map<int, std::shared_ptr<const CHarmonicTables>> tablesOf;
+    std::vector<CAnalogObj::Segment> segments;
+    for (const SRateSegment& s : m_rateSegments.Segments()) {
+        const int N = m_nLineFreq > 0 ? TruncToInt(s.rate / m_nLineFreq) : 0;
+        CAnalogObj::Segment segment {s.begin, s.end, nullptr};
+        // A run too short for a harmonic, or too long a window, is shown and not analysed, as a whole
+        // record at its rate would be.
+        if (N / 2 - 1 >= 1 && N <= kMaxSamplesPerCycle) {
+            auto& tables = tablesOf[N];
+            if (!tables)
+                tables = std::make_shared<const CHarmonicTables>(N, H);
+            segment.tables = tables;
+        }
+        segments.push_back(std::move(segment));
+    }
+    for (CAnalogObj* ch : channels)
+        ch->SetSegmentAnalysis(segments, H);
 }
 
 bool CComtradeAssay::HasAnalysedChannel() const

@@ -161,16 +161,21 @@ int CComtradeAssay::ParseTimeLines()
     if (trigger == nullptr)
         return NoteFailure(23, static_cast<long long>(m_nTotalCh) + 7, "trigger time");
     m_tmTrigger.Parse(*trigger);
-    // Samples at the rounded-down rate; nudged away from zero so that a trigger lying exactly on a
-    // sample is not put one sample early by the rounding of the decimal seconds.
-    const double rate = static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq);
-    double position = GetTriggerOffset() * rate;
+    // Samples at the rounded-down rate.
+    m_nTriggerSample = TriggerPositionAt(static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq));
+    return 0;
+}
+
+int CComtradeAssay::TriggerPositionAt(double rate) const
+{
+    // Nudged away from zero so that a trigger lying exactly on a sample is not put one sample early by
+    // the rounding of the decimal seconds.
+    double position = m_rateSegments.HasChanges() ? m_rateSegments.PositionAt(GetTriggerOffset()) : GetTriggerOffset() * rate;
     if (position > 0.0)
         position += 1e-6;
     else if (position < 0.0)
         position -= 1e-6;
-    m_nTriggerSample = TruncToInt(position);
-    return 0;
+    return TruncToInt(position);
 }
 
 int CComtradeAssay::ParseFileType()

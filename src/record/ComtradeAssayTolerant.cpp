@@ -1,13 +1,17 @@
 // The tolerant reading: configurations the strict steps refuse, and single-file records.
 #include "record/ComtradeAssay.h"
 
+#include "platform/Format.h"
+#include "platform/NumberText.h"
 #include "record/CffFile.h"
 #include "record/TolerantConfig.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -15,8 +19,7 @@ namespace {
 
 bool IsConfigOnlyCode(int code)
 {
-    return code == CComtradeAssay::kWideDataUnread || code == CComtradeAssay::kRateChangesUnread ||
-           code == CComtradeAssay::kCffDataUnread;
+    return code == CComtradeAssay::kWideDataUnread || code == CComtradeAssay::kCffDataUnread;
 }
 
 // A header section kept as the header file would be: whole lines within the limit, then the note.
@@ -35,14 +38,6 @@ void KeepHeader(CComtradeAssay& record, const std::string& text)
     record.m_nHdrLen = static_cast<int>(bytes.size());
     bytes.push_back('\0');
     record.m_pHdrText = std::move(bytes);
-}
-
-// What the readers cannot take yet, in the order the data side is to learn them.
-int UnreadDataCode(const SConfigExtras& extras)
-{
-    if (extras.HasRateChanges())
-        return CComtradeAssay::kRateChangesUnread;
-    return 0;
 }
 
 // Whether a .cff's data section holds text: its own line says so, or else the configuration's type.
@@ -74,6 +69,52 @@ bool CComtradeAssay::IsCffPath(const std::string& path)
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".cff";
+}
+
+void CComtradeAssay::ApplyRateChanges()
+{
+    m_rateSegments.Clear();
+    for (const SSampleRate& r : m_configExtras.rates)
+        m_rateSegments.Add(static_cast<int>(std::clamp<long long>(r.lastSample, 0, std::numeric_limits<int>::max())), r.rate);
+    // The first analysed run's window length stands for the record's; the harmonics are those every
+    // analysed run can hold. A run is analysed as a whole record at its rate would be.
+    int first = 0;
+    int harmonics = 15;
+    for (const SRateSegment& s : m_rateSegments.Segments()) {
+        const int N = m_nLineFreq > 0 ? TruncToInt(s.rate / m_nLineFreq) : 0;
+        if (N / 2 - 1 < 1 || N > kMaxSamplesPerCycle)
+            continue;
+        if (first == 0)
+            first = N;
+        harmonics = std::min(harmonics, N / 2 - 1);
+    }
+    m_nSamplesPerCycle = first;
+    m_nMaxHarmonic = first == 0 ? 0 : harmonics;
+    m_nTriggerSample = TriggerPositionAt(0.0);
+}
+
+void CComtradeAssay::RateFromTimeStamps()
+{
+    // Recorders stamp their clock's microsecond, so the steps of a steady rate vary by a count or
+    // two: the steps are one rate while each lies within 1 % of their mean.
+    const int n = m_timeline.GetCount();
+    const double span = n >= 2 ? static_cast<double>(m_timeline.GetTime(n - 1) - m_timeline.GetTime(0)) : 0.0;
+    const double mean = span / std::max(n - 1, 1);
+    bool regular = mean > 0.0 && m_nLineFreq > 0;
+    for (int i = 1; regular && i < n; ++i)
+        regular = std::fabs(static_cast<double>(m_timeline.GetTime(i) - m_timeline.GetTime(i - 1)) - mean) <= 0.01 * mean;
+    const long long line = m_configExtras.rateCountLine;
+    if (!regular) {
+        m_dataRepairs.Add(line, "no sampling rate (0 rates)", "time stamps without one step between them", "not analysed");
+        return;
+    }
+    const double mult = m_dTimeMult > 0.0 ? m_dTimeMult : 1.0;
+    m_dSampRate = 1e6 / (mean * mult);
+    m_nSamplesPerCycle = TruncToInt(m_dSampRate / m_nLineFreq);
+    m_nMaxHarmonic = std::min(m_nSamplesPerCycle / 2 - 1, 15);
+    m_nTriggerSample = TriggerPositionAt(static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq));
+    m_dataRepairs.Add(line, "no sampling rate (0 rates)", Format("time stamps every %g us", mean * mult),
+                      Format("read at %g Hz, %d samples a cycle", m_dSampRate, m_nSamplesPerCycle));
 }
 
 int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
@@ -117,10 +158,10 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
                 KeepHeader(*this, cff.Hdr());
             else if (!singleFile)
                 ReadHeaderFile(file);
+            if (m_configExtras.HasRateChanges())
+                ApplyRateChanges();
             if (singleFile && (!cff.HasDat() || !cff.IsDatReadable() || cff.Dat().empty()))
                 code = 28;  // no data, as without a data file
-            else if ((code = UnreadDataCode(m_configExtras)) != 0)
-                m_pCffDat = cff.Dat();
             else if (singleFile)
                 code = ReadCffData(cff.Dat(), IsCffDataText(cff, m_configExtras), repairs);
             else {

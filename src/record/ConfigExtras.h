@@ -21,6 +21,7 @@ struct SConfigExtras {
     EDataType dataType = EDataType::Ascii;
     ETextEncoding encoding = ETextEncoding::Ascii;
     int rateCount = 0;                        // nrates as written; 0 means the time stamps alone count
+    long long rateCountLine = 0;              // its line number
     std::vector<SSampleRate> rates;           // every rate line read
     std::optional<double> timeMult;           // the multiplier line, when read
     // The 2013 lines, each kept as written and parsed where it reads; none is required.

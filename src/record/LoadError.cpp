@@ -49,7 +49,6 @@ constexpr SMeaning kMeanings[] = {
     {kLoaderFailed, "the load stopped at an unexpected error"},
     {CComtradeAssay::kOutOfMemory, "there is not enough memory to load the record"},
     {CComtradeAssay::kWideDataUnread, "the configuration reads, but 4-byte samples (BINARY32, FLOAT32) cannot be read yet"},
-    {CComtradeAssay::kRateChangesUnread, "the configuration reads, but sampling rates that change within the record cannot be read yet"},
     {CComtradeAssay::kCffDataUnread, "the configuration reads, but the data section of a single-file record cannot be read yet"},
 };
 

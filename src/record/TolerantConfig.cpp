@@ -527,6 +527,7 @@ bool CTolerantConfig::ReadRates()
         return false;
     }
     const long long countLine = n;
+    m_extras.rateCountLine = n;
     const std::string countFound = Trim(line);
     m_extras.rateCount = TextToInt(*count);
     const std::size_t mark = m_pos;
@@ -550,7 +551,7 @@ bool CTolerantConfig::ReadRates()
         const std::string each = FormatReal(m_extras.rates.front().rate);
         blockNotes.Add(countLine, std::to_string(m_extras.rateCount) + " sampling rates", countFound,
                        m_extras.HasRateChanges()
-                           ? "read the first, " + each + " Hz, up to sample " + lastSample + "; every rate is kept"
+                           ? "every rate kept, each sample timed and analysed at its own rate; the first " + each + " Hz"
                            : "all " + each + " Hz, read as one rate up to sample " + lastSample);
     }
     m_out.push_back(*count);

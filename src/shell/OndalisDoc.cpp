@@ -56,7 +56,7 @@ QString Sentence(const std::string& text)
 // The tolerant reading read the configuration but cannot read the samples yet.
 bool IsConfigOnly(int code)
 {
-    return code == CComtradeAssay::kWideDataUnread || code == CComtradeAssay::kRateChangesUnread ||
+    return code == CComtradeAssay::kWideDataUnread ||
            code == CComtradeAssay::kCffDataUnread;
 }
 

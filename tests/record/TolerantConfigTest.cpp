@@ -335,7 +335,7 @@ TEST(TolerantConfig, SeveralRatesAreKeptAndOneIsGivenToTheRecord)
         {"equal rates", {"3", "1200,40", "1200,70", "1200,100"}, 1200.0, 100, false,
          {"line 9: '3': 3 sampling rates, all 1200 Hz, read as one rate up to sample 100"}},
         {"changing rates", {"2", "1200,40", "600,100"}, 1200.0, 100, true,
-         {"line 9: '2': 2 sampling rates, read the first, 1200 Hz, up to sample 100; every rate is kept"}},
+         {"line 9: '2': 2 sampling rates, every rate kept, each sample timed and analysed at its own rate; the first 1200 Hz"}},
         {"no rate: time stamps alone", {"0", "0,100"}, 0.0, 100, false, {}},
         {"fewer rate lines than the count", {"3", "1200,100"}, 1200.0, 100, false,
          {"line 9: '3': 3 sampling rates but not as many rate lines, read one rate line"}},
@@ -478,7 +478,7 @@ TEST(LoadTolerant, ReadsWhatTheStrictLoadRefusesWithTheSameSamples)
     EXPECT_EQ(again.AnalogChannels().at(2)->GetRaw(99), strict.AnalogChannels().at(2)->GetRaw(99));
 }
 
-TEST(LoadTolerant, WhatTheReadersCannotTakeYetHasItsOwnCodeAndKeepsTheConfiguration)
+TEST(LoadTolerant, ChangingAndEqualRatesReadEverySample)
 {
     struct Row {
         const char* what;
@@ -487,7 +487,7 @@ TEST(LoadTolerant, WhatTheReadersCannotTakeYetHasItsOwnCodeAndKeepsTheConfigurat
         int code;
     };
     const std::vector<Row> rows = {
-        {"changing rates", {{kFileType, "ASCII"}}, {"2", "1200,40", "600,100"}, CComtradeAssay::kRateChangesUnread},
+        {"changing rates", {{kFileType, "ASCII"}}, {"2", "1200,40", "600,100"}, 0},
         {"equal rates", {{kFileType, "ASCII"}}, {"2", "1200,40", "1200,100"}, 0},
     };
     CTempDir dir;

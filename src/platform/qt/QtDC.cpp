@@ -235,7 +235,8 @@ void CQtDC::ApplyPen()
     }
     const double px = std::abs(lp.lopnWidth) * static_cast<double>(m_nDpiX) / kUnitsPerInch;
     const int width = px < 1.5 ? 0 : static_cast<int>(std::lround(px));
-    m_penQt = QPen(ToQColor(lp.lopnColor), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    m_penQt = QPen(ToQColor(lp.lopnColor), width, lp.lopnStyle == PS_DASH ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap,
+                   Qt::MiterJoin);
 }
 
 void CQtDC::ApplyFont()
