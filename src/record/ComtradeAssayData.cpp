@@ -325,7 +325,8 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
 }
 
 // One repair for every time stamp below 0 the chunks took: at the line of the first, with how many.
-void NoteNegativeTimes(const char* data, const char* end, const std::vector<AsciiChunk>& results, CRepairList& repairs)
+void NoteNegativeTimes(const char* data, const char* end, const std::string& tail, const std::vector<AsciiChunk>& results,
+                       CRepairList& repairs)
 {
     std::size_t count = 0;
     const char* first = nullptr;
@@ -336,11 +337,26 @@ void NoteNegativeTimes(const char* data, const char* end, const std::vector<Asci
     }
     if (count == 0)
         return;
-    const char* lineEnd = std::find(first, end, '\n');
+    // The first may lie in the last record read apart from the file's bytes.
+    const bool inTail = !(first >= data && first < end);
+    const char* lineEnd = std::find(first, inTail ? tail.data() + tail.size() : end, '\n');
     if (lineEnd != first && lineEnd[-1] == '\r')
         --lineEnd;
-    repairs.Add(1 + std::count(data, first, '\n'), "data: " + std::to_string(count) + " time stamps below 0",
+    repairs.Add(1 + std::count(data, inTail ? end : first, '\n'), "data: " + std::to_string(count) + " time stamps below 0",
                 std::string(first, lineEnd), "read as they stand");
+}
+
+// The text after the last line feed with one added, when it holds more than blanks and end-of-file marks
+// and is short enough to be copied (a file without line feeds is not one record).
+constexpr std::size_t kMaxTailBytes = std::size_t{16} << 20;
+std::string UnterminatedTail(const char* begin, const char* end)
+{
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    if (size > kMaxTailBytes || std::all_of(begin, end, [](char c) { return IsCSpace(c) || c == '\x1A' || c == '\0'; }))
+        return std::string();
+    std::string tail(begin, end);
+    tail += '\n';
+    return tail;
 }
 
 // The ranges of float channels, and one repair per channel that holds values that are not numbers.
@@ -519,24 +535,33 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     const size_t D = map.digital.size();
     const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kAsciiChunkBytes;
     const std::size_t end = EndOfLastLine(data, size, pages);
+    // The tolerant reading takes a last record that lacks its line feed, as a chunk of its own.
+    const std::string tail = m_bTolerantData ? UnterminatedTail(data + end, data + size) : std::string();
     // Chunk k holds the lines that start in [k, k + 1) * chunkBytes; each finds its own edges, so that no
     // thread touches the whole file.
-    const size_t chunks = (end + chunkBytes - 1) / chunkBytes;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges(chunks);
+    const size_t fileChunks = (end + chunkBytes - 1) / chunkBytes;
+    const size_t chunks = fileChunks + (tail.empty() ? 0 : 1);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges(fileChunks);
+    auto span = [&](size_t k) {
+        return k < fileChunks ? std::make_pair(data + ranges[k].first, data + ranges[k].second)
+                              : std::make_pair(tail.data(), tail.data() + tail.size());
+    };
 
     // Records are counted first, so that every chunk writes its values in place at its own offset.
     std::vector<std::size_t> first(chunks + 1, 0);
     if (!RunParallel(
             chunks,
             [&](size_t k) {
-                ranges[k] = {LineStartFrom(data, end, k * chunkBytes), LineStartFrom(data, end, (k + 1) * chunkBytes)};
+                if (k < fileChunks)
+                    ranges[k] = {LineStartFrom(data, end, k * chunkBytes), LineStartFrom(data, end, (k + 1) * chunkBytes)};
                 std::size_t count = 0;
-                ForEachRecordLine(data + ranges[k].first, data + ranges[k].second, [&](const char*, const char*) {
+                ForEachRecordLine(span(k).first, span(k).second, [&](const char*, const char*) {
                     ++count;
                     return true;
                 });
                 first[k + 1] = count;
-                ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
+                if (k < fileChunks)
+                    ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
             },
             [&](double share) { return ReportProgress(kReadShare * kCountShare * share); }))
         return kLoadCancelled;
@@ -576,9 +601,9 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         const bool done = RunParallel(
             chunks,
             [&](size_t k) {
-                results[k] = ParseAsciiChunk(data + ranges[k].first, data + ranges[k].second, first[k],
-                                             first[k + 1] - first[k], columns);
-                ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
+                results[k] = ParseAsciiChunk(span(k).first, span(k).second, first[k], first[k + 1] - first[k], columns);
+                if (k < fileChunks)
+                    ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
             },
             [&](double share) {
                 shown = std::max(shown, kReadShare * (kCountShare + (1.0 - kCountShare) * share));
@@ -614,7 +639,10 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     if (const int code = firstCode(); code != 0)
         return code;
 
-    NoteNegativeTimes(data, data + end, results, m_dataRepairs);
+    NoteNegativeTimes(data, data + end, tail, results, m_dataRepairs);
+    if (!tail.empty())
+        m_dataRepairs.Add(1 + static_cast<long long>(std::count(data, data + end, '\n')), "data: last record without a line end",
+                          tail.substr(0, tail.find_first_of("\r\n")), "read as a record");
     std::vector<FloatRange> floats(realValues ? A : 0);
     for (const AsciiChunk& result : results)
         for (size_t c = 0; c < floats.size(); ++c)

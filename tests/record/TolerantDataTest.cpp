@@ -240,6 +240,52 @@ TEST(TolerantData, NegativeAsciiTimeStampsAreTakenWithOneRepair)
     EXPECT_EQ(strict.Load(path), 35);
 }
 
+TEST(TolerantData, ALastRecordWithoutALineEndIsReadAndNoted)
+{
+    std::vector<Sample> negative = Samples();
+    negative.back().time = -5;
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+        std::string after;        // what follows the records once the last line end is cut off
+        std::size_t chunkBytes;   // 0: the reader's own
+        std::vector<std::string> fields;  // the repairs' texts, in order
+    } rows[] = {
+        {"no line end", Samples(), "", 0, {"data: last record without a line end"}},
+        {"in a chunk of its own after small ones", Samples(), "", 16, {"data: last record without a line end"}},
+        {"a time stamp below 0 in it", negative, "", 16,
+         {"data: 1 time stamps below 0", "data: last record without a line end"}},
+        {"a line end and an end-of-file mark", Samples(), "\r\n\x1A", 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string text = AsciiRecords(row.samples);
+        text.resize(text.size() - 2);
+        CTempDir dir;
+        dir.Write("rec.dat", text + row.after);
+        const std::string path = dir.Write("rec.cfg", JoinLines(Config("ASCII")));
+        CComtradeAssay record;
+        record.SetReadChunkBytes(row.chunkBytes);
+        CRepairList repairs;
+        ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
+        ExpectSamples(record, row.samples);
+        std::vector<std::string> fields;
+        for (const SRepair& r : repairs.Entries()) {
+            fields.push_back(r.field);
+            EXPECT_EQ(r.line, 4);
+            EXPECT_EQ(r.found, text.substr(text.rfind('\n') + 1));
+        }
+        EXPECT_EQ(fields, row.fields);
+
+        // The strict reading reads whole lines only, as before.
+        CComtradeAssay strict;
+        if (row.samples.back().time >= 0) {
+            ASSERT_EQ(strict.Load(path), 0);
+            EXPECT_EQ(strict.AnalogChannels().at(0)->GetValueCount(), row.after.empty() ? 3 : 4);
+        }
+    }
+}
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
