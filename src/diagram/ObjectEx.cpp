@@ -266,14 +266,21 @@ void CObjectEx::DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& 
         return;
     const double dt = step / R;
     const double trigger = rates.SecondsAt(record.m_nTriggerSample);
-    const double kFirst = std::ceil((rates.SecondsAt(0) - trigger) / dt);
     const double kLast = std::floor((rates.SecondsAt(n) - trigger) / dt);
-    for (double k = kFirst; k <= kLast; ++k) {
+    // In a run far slower than the first, ticks would crowd onto each sample: the next one drawn stands
+    // at least half a step after the last, so a paint draws no more ticks than the positions allow.
+    auto firstFrom = [&](double position) { return std::ceil((rates.SecondsAt(position) - trigger) / dt); };
+    double lastP = 0;
+    for (double k = firstFrom(0); k <= kLast;) {
         const double P = rates.PositionAt(trigger + k * dt);
-        if (k == 0 || P <= 0 || P >= n)
+        if (P < lastP + step / 2 && k != firstFrom(0)) {
+            k = std::max(k + 1, firstFrom(lastP + step / 2));
             continue;
-        const int ms = TruncToInt(std::fabs(k) * step * 1000 / R);
-        tick(at(P), Format(k < 0 ? "-%d" : "%d", ms));
+        }
+        if (k != 0 && P > 0 && P < n)
+            tick(at(P), Format(k < 0 ? "-%d" : "%d", TruncToInt(std::fabs(k) * step * 1000 / R)));
+        lastP = P;
+        ++k;
     }
 }
 

@@ -4,8 +4,10 @@
 #include "diagram/RateSegments.h"
 #include "diagram/ViewSettings.h"
 #include "model/AnalogObj.h"
+#include "platform/Format.h"
 #include "platform/RecordingDC.h"
 #include "record/ComtradeAssay.h"
+#include "record/LoadError.h"
 #include "support/ConfigText.h"
 #include "support/ReferenceAnalysis.h"
 #include "support/TestFiles.h"
@@ -16,6 +18,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -290,4 +294,59 @@ TEST(RateChange, OneRateRecordsDrawNoRateMarks)
     for (const auto& line : dc.Lines())
         EXPECT_NE(line.state.pen.lopnStyle, PS_DASH);
     EXPECT_FALSE(dc.Texts().empty());
+}
+
+TEST(RateChangeFuzz, AnyRateLinesAndTimeStampsLoadAnalyseAndDrawOrFailWithAKnownCode)
+{
+    const std::vector<int> known = CLoadError::KnownCodes();
+    const double rates[] = {0.0, 1.0, 59.0, 120.0, 240.0, 1200.0, 2400.5, 1e6, 5e9, -600.0};
+    std::mt19937 rng(1234);
+    int analysed = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int count = static_cast<int>(rng() % 7);  // 0: time stamps alone
+        std::vector<std::string> rateLines {std::to_string(count)};
+        long long last = 0;
+        for (int k = 0; k < std::max(count, 1); ++k) {
+            // Mostly increasing ends, sometimes repeated, falling back, zero or far past the data.
+            const int pick = static_cast<int>(rng() % 8);
+            last = pick == 0 ? 0 : pick == 1 ? last : pick == 2 ? last / 2 : pick == 3 ? 4000000000LL : last + 1 + rng() % 40;
+            const double rate = count == 0 ? 0.0 : rates[rng() % std::size(rates)];
+            rateLines.push_back(Format("%g,%lld", rate, last));
+        }
+        const int samples = 1 + static_cast<int>(rng() % 120);
+        std::vector<std::int64_t> times = Times(samples, 1 + rng() % 2000);
+        if (rng() % 3 == 0)
+            for (std::int64_t& t : times)
+                t += static_cast<std::int64_t>(rng() % 50);  // steps from steady to wild
+        Loaded l;
+        Load(l, Config(rateLines, rng() % 4 == 0 ? "0.001" : "1"), times);
+        if (l.code != 0) {
+            EXPECT_NE(std::find(known.begin(), known.end(), l.code), known.end()) << l.code;
+            continue;
+        }
+        const CComtradeAssay& r = l.record;
+        const CRecordInfo info = r.GetRecordInfo();
+        for (CAnalogObj* ch : r.AnalogChannels()) {
+            analysed += ch->HasAnalysis() ? 1 : 0;
+            for (int i = 0; i < ch->GetValueCount(); ++i) {
+                const CAnalogValue v = ch->GetValue(i);
+                EXPECT_FALSE(std::isnan(v.m_dFundMag));
+                EXPECT_GE(ch->GetRmsWindow(i), 0.0);
+            }
+            EXPECT_LE(ch->GetMaxRms(), 1e9);
+            ch->SetLayoutRect({500, 0, 20500, -300}, true);
+            for (const EXAxisMode mode : {EXAxisMode::Time, EXAxisMode::SampleNumber}) {
+                CViewSettings view;
+                view.m_nXAxisMode = mode;
+                CRecordingDC dc;
+                ch->DrawTimeAxis(view, dc, info, 0, 0);
+            }
+        }
+        const int n = r.Timeline().GetCount();
+        if (n > 0) {
+            EXPECT_FALSE(r.SecondsBetween(0, n - 1) < 0.0);
+        }
+    }
+    EXPECT_GT(analysed, 0);  // the rounds reach the analysis, not only the failures
 }
