@@ -120,7 +120,7 @@ int CComtradeAssay::ParseDigitalLines()
         return NoteFailure(17, first, "status channel 1");
     if (m_nDigitalCh == 0)
         return 0;
-    auto group = std::make_unique<CObjGroup>(kKindDigital, "Digital Status", m_lstGroups.GetCount() + 1);
+    auto group = std::make_unique<CObjGroup>(kKindDigital, CDigitalObj::kGroupName, m_lstGroups.GetCount() + 1);
     m_pCurGroup = group.get();
     int code = 0;
     for (long long k = 0; k < m_nDigitalCh; ++k) {
