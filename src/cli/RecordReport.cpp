@@ -58,8 +58,8 @@ Json Analog(const CAnalogObj& ch)
     Json json;
     json["index"] = ch.m_nIndex;
     json["name"] = ch.m_strName;
-    json["phase"] = ch.m_strPhase;
-    json["circuit"] = ch.m_strCircuit;
+    json["phase"] = ch.GetPhase();
+    json["circuit"] = ch.GetCircuit();
     json["unit"] = ch.m_strUnit;
     json["unitKind"] = ch.m_nUnitKind;
     json["a"] = ch.m_dA;
@@ -72,7 +72,7 @@ Json Analog(const CAnalogObj& ch)
     json["ps"] = ch.m_strPS;
     json["ratio"] = ch.m_dRatio;
     json["type"] = ch.m_nType;
-    json["group"] = ch.m_strGroupName;
+    json["group"] = ch.GetGroupName();
     json["samples"] = ch.GetValueCount();
     json["rawMin"] = ch.m_nRawMin;
     json["rawMax"] = ch.m_nRawMax;
@@ -101,8 +101,8 @@ Json Digital(const CDigitalObj& ch)
     Json json;
     json["index"] = ch.m_nIndex;
     json["name"] = ch.m_strName;
-    json["phase"] = ch.m_strPhase;
-    json["circuit"] = ch.m_strCircuit;
+    json["phase"] = ch.GetPhase();
+    json["circuit"] = ch.GetCircuit();
     json["normalState"] = ch.m_nNormalState;
     json["samples"] = ch.GetValueCount();
     json["firstState"] = FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetState(i); });
@@ -120,7 +120,7 @@ Json Axis(CAnalogObj& ch, bool instantaneous)
     Json json;
     json["ticks"] = Json::array({t[0], t[1], t[2], t[3]});
     json["scaleValue"] = ch.m_dScaleValue;
-    json["scaleUnit"] = ch.m_strScaleUnit;
+    json["scaleUnit"] = ch.GetScaleUnit();
     return json;
 }
 

@@ -78,7 +78,7 @@ void CObj::DrawTitle(CDC& dc, int dx, int /*dy*/) const
         dc.SetTextAlign(oldAlign);
     } else {
         const int oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
-        dc.TextOut(R.left + 50, R.top + (R.bottom - R.top) / 2 + 25, m_strName + "/" + m_strScaleUnit);
+        dc.TextOut(R.left + 50, R.top + (R.bottom - R.top) / 2 + 25, m_strName + "/" + m_strScaleUnit.Str());
         dc.SetTextAlign(oldAlign);
     }
     dc.SetTextColor(oldColour);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CRandom;
 
@@ -30,20 +31,20 @@ public:
     virtual void DrawBaseline(CDC& dc, int dx, int dy) const;
 
     void SetIndex(std::int64_t index) { m_nIndex = index; }
-    void SetGroupName(const std::string& name) { m_strGroupName = name; }
+    void SetGroupName(std::string_view name) { m_strGroupName = name; }
     virtual void SetName(const std::string& name) { m_strName = name; }
-    void SetPhase(const std::string& phase) { m_strPhase = phase; }
-    void SetCircuit(const std::string& circuit) { m_strCircuit = circuit; }
+    void SetPhase(std::string_view phase) { m_strPhase = phase; }
+    void SetCircuit(std::string_view circuit) { m_strCircuit = circuit; }
     void SetType(int type) { m_nType = type; }
     void SetColourIndex(int n, CRandom& random);
     void SetRandomColour(CRandom& random);
     void SetColor(COLORREF c) { m_crWave = c; }
 
     std::int64_t GetIndex() const { return m_nIndex; }
-    std::string GetGroupName() const { return m_strGroupName; }
+    virtual std::string GetGroupName() const { return m_strGroupName.Str(); }
     std::string GetName() const { return m_strName; }
-    std::string GetPhase() const { return m_strPhase; }
-    std::string GetCircuit() const { return m_strCircuit; }
+    std::string GetPhase() const { return m_strPhase.Str(); }
+    std::string GetCircuit() const { return m_strCircuit.Str(); }
     int GetType() const { return m_nType; }
     COLORREF GetColor() const { return m_crWave; }
 
@@ -68,10 +69,11 @@ public:
 
 public:
     std::int64_t m_nIndex = 0;
-    std::string m_strGroupName;
+    // The name is nearly always set and short enough to be held in place; the others are often empty.
+    CCompactText m_strGroupName;
     std::string m_strName;
-    std::string m_strPhase;
-    std::string m_strCircuit;
+    CCompactText m_strPhase;
+    CCompactText m_strCircuit;
     int m_nType = 0;
     int m_nCursor1Sample = 0;
     int m_nCursor2Sample = 0;

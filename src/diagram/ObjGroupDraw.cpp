@@ -75,10 +75,11 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
     if (!m_bInstantaneous)
         scale = m_dMaxRms;
     const bool visible = IsVisible(dc);
+    const CRect footer = GetFooterRect();
     for (CObj* object : m_lstObjects) {
         if (m_nKind != kKindTrigger && visible) {
-            const int x = m_rcFooter.left + 500 * i + dx;
-            const int y = m_rcFooter.bottom + 30;
+            const int x = footer.left + 500 * i + dx;
+            const int y = footer.bottom + 30;
             {
                 CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, object->GetColor()});
                 dc.MoveTo(x, y);
@@ -164,7 +165,7 @@ void CObjGroup::DrawTitle(CDC& dc, int dx, int /*dy*/) const
     int oldAlign = 0;
     if (m_nKind != kKindDigital) {
         oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
-        dc.TextOut(R.left + 50, R.top + (R.bottom - R.top) / 2 + 25, m_strName + "/" + m_strScaleUnit);
+        dc.TextOut(R.left + 50, R.top + (R.bottom - R.top) / 2 + 25, m_strName + "/" + m_strScaleUnit.Str());
     } else {
         oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
         dc.TextOut(R.right - 50, R.top, m_strName);

@@ -54,16 +54,13 @@ int CObjectEx::HitCursor(int x) const
 
 void CObjectEx::SetLayoutRect(const CRect& rc, bool vertical)
 {
-    m_rcPlot.left = m_rcHeader.left = m_rcFooter.left = rc.left;
-    m_rcPlot.right = m_rcHeader.right = m_rcFooter.right = rc.right;
+    m_rcPlot.left = rc.left;
+    m_rcPlot.right = rc.right;
     if (!vertical)
         return;
-    m_rcHeader.top = rc.top;
-    m_rcHeader.bottom = rc.top - kHeaderHeight;
     m_rcPlot.top = rc.top - kHeaderHeight;
     m_rcPlot.bottom = rc.bottom + kFooterHeight;
-    m_rcFooter.top = rc.bottom + kFooterHeight;
-    m_rcFooter.bottom = rc.bottom;
+    m_bStrips = true;
 }
 
 void CObjectEx::SetLabelRect(const CRect& rc, bool vertical)
@@ -90,7 +87,7 @@ void CObjectEx::OffsetY(int /*dy*/, bool /*objects*/) {}
 
 void CObjectEx::MoveRectsY(int dy)
 {
-    for (CRect* rc : {&m_rcPlot, &m_rcHeader, &m_rcFooter, &m_rcLabel, &m_rcMargin}) {
+    for (CRect* rc : {&m_rcPlot, &m_rcLabel, &m_rcMargin}) {
         rc->top += dy;
         rc->bottom += dy;
     }

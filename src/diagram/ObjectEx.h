@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Colour.h"
+#include "platform/CompactText.h"
 #include "platform/LogFont.h"
 #include "platform/Object.h"
 #include "platform/Rect.h"
@@ -61,14 +62,11 @@ public:
     virtual void SetPlotBackColor(COLORREF c) { m_crPlotBack = c; }
     virtual void SetAxisColor(COLORREF c) { m_crAxis = c; }
     virtual void SetBackColor(COLORREF c) { m_crBack = c; }
-    virtual void SetSpareColor(COLORREF c) { m_crSpare = c; }
     virtual void SetDigitalColor(COLORREF c) { m_crDigital = c; }
     virtual COLORREF GetPlotBackColor() const { return m_crPlotBack; }
     virtual COLORREF GetAxisColor() const { return m_crAxis; }
     virtual COLORREF GetBackColor() const { return m_crBack; }
-    virtual COLORREF GetSpareColor() const { return m_crSpare; }
     virtual COLORREF GetDigitalColor() const { return m_crDigital; }
-    virtual void SetSpareValue(int v) { m_nSpare = v; }
 
     virtual void SetCursor1X(int x) { m_nCursor1X = x; }
     virtual void SetCursor2X(int x) { m_nCursor2X = x; }
@@ -85,8 +83,15 @@ public:
     virtual CRect GetLabelRect() const { return m_rcLabel; }
     virtual void SetMarginRect(const CRect& rc, bool vertical);
     virtual CRect GetMarginRect() const { return m_rcMargin; }
-    CRect GetHeaderRect() const { return m_rcHeader; }
-    CRect GetFooterRect() const { return m_rcFooter; }
+    // The strips above and below the plot where SetLayoutRect left them, kept as the plot's edges.
+    CRect GetHeaderRect() const
+    {
+        return m_bStrips ? CRect{m_rcPlot.left, m_rcPlot.top + kHeaderHeight, m_rcPlot.right, m_rcPlot.top} : CRect{};
+    }
+    CRect GetFooterRect() const
+    {
+        return m_bStrips ? CRect{m_rcPlot.left, m_rcPlot.bottom, m_rcPlot.right, m_rcPlot.bottom - kFooterHeight} : CRect{};
+    }
     virtual void OffsetY(int dy, bool objects);
 
     virtual void SetHeight(int h) { m_nHeight = h; }
@@ -104,7 +109,7 @@ public:
     void GetAxisTicks(double t[4]) const;
 
     const LOGFONT& GetFont() const { return m_lfFont; }
-    const std::string& GetScaleUnit() const { return m_strScaleUnit; }
+    std::string GetScaleUnit() const { return m_strScaleUnit.Str(); }
     double GetScaleValue() const { return m_dScaleValue; }
 
 protected:
@@ -137,23 +142,26 @@ public:
     CRect m_rcPlot;
     CRect m_rcLabel;
     CRect m_rcMargin;
-    CRect m_rcHeader;
-    CRect m_rcFooter;
-    bool m_bSelected = false;
     COLORREF m_crPlotBack = RGB(255, 255, 255);
     COLORREF m_crAxis = RGB(0, 0, 0);
     COLORREF m_crBack = kBackNormal;
-    COLORREF m_crSpare = RGB(255, 255, 255);
     COLORREF m_crDigital = RGB(255, 128, 64);
+    COLORREF m_crWave = RGB(0, 0, 0);
     int m_nCursor1X = 0;
     int m_nCursor2X = 0;
     int m_nHeight = 0;
+    bool m_bSelected = false;
     bool m_bLegend = false;
     bool m_bInstantaneous = true;
-    static const LOGFONT m_lfFont;
-    COLORREF m_crWave = RGB(0, 0, 0);
-    std::string m_strScaleUnit;
     bool m_bShowPrimary = false;
+
+protected:
+    // Whether the layout gave the row its header and footer strips: status rows have none.
+    bool m_bStrips = false;
+
+public:
+    static const LOGFONT m_lfFont;
     double m_dScaleValue = 0.0;
-    int m_nSpare = 0;
+    // Set by the scale of an analog row or a group; status rows never have one.
+    CCompactText m_strScaleUnit;
 };

@@ -11,7 +11,6 @@
 
 CDigitalObj::CDigitalObj()
 {
-    m_strGroupName = "Digital Status";
     m_nType = kKindDigital;
     m_crDigital = kDigitalColour;
     m_nHeight = 40;

@@ -5,15 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One status channel, drawn as a flat line while its state is 0 and a bar while it is not.
 class CDigitalObj : public CObj {
 public:
     static constexpr COLORREF kDigitalColour = RGB(255, 128, 0);
+    // Every status channel belongs to the one status group.
+    static constexpr const char* kGroupName = "Digital Status";
 
     CDigitalObj();
     const char* GetRuntimeClassName() const override { return "CDigitalObj"; }
+    std::string GetGroupName() const override { return kGroupName; }
 
     void SetNormalState(int state) { m_nNormalState = state; }
     int GetNormalState() const { return m_nNormalState; }

@@ -94,11 +94,11 @@ int CComtradeAssay::Load(const std::string& cfgPath)
     return code;
 }
 
-const std::string* CComtradeAssay::Line(long long n) const
+std::optional<std::string_view> CComtradeAssay::Line(long long n) const
 {
     if (n < 1 || n > static_cast<long long>(m_saLines.size()))
-        return nullptr;
-    return &m_saLines[static_cast<size_t>(n - 1)];
+        return std::nullopt;
+    return m_saLines[static_cast<size_t>(n - 1)];
 }
 
 void CComtradeAssay::SetInstantaneousAll(bool instantaneous)

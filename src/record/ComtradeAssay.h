@@ -12,6 +12,7 @@
 #include "platform/Point.h"
 #include "platform/Random.h"
 #include "record/ComtradeTime.h"
+#include "record/ConfigLines.h"
 #include "record/ConfigExtras.h"
 #include "record/LoadError.h"
 #include "record/RepairList.h"
@@ -21,7 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CAnalogObj;
@@ -240,7 +243,8 @@ public:
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
     int m_nGroupMode = 0;
-    std::vector<std::string> m_saLines;
+    // The configuration's lines while it is parsed; they may view m_pCfgBuf.
+    CConfigLines m_saLines;
     COwnedList<CObjGroup> m_lstGroups;
     CObjGroup* m_pCurGroup = nullptr;
     CAnalogObj* m_pCurAnalog = nullptr;
@@ -307,8 +311,10 @@ private:
         std::vector<CDigitalObj*> digital;
     };
 
-    // Line n counted from 1, or null when the file has no such line.
-    const std::string* Line(long long n) const;
+    // Line n counted from 1, or nothing when the file has no such line.
+    std::optional<std::string_view> Line(long long n) const;
+    // The parse steps over m_saLines, which are let go afterwards.
+    int ParseLines();
     // Maps the data file: 0, or 28 when it cannot be read; throws bad_alloc when it does not fit.
     int MapDataFile(CMappedFile& mapping) const;
     bool ReportProgress(double fraction);

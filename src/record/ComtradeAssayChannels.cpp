@@ -10,12 +10,14 @@
 
 namespace {
 
-// At most maxFields fields, each without trailing blanks.
-std::vector<std::string> SplitChannelLine(const std::string& line, size_t maxFields)
+// At most maxFields fields, each without trailing blanks, as views into line.
+std::vector<std::string_view> SplitChannelLine(std::string_view line, size_t maxFields)
 {
-    std::vector<std::string> fields;
-    for (const std::string_view field : SplitFieldViews(line, maxFields))
-        fields.push_back(StripSpaces(field, StripMode::Trailing));
+    std::vector<std::string_view> fields = SplitFieldViews(line, maxFields);
+    for (std::string_view& field : fields) {
+        const size_t last = field.find_last_not_of(' ');
+        field = field.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    }
     return fields;
 }
 
@@ -30,12 +32,12 @@ int CComtradeAssay::ParseAnalogLines()
 {
     const bool factorsInLine = TextToInt(m_strRevYear) >= 1999;
     for (long long k = 0; k < m_nAnalogCh; ++k) {
-        const std::string* line = Line(3 + k);
+        const std::optional<std::string_view> line = Line(3 + k);
         const std::string what = "analog channel " + std::to_string(k + 1);
-        if (line == nullptr)
+        if (!line)
             return NoteFailure(4, 3 + k, what);
         // Fourteen fields are enough to reject the line.
-        const std::vector<std::string> f = SplitChannelLine(*line, 14);
+        const std::vector<std::string_view> f = SplitChannelLine(*line, 14);
         const std::string count = std::to_string(f.size()) + (f.size() > 13 ? " or more" : "") + " fields";
         if (f.size() != 10 && f.size() != 13)
             return NoteFailure(4, 3 + k, what + ": " + count);
@@ -45,10 +47,10 @@ int CComtradeAssay::ParseAnalogLines()
         auto channel = std::make_unique<CAnalogObj>();
         m_pCurAnalog = channel.get();
         channel->SetIndex(TextToInt64(f[0]));
-        channel->SetName(f[1]);
+        channel->SetName(std::string(f[1]));
         channel->SetPhase(f[2]);
         channel->SetCircuit(f[3]);
-        channel->SetUnit(f[4]);
+        channel->SetUnit(std::string(f[4]));
         channel->SetA(TextToDouble(f[5]));
         channel->SetB(TextToDouble(f[6]));
         channel->SetSkew(TextToInt64(f[7]));
@@ -58,7 +60,7 @@ int CComtradeAssay::ParseAnalogLines()
         if (factorsInLine) {
             channel->SetPrimary(TextToDouble(f[10]));
             channel->SetSecondary(TextToDouble(f[11]));
-            channel->SetPS(f[12]);
+            channel->SetPS(std::string(f[12]));
         } else {
             channel->SetPrimary(1.0);
             channel->SetSecondary(1.0);
@@ -116,22 +118,22 @@ void CComtradeAssay::PlaceAnalogChannel(std::unique_ptr<CAnalogObj> channel)
 int CComtradeAssay::ParseDigitalLines()
 {
     const long long first = static_cast<long long>(m_nAnalogCh) + 3;
-    if (Line(first) == nullptr)
+    if (!Line(first))
         return NoteFailure(17, first, "status channel 1");
     if (m_nDigitalCh == 0)
         return 0;
-    auto group = std::make_unique<CObjGroup>(kKindDigital, "Digital Status", m_lstGroups.GetCount() + 1);
+    auto group = std::make_unique<CObjGroup>(kKindDigital, CDigitalObj::kGroupName, m_lstGroups.GetCount() + 1);
     m_pCurGroup = group.get();
     int code = 0;
     for (long long k = 0; k < m_nDigitalCh; ++k) {
-        const std::string* line = Line(first + k);
+        const std::optional<std::string_view> line = Line(first + k);
         const std::string status = "status channel " + std::to_string(k + 1);
-        if (line == nullptr) {
+        if (!line) {
             code = NoteFailure(17, first + k, status);
             break;
         }
         // Only the first five fields are read.
-        const std::vector<std::string> f = SplitChannelLine(*line, 5);
+        const std::vector<std::string_view> f = SplitChannelLine(*line, 5);
         // Read in the five-field form (number, id, phase, circuit, normal state) in every revision.
         if (f.size() < 5) {
             code = NoteFailure(17, first + k, status + ": " + std::to_string(f.size()) + " fields, 5 needed");
@@ -140,14 +142,14 @@ int CComtradeAssay::ParseDigitalLines()
         auto channel = std::make_unique<CDigitalObj>();
         m_pCurDigital = channel.get();
         channel->SetIndex(TextToInt64(f[0]));
-        channel->SetName(f[1]);
+        channel->SetName(std::string(f[1]));
         const int length = static_cast<int>(f[1].size());
         if (k == 0 || length > group->m_nLabelLen)
             group->m_nLabelLen = length;
         channel->SetPhase(f[2]);
         channel->SetCircuit(f[3]);
         if (f[4] != "0" && f[4] != "1") {
-            code = NoteFailure(17, first + k, status + ": normal state '" + f[4] + "' (field 5)");
+            code = NoteFailure(17, first + k, status + ": normal state '" + std::string(f[4]) + "' (field 5)");
             break;
         }
         channel->SetNormalState(TextToInt(f[4]));

@@ -17,12 +17,19 @@ int CComtradeAssay::LoadConfig(CFile& cfg)
     m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
     if (m_nCfgLen == 0)
         return NoteFailure(1, 0, "empty");
-    return ParseConfigLines(SplitConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size()));
+    m_saLines = CConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size());
+    return ParseLines();
 }
 
 int CComtradeAssay::ParseConfigLines(std::vector<std::string> lines)
 {
-    m_saLines = std::move(lines);
+    m_saLines = CConfigLines(lines);
+    lines = {};
+    return ParseLines();
+}
+
+int CComtradeAssay::ParseLines()
+{
     m_loadFailure.Clear();
 
     using Step = int (CComtradeAssay::*)();
@@ -32,13 +39,15 @@ int CComtradeAssay::ParseConfigLines(std::vector<std::string> lines)
         &CComtradeAssay::ParseFileType,    &CComtradeAssay::ParseTimeMult,    &CComtradeAssay::ParseAnalogLines,
         &CComtradeAssay::ParseDigitalLines, &CComtradeAssay::AddTriggerGroup, &CComtradeAssay::ColourChannels,
     };
+    int code = 0;
     for (const Step step : kSteps) {
-        const int code = (this->*step)();
+        code = (this->*step)();
         if (code != 0)
-            return code;
+            break;
     }
+    // Nothing reads the lines after the parse, and views must not outlive the buffer.
     m_saLines.clear();
-    return 0;
+    return code;
 }
 
 int CComtradeAssay::NoteFailure(int code, long long n, std::string field)
@@ -50,8 +59,8 @@ int CComtradeAssay::NoteFailure(int code, long long n, std::string field)
 
 int CComtradeAssay::ParseIdLine()
 {
-    const std::string* line = Line(1);
-    if (line == nullptr)
+    const std::optional<std::string_view> line = Line(1);
+    if (!line)
         return NoteFailure(2, 1, "station name, recording device, revision");
     const std::vector<std::string_view> fields = SplitFieldViews(*line, 3);
     m_strStationName = fields.size() > 0 ? std::string(fields[0]) : "";
@@ -73,17 +82,17 @@ std::string DropCountLetter(std::string_view view, char lower, char upper)
     return field;
 }
 
-bool AllButLast(const std::string& text, bool (*check)(std::string_view))
+bool AllButLast(std::string_view text, bool (*check)(std::string_view))
 {
-    return text.empty() || check(std::string_view(text).substr(0, text.size() - 1));
+    return text.empty() || check(text.substr(0, text.size() - 1));
 }
 
 }  // namespace
 
 int CComtradeAssay::ParseCountLine()
 {
-    const std::string* line = Line(2);
-    if (line == nullptr)
+    const std::optional<std::string_view> line = Line(2);
+    if (!line)
         return NoteFailure(3, 2, "channel counts");
     // A fourth field is enough to reject the line.
     const std::vector<std::string_view> fields = SplitFieldViews(*line, 4);
@@ -106,8 +115,8 @@ int CComtradeAssay::ParseCountLine()
 int CComtradeAssay::ParseLineFreq()
 {
     const long long n = static_cast<long long>(m_nTotalCh) + 3;
-    const std::string* line = Line(n);
-    if (line == nullptr || !AllButLast(*line, IsDigitsAndPoints))
+    const std::optional<std::string_view> line = Line(n);
+    if (!line || !AllButLast(*line, IsDigitsAndPoints))
         return NoteFailure(18, n, "line frequency");
     m_nLineFreq = TextToInt(*line);
     // Every per-cycle quantity divides by the line frequency.
@@ -119,8 +128,8 @@ int CComtradeAssay::ParseLineFreq()
 int CComtradeAssay::ParseRateCount()
 {
     const long long n = static_cast<long long>(m_nTotalCh) + 4;
-    const std::string* line = Line(n);
-    if (line == nullptr || !AllButLast(*line, IsDigitsOnly))
+    const std::optional<std::string_view> line = Line(n);
+    if (!line || !AllButLast(*line, IsDigitsOnly))
         return NoteFailure(19, n, "number of sampling rates");
     m_nRates = TextToInt(*line);
     return 0;
@@ -129,8 +138,8 @@ int CComtradeAssay::ParseRateCount()
 int CComtradeAssay::ParseSampleRate()
 {
     const long long n = static_cast<long long>(m_nTotalCh) + 5;
-    const std::string* line = Line(n);
-    if (line == nullptr)
+    const std::optional<std::string_view> line = Line(n);
+    if (!line)
         return NoteFailure(20, n, "sampling rate");
     // Only the rate and the end sample are read.
     std::vector<std::string> fields;
@@ -153,14 +162,14 @@ int CComtradeAssay::ParseSampleRate()
 
 int CComtradeAssay::ParseTimeLines()
 {
-    const std::string* first = Line(static_cast<long long>(m_nTotalCh) + 6);
-    if (first == nullptr)
+    const std::optional<std::string_view> first = Line(static_cast<long long>(m_nTotalCh) + 6);
+    if (!first)
         return NoteFailure(22, static_cast<long long>(m_nTotalCh) + 6, "time of the first sample");
-    m_tmFirst.Parse(*first);
-    const std::string* trigger = Line(static_cast<long long>(m_nTotalCh) + 7);
-    if (trigger == nullptr)
+    m_tmFirst.Parse(std::string(*first));
+    const std::optional<std::string_view> trigger = Line(static_cast<long long>(m_nTotalCh) + 7);
+    if (!trigger)
         return NoteFailure(23, static_cast<long long>(m_nTotalCh) + 7, "trigger time");
-    m_tmTrigger.Parse(*trigger);
+    m_tmTrigger.Parse(std::string(*trigger));
     // Samples at the rounded-down rate.
     m_nTriggerSample = TriggerPositionAt(static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq));
     return 0;
@@ -181,8 +190,8 @@ int CComtradeAssay::TriggerPositionAt(double rate) const
 int CComtradeAssay::ParseFileType()
 {
     const long long n = static_cast<long long>(m_nTotalCh) + 8;
-    const std::string* line = Line(n);
-    if (line == nullptr)
+    const std::optional<std::string_view> line = Line(n);
+    if (!line)
         return NoteFailure(24, n, "data file type");
     if (*line == "ASCII" || *line == "ascii") {
         m_nFileType = 1;
@@ -200,8 +209,8 @@ int CComtradeAssay::ParseTimeMult()
     if (m_strRevYear != "1999")
         return 0;
     const long long n = static_cast<long long>(m_nTotalCh) + 9;
-    const std::string* line = Line(n);
-    if (line == nullptr || !IsDigitsAndPoints(*line))
+    const std::optional<std::string_view> line = Line(n);
+    if (!line || !IsDigitsAndPoints(*line))
         return NoteFailure(25, n, "time multiplier");
     m_dTimeMult = TextToDouble(*line);
     return 0;

@@ -52,14 +52,14 @@ constexpr SMeaning kMeanings[] = {
     {CComtradeAssay::kCffDataUnread, "the configuration reads, but the data section of a single-file record cannot be read yet"},
 };
 
-std::string CutLine(const std::string& text)
+std::string CutLine(std::string_view text)
 {
     if (text.size() <= CLoadError::kMaxLineBytes)
-        return text;
+        return std::string(text);
     std::size_t end = CLoadError::kMaxLineBytes;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
-    return text.substr(0, end) + "...";
+    return std::string(text.substr(0, end)) + "...";
 }
 
 // The field at [p, end) up to its comma, read as the C library reads a 64-bit integer (it saturates).
@@ -100,12 +100,12 @@ const std::vector<int>& CLoadError::KnownCodes()
     return codes;
 }
 
-void CLoadError::SetPlace(EFile file, long long line, const std::string* text, std::string field)
+void CLoadError::SetPlace(EFile file, long long line, std::optional<std::string_view> text, std::string field)
 {
     m_eFile = file;
     m_nLine = line;
-    m_bLineFound = text != nullptr;
-    m_strLineText = text != nullptr ? CutLine(*text) : std::string();
+    m_bLineFound = text.has_value();
+    m_strLineText = text ? CutLine(*text) : std::string();
     m_strField = std::move(field);
 }
 
@@ -135,11 +135,11 @@ CLoadError CLoadError::Describe(const CComtradeAssay& record, int code)
     if (error.HasPlace())
         return error;
     if (code == 28)
-        error.SetPlace(EFile::Data, 0, nullptr, record.m_fileDat.IsOpen() ? "no samples in it" : "not found beside the configuration");
+        error.SetPlace(EFile::Data, 0, std::nullopt, record.m_fileDat.IsOpen() ? "no samples in it" : "not found beside the configuration");
     else if (code == 34 || code == 35)
         error.LocateDataLine(record);
     else if (code == 1)
-        error.SetPlace(EFile::Config, 0, nullptr, "longer than 64 MiB");
+        error.SetPlace(EFile::Config, 0, std::nullopt, "longer than 64 MiB");
     return error;
 }
 
@@ -181,8 +181,7 @@ void CLoadError::LocateDataLine(const CComtradeAssay& record)
             field = std::to_string(fields) + " of the " + std::to_string(needed) + " fields the channels need";
         if (field.empty())
             continue;
-        const std::string text(line, lineEnd);
-        SetPlace(EFile::Data, number, &text, field);
+        SetPlace(EFile::Data, number, std::string_view(line, static_cast<std::size_t>(lineEnd - line)), field);
         return;
     }
 }

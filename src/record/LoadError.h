@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CComtradeAssay;
@@ -25,7 +27,7 @@ public:
 
     void Clear() { *this = CLoadError{}; }
     // Keeps the line (cut to kMaxLineBytes); null when the file has no such line.
-    void SetPlace(EFile file, long long line, const std::string* text, std::string field);
+    void SetPlace(EFile file, long long line, std::optional<std::string_view> text, std::string field);
     bool HasPlace() const { return m_eFile != EFile::None; }
     // "line 2 of the configuration: '5, 3A,2D' (analog channel count)"; empty without a place.
     std::string PlaceText() const;

@@ -126,6 +126,17 @@ TEST(DiagramObject, GroupHeightsRangesAndOffsets)
         EXPECT_EQ(o->GetPlotRect(), (CRect{500, -130, 2000, -350}));
     current.OffsetY(-100, false);
     EXPECT_EQ(current.m_lstObjects.GetHead()->GetPlotRect(), (CRect{500, -130, 2000, -350}));
+    // The strips move with the plot they border.
+    EXPECT_EQ(current.GetHeaderRect(), (CRect{500, -200, 2000, -230}));
+    EXPECT_EQ(current.GetFooterRect(), (CRect{500, -550, 2000, -600}));
+    EXPECT_EQ(current.m_lstObjects.GetHead()->GetFooterRect(), (CRect{500, -350, 2000, -400}));
+
+    CDigitalObj status;
+    status.SetLayoutRect({500, 0, 2000, -40}, true);
+    status.OffsetY(-100, true);
+    EXPECT_EQ(status.GetPlotRect(), (CRect{500, -100, 2000, -140}));
+    EXPECT_EQ(status.GetHeaderRect(), CRect{});
+    EXPECT_EQ(status.GetFooterRect(), CRect{});
 }
 
 TEST(DiagramObject, CalcMaxRmsNeverLowersTheGroupValue)
@@ -154,4 +165,5 @@ TEST(DiagramObject, RuntimeClassNames)
     const CTriggerObj t;
     EXPECT_EQ(t.GetHeight(), 200);
     EXPECT_EQ(t.GetGroupName(), "Trigger Window");
+    EXPECT_EQ(CDigitalObj().GetGroupName(), "Digital Status");
 }

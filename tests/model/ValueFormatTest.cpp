@@ -98,13 +98,13 @@ TEST(AxisScale, ChannelScaleFollowsTheDisplaySwitches)
     double t[4];
     ch.CalcAxisScale(t);  // 470 kV
     EXPECT_DOUBLE_EQ(ch.m_dScaleValue, 470);
-    EXPECT_EQ(ch.m_strScaleUnit, "kV");
+    EXPECT_EQ(ch.GetScaleUnit(), "kV");
     EXPECT_DOUBLE_EQ(t[0], 470);
     EXPECT_DOUBLE_EQ(t[3], -470);
 
     ch.SetShowPrimary(true);  // 470000 kV = 470 MV
     ch.CalcAxisScale(t);
-    EXPECT_EQ(ch.m_strScaleUnit, "MV");
+    EXPECT_EQ(ch.GetScaleUnit(), "MV");
     EXPECT_DOUBLE_EQ(t[0], 470);
 
     ch.SetShowPrimary(false);
@@ -131,7 +131,7 @@ TEST(AxisScale, GroupScalePrefixes)
         g.m_nUnitKind = c.kind;
         g.FormatScale(c.value);
         EXPECT_DOUBLE_EQ(g.m_dScaleValue, c.scaled) << c.kind << " " << c.value;
-        EXPECT_EQ(g.m_strScaleUnit, c.unit) << c.kind << " " << c.value;
+        EXPECT_EQ(g.GetScaleUnit(), c.unit) << c.kind << " " << c.value;
     }
 
     CObjGroup g(kKindVoltage, "V", 1);
@@ -143,7 +143,7 @@ TEST(AxisScale, GroupScalePrefixes)
     double t[4];
     g.CalcAxisScale(t);
     EXPECT_DOUBLE_EQ(t[0], 7);
-    EXPECT_EQ(g.m_strScaleUnit, "V");
+    EXPECT_EQ(g.GetScaleUnit(), "V");
     g.SetShowPrimary(true);
     g.CalcAxisScale(t);
     EXPECT_DOUBLE_EQ(t[0], 10);  // 14 V rounds down to one digit

@@ -1,5 +1,6 @@
 #include "platform/Array.h"
 #include "platform/Colour.h"
+#include "platform/CompactText.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"
 #include "platform/OwnedList.h"
@@ -35,6 +36,31 @@ TEST(CheckedContainers, OutOfRangeAccessThrowsInvalidArgument)
     EXPECT_EQ(*list.GetTail(), 2);
     EXPECT_THROW(list.GetAt(2), CInvalidArgException);
     EXPECT_THROW(list.InsertAt(5, std::make_unique<int>(3)), CInvalidArgException);
+}
+
+TEST(CompactText, HoldsAnyTextAndNothingWhileEmpty)
+{
+    const std::string withZero("a\0b", 3);
+    for (const std::string& text : {std::string(), std::string("A"), withZero, std::string(300, 'x')}) {
+        CCompactText t(text);
+        EXPECT_EQ(t.Str(), text);
+        EXPECT_EQ(t.size(), text.size());
+        EXPECT_EQ(t.empty(), text.empty());
+        EXPECT_TRUE(t == text);
+    }
+    CCompactText a("Bay 1");
+    CCompactText b(a);
+    b = "Bay 2";
+    EXPECT_EQ(a.Str(), "Bay 1");  // a copy has a block of its own
+    a = a.View().substr(4);        // a view of itself
+    EXPECT_EQ(a.Str(), "1");
+    a = b;
+    EXPECT_EQ(a.Str(), "Bay 2");
+    CCompactText moved(std::move(b));
+    EXPECT_EQ(moved.Str(), "Bay 2");
+    moved = "";
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(moved.View(), "");
 }
 
 TEST(Colour, PacksRedLowestAsColorref)

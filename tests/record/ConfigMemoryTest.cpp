@@ -100,12 +100,6 @@ long long BoundKiB(size_t bytes, size_t factor = 16)
     return static_cast<long long>(factor * bytes / 1024) + 64 * 1024;
 }
 
-// Status channel objects still take about 410 bytes each (the shared row classes hold layout, colours
-// and names), so a configuration of short status lines is held to a looser factor than the 16 of every
-// other case. 27 leaves room of a tenth over the present peak and fails the objects of 570 bytes
-// they were before.
-constexpr size_t kStatusFactor = 27;
-
 void Report(const char* what, size_t bytes, const Outcome& out)
 {
     std::printf("[ memory ] %s: %zu bytes, code %d, peak rise %lld KiB, %.3f s\n", what, bytes, out.code, out.peakKiB,
@@ -162,14 +156,14 @@ TEST(ConfigMemory, AMillionStatusChannelsLoadWithinTheBound)
     const Outcome out = LoadInChild(path, false);
     Report("1,000,000 status channels", text.size(), out);
     EXPECT_EQ(out.code, 0);
-    EXPECT_LE(out.peakKiB, BoundKiB(text.size(), kStatusFactor));
+    EXPECT_LE(out.peakKiB, BoundKiB(text.size()));
 
     // The same configuration with its last status line cut short keeps its code.
     std::string broken = text;
     broken.replace(broken.rfind(",,,0\n50\n"), 4, "");
     const Outcome brokenOut = LoadInChild(dir.Write("status.cfg", broken), false);
     EXPECT_EQ(brokenOut.code, 17);
-    EXPECT_LE(brokenOut.peakKiB, BoundKiB(broken.size(), kStatusFactor));
+    EXPECT_LE(brokenOut.peakKiB, BoundKiB(broken.size()));
 }
 
 TEST(ConfigMemory, TenThousandAnalogChannelsWithLongWindowsLoadWithinTheBound)

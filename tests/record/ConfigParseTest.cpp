@@ -199,7 +199,7 @@ TEST(ConfigParse, EmptyFileAndNoLine)
     // The line rule always yields a line, so only a direct call can see none.
     record.m_saLines.clear();
     EXPECT_EQ(record.ParseIdLine(), 2);
-    record.m_saLines = {"A,B", "x"};
+    record.m_saLines = CConfigLines({"A,B", "x"});
     record.m_nAnalogCh = 5;
     EXPECT_EQ(record.ParseDigitalLines(), 17);
 }
@@ -209,12 +209,12 @@ TEST(ConfigParse, ChannelLinesBeyondTheFileFail)
     CComtradeAssay record;
     const std::string analog = "1,IA-1,A,Line1,A,0.01,0,0,-32767,32767,1000,1,P";
     record.m_strRevYear = "1999";
-    record.m_saLines = {"A,B,1999", "3,2A,1D", analog};
+    record.m_saLines = CConfigLines({"A,B,1999", "3,2A,1D", analog});
     record.m_nAnalogCh = 2;
     EXPECT_EQ(record.ParseAnalogLines(), 4);
 
     record.DeleteGroups();
-    record.m_saLines = {"A,B,1999", "3,0A,3D", "1,TRIP,,,0"};
+    record.m_saLines = CConfigLines({"A,B,1999", "3,0A,3D", "1,TRIP,,,0"});
     record.m_nAnalogCh = 0;
     record.m_nDigitalCh = 3;
     EXPECT_EQ(record.ParseDigitalLines(), 17);
@@ -227,6 +227,7 @@ TEST(ConfigParse, FailedLoadThenDeleteAndReload)
     lines[kFirstDigital] = "1,TRIP,,,7";
     ASSERT_EQ(LoadConfigText(record, JoinLines(lines)), 17);
     EXPECT_GT(record.Groups().GetCount(), 0);  // what the parse reached stays until the caller deletes it
+    EXPECT_TRUE(record.m_saLines.empty());     // the lines, which view the file's bytes, do not
     record.DeleteGroups();
     EXPECT_EQ(record.Groups().GetCount(), 0);
     EXPECT_EQ(record.m_nLineFreq, 60);

@@ -17,11 +17,11 @@ void Row(std::ostringstream& out, const CObjectEx& row)
     Rect(out, "plot", row.m_rcPlot);
     Rect(out, "label", row.m_rcLabel);
     Rect(out, "margin", row.m_rcMargin);
-    Rect(out, "header", row.m_rcHeader);
-    Rect(out, "footer", row.m_rcFooter);
+    Rect(out, "header", row.GetHeaderRect());
+    Rect(out, "footer", row.GetFooterRect());
     out << " c1=" << row.m_nCursor1X << " c2=" << row.m_nCursor2X << " h=" << row.m_nHeight
         << " sel=" << row.m_bSelected << " back=" << row.m_crBack << " inst=" << row.m_bInstantaneous
-        << " primary=" << row.m_bShowPrimary << " scale=" << row.m_dScaleValue << ' ' << row.m_strScaleUnit;
+        << " primary=" << row.m_bShowPrimary << " scale=" << row.m_dScaleValue << ' ' << row.GetScaleUnit();
 }
 
 }  // namespace
