@@ -223,7 +223,8 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
     } else if (n > 0) {
         // The samples per second the trigger index counts in; without it there are no times to write.
         const int lf = record.m_nLineFreq;
-        const long long R = lf > 0 ? static_cast<long long>(TruncToInt(record.m_dSampRate) / lf) * lf : 0;
+        // A record read without a line frequency counts in whole samples per second.
+        const long long R = lf > 0 ? static_cast<long long>(TruncToInt(record.m_dSampRate) / lf) * lf : TruncToInt(record.m_dSampRate);
         const double T = record.m_nTriggerSample;
         auto label = [&](long long k, const char* sign) {
             return R > 0 ? Format("%s%d", sign, TruncToInt(k * step * 1000 / static_cast<double>(R))) : std::string();

@@ -119,8 +119,9 @@ int CComtradeAssay::ParseLineFreq()
     if (!line || !AllButLast(*line, IsDigitsAndPoints))
         return NoteFailure(18, n, "line frequency");
     m_nLineFreq = TextToInt(*line);
-    // Every per-cycle quantity divides by the line frequency.
-    if (m_nLineFreq <= 0)
+    // Every per-cycle quantity divides by the line frequency; the tolerant reading shows a record
+    // without one, unanalysed.
+    if (m_nLineFreq < 0 || (m_nLineFreq == 0 && !m_bTolerantData))
         return NoteFailure(18, n, "line frequency below 1");
     return 0;
 }
@@ -153,7 +154,7 @@ int CComtradeAssay::ParseSampleRate()
     if (!IsDigitsAndPoints(fields[1]))
         return NoteFailure(21, n, "last sample number (field 2)");
     m_nEndSamp = TextToInt(fields[1]);
-    m_nSamplesPerCycle = TruncToInt(m_dSampRate / m_nLineFreq);
+    m_nSamplesPerCycle = m_nLineFreq > 0 ? TruncToInt(m_dSampRate / m_nLineFreq) : 0;
     m_nMaxHarmonic = m_nSamplesPerCycle / 2 - 1;
     if (m_nMaxHarmonic > 15)
         m_nMaxHarmonic = 15;
@@ -170,8 +171,9 @@ int CComtradeAssay::ParseTimeLines()
     if (!trigger)
         return NoteFailure(23, static_cast<long long>(m_nTotalCh) + 7, "trigger time");
     m_tmTrigger.Parse(std::string(*trigger));
-    // Samples at the rounded-down rate.
-    m_nTriggerSample = TriggerPositionAt(static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq));
+    // Samples at the rounded-down rate (at the rate itself without a line frequency).
+    m_nTriggerSample = TriggerPositionAt(m_nLineFreq > 0 ? static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq)
+                                                         : m_dSampRate);
     return 0;
 }
 

@@ -97,10 +97,12 @@ void CComtradeAssay::RateFromTimeStamps()
 {
     // Recorders stamp their clock's microsecond, so the steps of a steady rate vary by a count or
     // two: the steps are one rate while each lies within 1 % of their mean.
+    if (m_nLineFreq <= 0)
+        return;  // without a cycle nothing is analysed, whatever the rate
     const int n = m_timeline.GetCount();
     const double span = n >= 2 ? static_cast<double>(m_timeline.GetTime(n - 1) - m_timeline.GetTime(0)) : 0.0;
     const double mean = span / std::max(n - 1, 1);
-    bool regular = mean > 0.0 && m_nLineFreq > 0;
+    bool regular = mean > 0.0;
     for (int i = 1; regular && i < n; ++i)
         regular = std::fabs(static_cast<double>(m_timeline.GetTime(i) - m_timeline.GetTime(i - 1)) - mean) <= 0.01 * mean;
     const long long line = m_configExtras.rateCountLine;

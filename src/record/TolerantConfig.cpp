@@ -477,6 +477,13 @@ bool CTolerantConfig::ReadLineFreq()
         return false;
     CRepairList notes;
     const std::optional<std::string> v = ReadNumber(n, line, line, "line frequency", ENumberKind::Real, IsStrictLineFreq, notes);
+    // A frequency of 0 says there is no cycle: the samples are shown, and nothing is analysed.
+    if (v && !IsStrictLineFreq(*v) && IsDigitsAndPoints(*v) && TextToDouble(*v) == 0.0) {
+        m_repairs.Append(notes);
+        m_repairs.Add(n, "line frequency 0", Trim(line), "read without analysis, as there is no cycle");
+        m_out.push_back("0");
+        return true;
+    }
     if (!v || !IsStrictLineFreq(*v)) {
         m_out.push_back(line);
         return false;

@@ -229,6 +229,26 @@ TEST(RateChange, TimeStampsAloneGiveTheRateWhenTheyKeepOneStep)
     }
 }
 
+TEST(RateChange, WithoutALineFrequencyTheSamplesAreShownAndNotAnalysed)
+{
+    std::vector<std::string> lines = Config({"1", "1200,100"});
+    lines[7] = " 0.000000";
+    Loaded l;
+    Load(l, lines, Times(100, 833));
+    ASSERT_EQ(l.code, 0);
+    EXPECT_TRUE(HasRepair(l.repairs, "line 8: '0.000000': line frequency 0, read without analysis"));
+    EXPECT_FALSE(l.record.IsAnalysed());
+    EXPECT_FALSE(l.record.AnalogChannels().at(0)->HasAnalysis());
+    EXPECT_EQ(l.record.AnalogChannels().at(0)->GetValueCount(), 100);
+    EXPECT_EQ(l.record.m_nTriggerSample, 60);  // 50 ms at the rate itself
+    EXPECT_NEAR(l.record.SecondsBetween(0, 60), 0.05, 1e-12);
+
+    CTempDir dir;
+    dir.Write("rec.dat", AsciiData(Times(100, 833)));
+    CComtradeAssay strict;
+    EXPECT_EQ(strict.Load(dir.Write("rec.cfg", JoinLines(lines))), 18);
+}
+
 TEST(RateChange, TheTimeAxisCountsEachRunAtItsRateAndMarksWhereItChanges)
 {
     Loaded l;

@@ -386,7 +386,7 @@ TEST(TolerantConfig, AFieldThatCannotBeReadFailsWithTheStrictCode)
         {"two counts", {{kCounts, "5,3A"}}, -1, 5},
         {"analog count not a number", {{kCounts, "5, 3X,2D"}}, -1, 7},
         {"status count not a number", {{kCounts, "5,3A,two"}}, -1, 8},
-        {"line frequency zero", {{kLineFreq, " 0.000000"}}, -1, 18},
+        {"line frequency below zero", {{kLineFreq, "-50"}}, -1, 18},
         {"line frequency a word", {{kLineFreq, "sixty"}}, -1, 18},
         {"rate count a word", {{kRates, "one"}}, -1, 19},
         {"rate a word", {{kRate, "fast,100"}}, -1, 20},
