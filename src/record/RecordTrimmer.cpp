@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/NumberText.h"
 #include "record/ComtradeAssay.h"
+#include "record/TolerantConfig.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +44,27 @@ std::vector<std::string> RawLines(const std::vector<char>& bytes)
         line.pop_back();
     lines.push_back(std::move(line));
     return lines;
+}
+
+std::vector<std::string> StrictFormLines(const std::vector<char>& bytes)
+{
+    CTolerantConfig config;
+    config.Read(bytes.data(), bytes.size());
+    return config.Lines();
+}
+
+// The rate lines of the runs that hold positions first .. last, their ends counted from the range's start.
+std::string RateLines(const CRateSegments& runs, int first, int last)
+{
+    std::string lines;
+    int count = 0;
+    for (const SRateSegment& s : runs.Segments()) {
+        if (s.end <= first || s.begin > last)
+            continue;
+        lines += Format("%.15g", s.rate) + "," + std::to_string(std::min(s.end - 1, last) - first + 1) + kEol;
+        ++count;
+    }
+    return std::to_string(count) + kEol + lines;
 }
 
 // Position of the n-th comma (from 1), or npos.
@@ -181,7 +203,8 @@ bool CRecordTrimmer::Fail(std::string message)
 
 std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first, int last, EType type)
 {
-    const std::vector<std::string> lines = RawLines(record.m_pCfgBuf);
+    // A record read tolerantly is written from its lines in the strict form, which the steps below count.
+    const std::vector<std::string> lines = record.m_bTolerantData ? StrictFormLines(record.m_pCfgBuf) : RawLines(record.m_pCfgBuf);
     const long long tt = record.m_nTotalCh;
     const bool is1999 = record.m_strRevYear == "1999";
     if (static_cast<long long>(lines.size()) < tt + 8 + (is1999 ? 1 : 0)) {
@@ -197,12 +220,20 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
         out += (analog && oldChannels ? AnalogLine1999(line(n)) : line(n)) + kEol;
     }
     out += line(tt + 3) + kEol;
-    out += std::string("1") + kEol;
-    const std::string& rate = line(tt + 5);
-    out += rate.substr(0, rate.find(',')) + "," + std::to_string(last - first + 1) + kEol;
-    // The time of the first kept sample, counted as the viewer counts it: position over the rate.
+    const CRateSegments& runs = record.RateSegments();
+    if (runs.HasChanges()) {
+        out += RateLines(runs, first, last);
+    } else {
+        out += std::string("1") + kEol;
+        const std::string& rate = line(tt + 5);
+        out += rate.substr(0, rate.find(',')) + "," + std::to_string(last - first + 1) + kEol;
+    }
+    // The time of the first kept sample, counted as the viewer counts it: position over the rate, or
+    // through the runs where the rate changes; a rate taken from the time stamps is not written.
     double shift = 0.0;
-    if (record.m_dSampRate > 0.0) {
+    if (runs.HasChanges()) {
+        shift = runs.SecondsAt(first);
+    } else if (record.m_dSampRate > 0.0 && !(record.m_bTolerantData && record.m_configExtras.rateCount == 0)) {
         shift = static_cast<double>(first) / record.m_dSampRate;
     } else {
         const CSampleTimeline& tl = record.Timeline();

@@ -8,6 +8,7 @@
 #include "platform/RecordingDC.h"
 #include "record/ComtradeAssay.h"
 #include "record/LoadError.h"
+#include "record/RecordTrimmer.h"
 #include "support/ConfigText.h"
 #include "support/ReferenceAnalysis.h"
 #include "support/TestFiles.h"
@@ -314,6 +315,54 @@ TEST(RateChange, OneRateRecordsDrawNoRateMarks)
     for (const auto& line : dc.Lines())
         EXPECT_NE(line.state.pen.lopnStyle, PS_DASH);
     EXPECT_FALSE(dc.Texts().empty());
+}
+
+TEST(RateChange, ASavedRangeKeepsTheRatesOfItsRuns)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> rateLines;
+        std::vector<std::int64_t> times;
+        int from, to;
+        std::vector<std::pair<double, int>> rates;  // what the saved record's rate lines say
+        double firstSeconds;                       // its first sample after the source's first
+    } rows[] = {
+        {"across the change", {"2", "1200,40", "600,100"}, Times(100, 833), 30, 70, {{1200, 10}, {600, 41}}, 30 / 1200.0},
+        {"inside the second run", {"2", "1200,40", "600,100"}, Times(100, 833), 50, 59, {{600, 10}}, 40 / 1200.0 + 10 / 600.0},
+        {"time stamps alone", {"0", "0,100"}, Times(100, 833.33), 20, 29, {{0, 10}}, 20 * 833.33e-6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Loaded source;
+        Load(source, Config(row.rateLines), row.times);
+        ASSERT_EQ(source.code, 0);
+        CTempDir dir;
+        CRecordTrimmer trimmer;
+        ASSERT_TRUE(trimmer.Write(source.record, row.from, row.to, dir.File("part"), CRecordTrimmer::EType::Ascii))
+            << trimmer.Error();
+
+        CComtradeAssay saved;
+        CRepairList repairs;
+        ASSERT_EQ(saved.LoadTolerant(dir.File("part.cfg"), repairs), 0);
+        ASSERT_EQ(saved.m_configExtras.rates.size(), row.rates.size());
+        for (size_t k = 0; k < row.rates.size(); ++k) {
+            EXPECT_EQ(saved.m_configExtras.rates[k].rate, row.rates[k].first);
+            EXPECT_EQ(saved.m_configExtras.rates[k].lastSample, row.rates[k].second);
+        }
+        EXPECT_NEAR(DiffSeconds(saved.m_tmFirst, source.record.m_tmFirst), row.firstSeconds, 1e-6);
+        const CAnalogObj& want = *source.record.AnalogChannels().at(1);
+        const CAnalogObj& got = *saved.AnalogChannels().at(1);
+        ASSERT_EQ(got.GetValueCount(), row.to - row.from + 1);
+        for (int i = 0; i < got.GetValueCount(); ++i)
+            EXPECT_EQ(got.GetRaw(i), want.GetRaw(row.from + i)) << i;
+        // The second run starts at the same sample in both records, so its windows are the same.
+        if (row.rates.size() > 1) {
+            ASSERT_EQ(saved.RateSegments().GetCount(), 2);
+            const int start = saved.RateSegments()[1].begin;
+            for (int i = start; i < got.GetValueCount(); ++i)
+                EXPECT_EQ(Bits(got.GetValue(i).m_dFundMag), Bits(want.GetValue(row.from + i).m_dFundMag)) << i;
+        }
+    }
 }
 
 TEST(RateChangeFuzz, AnyRateLinesAndTimeStampsLoadAnalyseAndDrawOrFailWithAKnownCode)
