@@ -155,6 +155,9 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
         repairs.Append(config.Repairs());
         m_configExtras = config.Extras();
         code = ParseConfigLines(config.Lines());
+        // The strict steps read the multiplier of 1999 records only; a 2013 record's counts as well.
+        if (code == 0 && m_dTimeMult <= 0.0 && m_configExtras.timeMult && *m_configExtras.timeMult > 0.0)
+            m_dTimeMult = *m_configExtras.timeMult;
         if (code == 0) {
             if (singleFile && cff.HasHdr())
                 KeepHeader(*this, cff.Hdr());

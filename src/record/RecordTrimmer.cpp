@@ -206,7 +206,9 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
     // A record read tolerantly is written from its lines in the strict form, which the steps below count.
     const std::vector<std::string> lines = record.m_bTolerantData ? StrictFormLines(record.m_pCfgBuf) : RawLines(record.m_pCfgBuf);
     const long long tt = record.m_nTotalCh;
-    const bool is1999 = record.m_strRevYear == "1999";
+    // The lines of a record read tolerantly hold a multiplier from 1999 on, 2013 included.
+    const bool is1999 = record.m_strRevYear == "1999" || (record.m_bTolerantData && record.m_configExtras.revision >= 1999 &&
+                                                          record.m_configExtras.timeMult.has_value());
     if (static_cast<long long>(lines.size()) < tt + 8 + (is1999 ? 1 : 0)) {
         Fail("the record's configuration is not loaded");
         return "";

@@ -34,9 +34,11 @@ std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // The sample configuration with its rate lines replaced, ASCII data, the trigger 50 ms after the
 // first sample and the time multiplier given.
-std::vector<std::string> Config(const std::vector<std::string>& rateLines, const std::string& mult = "1")
+std::vector<std::string> Config(const std::vector<std::string>& rateLines, const std::string& mult = "1",
+                                const std::string& revision = "1999")
 {
     std::vector<std::string> lines = SampleConfigLines();
+    lines[0] = "Station A,Dev1," + revision;
     lines.erase(lines.begin() + kRateCountLine, lines.begin() + kRateCountLine + 2);
     lines.insert(lines.begin() + kRateCountLine, rateLines.begin(), rateLines.end());
     const size_t first = kFirstTimeLine + rateLines.size() - 2;
@@ -326,16 +328,20 @@ TEST(RateChange, ASavedRangeKeepsTheRatesOfItsRuns)
         int from, to;
         std::vector<std::pair<double, int>> rates;  // what the saved record's rate lines say
         double firstSeconds;                       // its first sample after the source's first
+        std::string mult = "1";
+        std::string revision = "1999";
     } rows[] = {
         {"across the change", {"2", "1200,40", "600,100"}, Times(100, 833), 30, 70, {{1200, 10}, {600, 41}}, 30 / 1200.0},
         {"inside the second run", {"2", "1200,40", "600,100"}, Times(100, 833), 50, 59, {{600, 10}}, 40 / 1200.0 + 10 / 600.0},
         {"time stamps alone", {"0", "0,100"}, Times(100, 833.33), 20, 29, {{0, 10}}, 20 * 833.33e-6},
+        {"time stamps in units of 2 us, 2013", {"0", "0,100"}, Times(100, 416.67), 20, 29, {{0, 10}}, 40 * 416.67e-6, "2", "2013"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Loaded source;
-        Load(source, Config(row.rateLines), row.times);
+        Load(source, Config(row.rateLines, row.mult, row.revision), row.times);
         ASSERT_EQ(source.code, 0);
+        EXPECT_EQ(source.record.m_dTimeMult, std::stod(row.mult));
         CTempDir dir;
         CRecordTrimmer trimmer;
         ASSERT_TRUE(trimmer.Write(source.record, row.from, row.to, dir.File("part"), CRecordTrimmer::EType::Ascii))
@@ -350,6 +356,9 @@ TEST(RateChange, ASavedRangeKeepsTheRatesOfItsRuns)
             EXPECT_EQ(saved.m_configExtras.rates[k].lastSample, row.rates[k].second);
         }
         EXPECT_NEAR(DiffSeconds(saved.m_tmFirst, source.record.m_tmFirst), row.firstSeconds, 1e-6);
+        EXPECT_EQ(saved.m_dTimeMult, source.record.m_dTimeMult);
+        EXPECT_EQ(saved.Timeline().GetTime(9) - saved.Timeline().GetTime(0),
+                  source.record.Timeline().GetTime(row.from + 9) - source.record.Timeline().GetTime(row.from));
         const CAnalogObj& want = *source.record.AnalogChannels().at(1);
         const CAnalogObj& got = *saved.AnalogChannels().at(1);
         ASSERT_EQ(got.GetValueCount(), row.to - row.from + 1);
