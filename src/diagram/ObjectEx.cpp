@@ -268,10 +268,11 @@ void CObjectEx::DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& 
     // In a run far slower than the first, ticks would crowd onto each sample: the next one drawn stands
     // at least half a step after the last, so a paint draws no more ticks than the positions allow.
     auto firstFrom = [&](double position) { return std::ceil((rates.SecondsAt(position) - trigger) / dt); };
+    const double kFirst = firstFrom(0);
     double lastP = 0;
-    for (double k = firstFrom(0); k <= kLast;) {
+    for (double k = kFirst; k <= kLast;) {
         const double P = rates.PositionAt(trigger + k * dt);
-        if (P < lastP + step / 2 && k != firstFrom(0)) {
+        if (P < lastP + step / 2 && k != kFirst) {
             k = std::max(k + 1, firstFrom(lastP + step / 2));
             continue;
         }

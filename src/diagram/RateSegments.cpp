@@ -1,6 +1,7 @@
 #include "diagram/RateSegments.h"
 
 #include <algorithm>
+#include <cmath>
 
 void CRateSegments::Add(int end, double rate)
 {
@@ -40,9 +41,8 @@ double CRateSegments::SecondsAt(double position) const
 {
     if (m_segments.empty())
         return 0.0;
-    auto after = std::upper_bound(m_segments.begin(), m_segments.end(), position,
-                                  [](double p, const SRateSegment& s) { return p < s.begin; });
-    const SRateSegment& s = after == m_segments.begin() ? m_segments.front() : *(after - 1);
+    const double whole = std::clamp(std::floor(position), 0.0, static_cast<double>(m_segments.back().end));
+    const SRateSegment& s = (*this)[IndexAt(static_cast<int>(whole))];
     return s.rate > 0.0 ? s.startSeconds + (position - s.begin) / s.rate : s.startSeconds;
 }
 

@@ -206,3 +206,11 @@ int CSampleTimeline::FindFirst(std::int64_t sample) const
     const auto it = std::lower_bound(m_arrIndex.begin(), m_arrIndex.end(), std::make_pair(sample, 0));
     return it != m_arrIndex.end() && it->first == sample ? it->second : -1;
 }
+
+int CSampleTimeline::PositionOf(std::int64_t sample) const
+{
+    const int position = FindFirst(sample);
+    if (position >= 0)
+        return position;
+    return static_cast<int>(std::clamp<std::int64_t>(sample, 0, std::max<std::int64_t>(0, GetCount() - 1)));
+}

@@ -48,6 +48,8 @@ public:
 
     // Positions of the records whose sample number equals the given one, in file order.
     int FindFirst(std::int64_t sample) const;  // -1 when none
+    // The same, with a number that names no record taken as a position within the records (0 when none).
+    int PositionOf(std::int64_t sample) const;
     // Whether the sample numbers never decrease, so that positions can be searched by sample number.
     bool IsSorted() const;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CHarmonicTables;
+class CRateSegments;
 
 // One analog channel: its configuration line, unit class, raw samples, DFT window and the
 // results and texts for the current cursor.
@@ -89,15 +90,12 @@ public:
     // Analysis of every window once all samples are in: the largest window RMS. Returns false when
     // cancelled. Without tables nothing is analysed.
     void SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic);
-    // A record whose rate changes: each run of samples is analysed with its own window length, and a
-    // window never reaches back across the start of its run. A run without tables is not analysed.
-    struct Segment {
-        int begin = 0;
-        int end = 0;
-        std::shared_ptr<const CHarmonicTables> tables;
-    };
-    void SetSegmentAnalysis(std::vector<Segment> segments, int maxHarmonic);
-    bool HasSegments() const { return !m_segments.empty(); }
+    // A record whose rate changes: each of its runs of samples is analysed with its own window length
+    // (tables[k] for run k), and a window never reaches back across the start of its run. A run without
+    // tables is not analysed. The runs belong to the record, as the timeline does.
+    using RunTables = std::vector<std::shared_ptr<const CHarmonicTables>>;
+    void SetSegmentAnalysis(const CRateSegments* runs, RunTables tables, int maxHarmonic);
+    bool HasSegments() const { return m_pRuns != nullptr; }
     bool AnalyseSamples(const std::atomic<bool>* cancel = nullptr);
     // Before the analysis: the window becomes the last samples read and no RMS block is kept.
     void PrepareAnalysis();
@@ -219,8 +217,6 @@ private:
     void PrefetchRmsBlocks(int first, int end) const;
     static constexpr COLORREF kPendingColour = RGB(160, 160, 160);
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
-    // The run that holds position i (one exists when HasSegments()).
-    const Segment& SegmentAt(int i) const;
     // Fills values[0, count) for the windows ending at begin .. begin + count - 1 run by run, each value
     // the window's mean square.
     bool ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const;
@@ -230,8 +226,9 @@ private:
     // Per sample: the window's sum of squares (with segments its mean square), 0 where it has no RMS;
     // in blocks summed when first needed.
     mutable CRmsBlockCache m_rmsBlocks;
-    std::shared_ptr<const CHarmonicTables> m_pTables;  // with segments, the first run's that has any
-    std::vector<Segment> m_segments;
+    std::shared_ptr<const CHarmonicTables> m_pTables;  // with runs, the first analysed run's
+    const CRateSegments* m_pRuns = nullptr;
+    RunTables m_runTables;
     int m_nMaxHarmonic = 0;
     mutable int m_nCachedPosition = -1;
     mutable CAnalogValue m_cachedValue;

@@ -2,6 +2,7 @@
 // sample under a cursor when the cursor asks.
 #include "model/AnalogObj.h"
 
+#include "diagram/RateSegments.h"
 #include "model/HarmonicAnalysis.h"
 #include "model/HarmonicTables.h"
 #include "platform/Format.h"
@@ -13,42 +14,39 @@ void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int 
 {
     m_nCachedPosition = -1;
     m_pTables = std::move(tables);
-    m_segments.clear();
+    m_pRuns = nullptr;
+    m_runTables.clear();
     m_nMaxHarmonic = maxHarmonic;
 }
 
-void CAnalogObj::SetSegmentAnalysis(std::vector<Segment> segments, int maxHarmonic)
+void CAnalogObj::SetSegmentAnalysis(const CRateSegments* runs, RunTables tables, int maxHarmonic)
 {
     m_nCachedPosition = -1;
     m_pTables.reset();
-    for (const Segment& s : segments)
-        if (s.tables && !m_pTables)
-            m_pTables = s.tables;
-    m_segments = std::move(segments);
+    for (const auto& t : tables)
+        if (t && !m_pTables)
+            m_pTables = t;
+    m_pRuns = runs;
+    m_runTables = std::move(tables);
     m_nMaxHarmonic = maxHarmonic;
-}
-
-const CAnalogObj::Segment& CAnalogObj::SegmentAt(int i) const
-{
-    const auto after = std::upper_bound(m_segments.begin(), m_segments.end(), i,
-                                        [](int p, const Segment& s) { return p < s.begin; });
-    return after == m_segments.begin() ? m_segments.front() : *(after - 1);
 }
 
 bool CAnalogObj::ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const
 {
     std::fill(values, values + count, 0.0f);
     const int end = std::min(begin + count, m_arrRaw.GetSize());
-    for (const Segment& s : m_segments) {
+    for (int k = 0; k < m_pRuns->GetCount(); ++k) {
+        const SRateSegment& s = (*m_pRuns)[k];
+        const CHarmonicTables* tables = m_runTables[static_cast<size_t>(k)].get();
         const int from = std::max(begin, s.begin);
         const int to = std::min(end, s.end);
-        if (!s.tables || from >= to)
+        if (tables == nullptr || from >= to)
             continue;
         float* out = values + (from - begin);
-        if (!CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *s.tables, from, to - from, out, cancel, s.begin))
+        if (!CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *tables, from, to - from, out, cancel, s.begin))
             return false;
         // Mean squares, so that runs of different window lengths compare and draw on one scale.
-        const double N = s.tables->GetSamplesPerCycle();
+        const double N = tables->GetSamplesPerCycle();
         for (int t = 0; t < to - from; ++t)
             out[t] = static_cast<float>(static_cast<double>(out[t]) / N);
     }
@@ -172,11 +170,11 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     const CHarmonicTables* tables = m_pTables.get();
     int origin = 0;
     if (HasSegments()) {
-        const Segment& s = SegmentAt(position);
-        if (!s.tables)
+        const int k = m_pRuns->IndexAt(position);
+        tables = m_runTables[static_cast<size_t>(k)].get();
+        if (tables == nullptr)
             return;
-        tables = s.tables.get();
-        origin = s.begin;
+        origin = (*m_pRuns)[k].begin;
     }
     const int N = tables->GetSamplesPerCycle();
     if (IsFloat()) {

@@ -69,14 +69,9 @@ std::string DeltaText(double samples, double sampleRate)
 // The same where the rate changes: the times of the trigger and the cursors' samples from their runs.
 std::string SegmentDeltaText(const CComtradeAssay& record, const CAnalogObj& channel, int which)
 {
-    const CSampleTimeline& timeline = record.Timeline();
-    auto position = [&](int sample) {
-        const int p = timeline.FindFirst(sample);
-        return p >= 0 ? p : std::clamp(sample - 1, 0, std::max(timeline.GetCount() - 1, 0));
-    };
     const int t = record.m_nTriggerSample;
-    const int c1 = position(channel.m_nCursor1Sample);
-    const int c2 = position(channel.m_nCursor2Sample);
+    const int c1 = record.Timeline().PositionOf(channel.m_nCursor1Sample);
+    const int c2 = record.Timeline().PositionOf(channel.m_nCursor2Sample);
     const std::pair<int, int> ends[3] = {{t, c1}, {t, c2}, {c1, c2}};
     const double seconds = record.SecondsBetween(ends[which].first, ends[which].second);
     return std::isfinite(seconds) ? Format("%.2f", std::fabs(seconds) * 1000.0) : std::string("--");

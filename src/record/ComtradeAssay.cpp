@@ -49,8 +49,6 @@ void CComtradeAssay::Reset()
     m_configExtras = SConfigExtras();
     m_bTolerantData = false;
     m_dataRepairs.Clear();
-    m_pCffDat.clear();
-    m_pCffDat.shrink_to_fit();
 }
 
 void CComtradeAssay::DeleteGroups()

@@ -264,13 +264,8 @@ public:
     // Tolerant reading (ComtradeAssayTolerant.cpp): for configurations the strict steps refuse, and
     // for single-file records (.cff). The configuration is rewritten into the strict form and read by
     // the same steps; every repair made on the way goes to repairs.
-    // The configuration is read but the samples are not, as the readers cannot do so: 4-byte data
-    // the configuration cannot describe, a .cff's data section (kept in m_pCffDat). The groups stay,
-    // without samples, so that the configuration can be seen.
-    static constexpr int kWideDataUnread = -5;
-    static constexpr int kCffDataUnread = -7;
-    // 0, a file-error code of the strict steps or readers, one of the three above, kCannotOpen or
-    // kOutOfMemory; the groups are deleted after anything else but success.
+    // 0, a file-error code of the strict steps or readers, kCannotOpen or kOutOfMemory; the groups are
+    // deleted after anything but success.
     int LoadTolerant(const std::string& path, CRepairList& repairs);
     // The strict parse steps over lines already split: 0 or the first step's code.
     int ParseConfigLines(std::vector<std::string> lines);
@@ -279,9 +274,8 @@ public:
     int ReadCffData(const std::vector<char>& dat, bool text, CRepairList& repairs);
 
     // Set by LoadTolerant: what the strict fields cannot hold (every rate line, the data type, the
-    // revision, the 2013 lines), and a .cff's data section as bytes, for the data readers.
+    // revision, the 2013 lines).
     SConfigExtras m_configExtras;
-    std::vector<char> m_pCffDat;
     // Set by LoadTolerant: the readers take what the strict reading refuses (time stamps below 0) and
     // note each deviation of the data in m_dataRepairs.
     bool m_bTolerantData = false;
@@ -336,6 +330,8 @@ private:
     // No rate lines (nrates 0): the rate the time stamps show when they keep one step, else none.
     void RateFromTimeStamps();
     void PrepareSegmentAnalysis(const std::vector<CAnalogObj*>& channels);
+    // The window length of a run at rate, or 0 where the run is not analysed.
+    int RunSamplesPerCycle(double rate) const;
     bool HasAnalysedChannel() const;
 
     CSampleTimeline m_timeline;

@@ -4,7 +4,6 @@
 
 #include "model/AnalogObj.h"
 #include "model/HarmonicTables.h"
-#include "platform/NumberText.h"
 #include "platform/ParallelRunner.h"
 
 #include <algorithm>
@@ -17,7 +16,7 @@ int CComtradeAssay::FinishData(const ChannelMap& map)
     // The file's bytes have been decoded into the channels; they are not needed again.
     m_pDatBuf.clear();
     m_pDatBuf.shrink_to_fit();
-    if (m_bTolerantData && !m_rateSegments.IsEmpty())
+    if (!m_rateSegments.IsEmpty())
         m_rateSegments.Truncate(m_timeline.GetCount());
     if (m_bTolerantData && m_configExtras.rateCount == 0)
         RateFromTimeStamps();
@@ -61,22 +60,15 @@ void CComtradeAssay::PrepareSegmentAnalysis(const std::vector<CAnalogObj*>& chan
         return;
     // One set of tables per window length, shared by the runs and channels that use it.
     std::map<int, std::shared_ptr<const CHarmonicTables>> tablesOf;
-    std::vector<CAnalogObj::Segment> segments;
+    CAnalogObj::RunTables tables;
     for (const SRateSegment& s : m_rateSegments.Segments()) {
-        const int N = m_nLineFreq > 0 ? TruncToInt(s.rate / m_nLineFreq) : 0;
-        CAnalogObj::Segment segment {s.begin, s.end, nullptr};
-        // A run too short for a harmonic, or too long a window, is shown and not analysed, as a whole
-        // record at its rate would be.
-        if (N / 2 - 1 >= 1 && N <= kMaxSamplesPerCycle) {
-            auto& tables = tablesOf[N];
-            if (!tables)
-                tables = std::make_shared<const CHarmonicTables>(N, H);
-            segment.tables = tables;
-        }
-        segments.push_back(std::move(segment));
+        const int N = RunSamplesPerCycle(s.rate);
+        if (N > 0 && !tablesOf[N])
+            tablesOf[N] = std::make_shared<const CHarmonicTables>(N, H);
+        tables.push_back(N > 0 ? tablesOf[N] : nullptr);
     }
     for (CAnalogObj* ch : channels)
-        ch->SetSegmentAnalysis(segments, H);
+        ch->SetSegmentAnalysis(&m_rateSegments, tables, H);
 }
 
 bool CComtradeAssay::HasAnalysedChannel() const

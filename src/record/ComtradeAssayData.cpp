@@ -19,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -325,8 +326,8 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
 }
 
 // One repair for every time stamp below 0 the chunks took: at the line of the first, with how many.
-void NoteNegativeTimes(const char* data, const char* end, const std::string& tail, const std::vector<AsciiChunk>& results,
-                       CRepairList& repairs)
+void NoteNegativeTimes(const char* data, const char* end, const std::string& tail, long long tailLine,
+                       const std::vector<AsciiChunk>& results, CRepairList& repairs)
 {
     std::size_t count = 0;
     const char* first = nullptr;
@@ -342,7 +343,7 @@ void NoteNegativeTimes(const char* data, const char* end, const std::string& tai
     const char* lineEnd = std::find(first, inTail ? tail.data() + tail.size() : end, '\n');
     if (lineEnd != first && lineEnd[-1] == '\r')
         --lineEnd;
-    repairs.Add(1 + std::count(data, inTail ? end : first, '\n'), "data: " + std::to_string(count) + " time stamps below 0",
+    repairs.Add(inTail ? tailLine : 1 + std::count(data, first, '\n'), "data: " + std::to_string(count) + " time stamps below 0",
                 std::string(first, lineEnd), "read as they stand");
 }
 
@@ -549,6 +550,8 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
 
     // Records are counted first, so that every chunk writes its values in place at its own offset.
     std::vector<std::size_t> first(chunks + 1, 0);
+    // With a last record read apart, its line number: the file's line feeds, counted while each chunk is at hand.
+    std::vector<std::size_t> feeds(tail.empty() ? 0 : fileChunks, 0);
     if (!RunParallel(
             chunks,
             [&](size_t k) {
@@ -560,6 +563,8 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
                     return true;
                 });
                 first[k + 1] = count;
+                if (k < feeds.size())
+                    feeds[k] = static_cast<std::size_t>(std::count(span(k).first, span(k).second, '\n'));
                 if (k < fileChunks)
                     ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
             },
@@ -639,10 +644,11 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     if (const int code = firstCode(); code != 0)
         return code;
 
-    NoteNegativeTimes(data, data + end, tail, results, m_dataRepairs);
+    const long long tailLine = 1 + static_cast<long long>(std::accumulate(feeds.begin(), feeds.end(), std::size_t{0}));
+    NoteNegativeTimes(data, data + end, tail, tailLine, results, m_dataRepairs);
     if (!tail.empty())
-        m_dataRepairs.Add(1 + static_cast<long long>(std::count(data, data + end, '\n')), "data: last record without a line end",
-                          tail.substr(0, tail.find_first_of("\r\n")), "read as a record");
+        m_dataRepairs.Add(tailLine, "data: last record without a line end", tail.substr(0, tail.find_first_of("\r\n")),
+                          "read as a record");
     std::vector<FloatRange> floats(realValues ? A : 0);
     for (const AsciiChunk& result : results)
         for (size_t c = 0; c < floats.size(); ++c)

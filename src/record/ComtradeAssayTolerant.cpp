@@ -17,11 +17,6 @@
 
 namespace {
 
-bool IsConfigOnlyCode(int code)
-{
-    return code == CComtradeAssay::kWideDataUnread || code == CComtradeAssay::kCffDataUnread;
-}
-
 // A header section kept as the header file would be: whole lines within the limit, then the note.
 void KeepHeader(CComtradeAssay& record, const std::string& text)
 {
@@ -71,18 +66,26 @@ bool CComtradeAssay::IsCffPath(const std::string& path)
     return ext == ".cff";
 }
 
+int CComtradeAssay::RunSamplesPerCycle(double rate) const
+{
+    // A run is analysed as a whole record at its rate would be: with a harmonic to show and a window
+    // of bounded length.
+    const int N = m_nLineFreq > 0 ? TruncToInt(rate / m_nLineFreq) : 0;
+    return N / 2 - 1 >= 1 && N <= kMaxSamplesPerCycle ? N : 0;
+}
+
 void CComtradeAssay::ApplyRateChanges()
 {
     m_rateSegments.Clear();
     for (const SSampleRate& r : m_configExtras.rates)
         m_rateSegments.Add(static_cast<int>(std::clamp<long long>(r.lastSample, 0, std::numeric_limits<int>::max())), r.rate);
     // The first analysed run's window length stands for the record's; the harmonics are those every
-    // analysed run can hold. A run is analysed as a whole record at its rate would be.
+    // analysed run can hold.
     int first = 0;
     int harmonics = 15;
     for (const SRateSegment& s : m_rateSegments.Segments()) {
-        const int N = m_nLineFreq > 0 ? TruncToInt(s.rate / m_nLineFreq) : 0;
-        if (N / 2 - 1 < 1 || N > kMaxSamplesPerCycle)
+        const int N = RunSamplesPerCycle(s.rate);
+        if (N == 0)
             continue;
         if (first == 0)
             first = N;
@@ -127,8 +130,6 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
         return kCannotOpen;
     Reset();
     m_configExtras = SConfigExtras{};
-    m_pCffDat.clear();
-    m_pCffDat.shrink_to_fit();
     m_strFileName = file.GetFileName();
     m_bTolerantData = true;
     const bool singleFile = IsCffPath(path);
@@ -183,7 +184,7 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
     repairs.SortByLine();
     if (code == kOutOfMemory)
         Reset();
-    if (code != 0 && !IsConfigOnlyCode(code))
+    if (code != 0)
         DeleteGroups();
     return code;
 }

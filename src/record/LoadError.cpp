@@ -48,8 +48,6 @@ constexpr SMeaning kMeanings[] = {
     {CComtradeAssay::kCannotOpen, "the file cannot be opened for reading"},
     {kLoaderFailed, "the load stopped at an unexpected error"},
     {CComtradeAssay::kOutOfMemory, "there is not enough memory to load the record"},
-    {CComtradeAssay::kWideDataUnread, "the configuration reads, but 4-byte samples (BINARY32, FLOAT32) cannot be read yet"},
-    {CComtradeAssay::kCffDataUnread, "the configuration reads, but the data section of a single-file record cannot be read yet"},
 };
 
 std::string CutLine(std::string_view text)

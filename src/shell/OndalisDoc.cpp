@@ -53,13 +53,6 @@ QString Sentence(const std::string& text)
     return sentence + QLatin1Char('.');
 }
 
-// The tolerant reading read the configuration but cannot read the samples yet.
-bool IsConfigOnly(int code)
-{
-    return code == CComtradeAssay::kWideDataUnread ||
-           code == CComtradeAssay::kCffDataUnread;
-}
-
 QString RepairCount(std::size_t n)
 {
     return n == 1 ? QStringLiteral("1 repair") : QStringLiteral("%1 repairs").arg(n);
@@ -250,8 +243,6 @@ QString COndalisDoc::FailureDetails() const
     if (m_nTolerantCode == 0)
         lines.append(m_repairs.IsEmpty() ? QStringLiteral("The tolerant reading can open it.")
                                          : QStringLiteral("The tolerant reading can open it, with %1.").arg(RepairCount(m_repairs.Count())));
-    else if (IsConfigOnly(m_nTolerantCode))
-        lines.append(QStringLiteral("Tolerant reading (%1): %2").arg(RepairCount(m_repairs.Count()), Sentence(CLoadError::Meaning(m_nTolerantCode))));
     else if (m_nTolerantCode != 1)
         lines.append(QStringLiteral("The tolerant reading cannot read it either (code %1: %2).")
                          .arg(m_nTolerantCode)

@@ -543,9 +543,7 @@ namespace {
 int CursorPosition(const CComtradeAssay& record, int cursor)
 {
     const std::vector<CAnalogObj*> channels = record.AnalogChannels();
-    const int sample = channels.empty() ? 0 : channels.front()->GetCursorSample(cursor);
-    const int position = record.Timeline().FindFirst(sample);
-    return position >= 0 ? position : std::clamp(sample, 0, std::max(0, record.Timeline().GetCount() - 1));
+    return record.Timeline().PositionOf(channels.empty() ? 0 : channels.front()->GetCursorSample(cursor));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // `ondalis-cli export` as a user runs it: its file read back against `ondalis-cli analyse`, the limits and
 // a write that fails.
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +15,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliResult Shell(const std::string& command, const CTempDir& dir)
-{
-    const std::string errPath = dir.File("stderr.txt");
-    CliResult run;
-    FILE* pipe = popen((command + " 2>" + errPath).c_str(), "r");
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
-        run.out.append(buf, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFileBytes(errPath);
-    std::filesystem::remove(errPath);
-    return run;
-}
-
-CliResult Cli(const std::string& args, const CTempDir& dir) { return Shell(std::string(ONDALIS_CLI_PATH) + " " + args, dir); }
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& path)
 {
@@ -66,12 +44,12 @@ TEST(ExportCommand, ValuesEqualTheAnalysedInstantaneousValues)
 {
     CTempDir dir;
     const std::string base = dir.File("rec");
-    ASSERT_EQ(Cli("generate " + base + " --analog 3 --digital 2 --duration 0.1", dir).status, 0);
+    ASSERT_EQ(RunCli("generate " + base + " --analog 3 --digital 2 --duration 0.1", dir).status, 0);
     for (const bool primary : {false, true}) {
         SCOPED_TRACE(primary ? "primary" : "secondary");
         const std::string flag = primary ? " --primary" : "";
         const std::string csv = dir.File("out.csv");
-        const CliResult run = Cli("export " + base + ".cfg " + csv + flag, dir);
+        const CliRun run = RunCli("export " + base + ".cfg " + csv + flag, dir);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(run.err.empty());
         const auto rows = ReadCsv(csv);
@@ -79,7 +57,7 @@ TEST(ExportCommand, ValuesEqualTheAnalysedInstantaneousValues)
         ASSERT_EQ(rows[0].size(), 2u + 3u + 2u);
         for (const size_t row : {size_t{1}, size_t{57}, rows.size() - 1}) {
             const std::string sample = rows[row][0];
-            const CliResult analyse = Cli("analyse " + base + ".cfg --sample " + sample + flag, dir);
+            const CliRun analyse = RunCli("analyse " + base + ".cfg --sample " + sample + flag, dir);
             ASSERT_EQ(analyse.status, 0) << analyse.err;
             const nlohmann::json json = nlohmann::json::parse(analyse.out);
             ASSERT_EQ(json.size(), 3u);
@@ -93,9 +71,9 @@ TEST(ExportCommand, FromAndToAndBadUsage)
 {
     CTempDir dir;
     const std::string base = dir.File("rec");
-    ASSERT_EQ(Cli("generate " + base + " --analog 2 --digital 1 --duration 0.1", dir).status, 0);
+    ASSERT_EQ(RunCli("generate " + base + " --analog 2 --digital 1 --duration 0.1", dir).status, 0);
     const std::string csv = dir.File("part.csv");
-    ASSERT_EQ(Cli("export " + base + ".cfg " + csv + " --from 11 --to 40", dir).status, 0);
+    ASSERT_EQ(RunCli("export " + base + ".cfg " + csv + " --from 11 --to 40", dir).status, 0);
     const auto rows = ReadCsv(csv);
     ASSERT_EQ(rows.size(), 31u);
     EXPECT_EQ(rows[1][0], "11");
@@ -104,7 +82,7 @@ TEST(ExportCommand, FromAndToAndBadUsage)
     for (const std::string& usage : {std::string("export"), "export " + base + ".cfg", "export " + base + ".cfg " + csv + " --from x",
                                      "export " + base + ".cfg " + csv + " --from 9 --to 3",
                                      "export " + dir.File("missing.cfg") + " " + csv}) {
-        const CliResult r = Cli(usage, dir);
+        const CliRun r = RunCli(usage, dir);
         EXPECT_EQ(r.status, 2) << usage;
         EXPECT_NE(r.err.find("ondalis-cli: "), std::string::npos) << usage;
     }
@@ -114,10 +92,10 @@ TEST(ExportCommand, AFailedWriteSaysSoAndKeepsTheOldFile)
 {
     CTempDir dir;
     const std::string base = dir.File("rec");
-    ASSERT_EQ(Cli("generate " + base + " --duration 0.5", dir).status, 0);
+    ASSERT_EQ(RunCli("generate " + base + " --duration 0.5", dir).status, 0);
     const std::string old = dir.Write("old.csv", "old contents\n");
     // A file size limit fails the write part-way, whoever runs the test.
-    const CliResult limited = Shell("sh -c \"trap '' XFSZ; ulimit -f 2; exec " + std::string(ONDALIS_CLI_PATH) + " export " + base +
+    const CliRun limited = RunShell("sh -c \"trap '' XFSZ; ulimit -f 2; exec " + std::string(ONDALIS_CLI_PATH) + " export " + base +
                                   ".cfg " + old + "\"",
                               dir);
     EXPECT_EQ(limited.status, 1);
@@ -125,7 +103,7 @@ TEST(ExportCommand, AFailedWriteSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(ReadFileBytes(old), "old contents\n");
 
     const std::string missing = dir.File("no/such/folder/out.csv");
-    const CliResult r = Cli("export " + base + ".cfg " + missing, dir);
+    const CliRun r = RunCli("export " + base + ".cfg " + missing, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write " + missing + ": No such file or directory"), std::string::npos) << r.err;
 

@@ -189,8 +189,7 @@ TEST(LoadError, EveryKnownCodeHasItsOwnMeaningAndLongLinesAreCut)
         EXPECT_FALSE(meaning.empty());
         EXPECT_TRUE(meanings.insert(meaning).second) << "shared meaning: " << meaning;
     }
-    for (const int code : {28, 34, 35, CComtradeAssay::kWideDataUnread,
-                           CComtradeAssay::kCffDataUnread, CComtradeAssay::kCannotOpen})
+    for (const int code : {28, 34, 35, CComtradeAssay::kCannotOpen})
         EXPECT_FALSE(CLoadError::Meaning(code).empty()) << code;
     EXPECT_TRUE(CLoadError::Meaning(9).empty());
 

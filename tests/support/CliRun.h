@@ -13,13 +13,12 @@ struct CliRun {
     std::string err;
 };
 
-// Runs the tool with args (as a shell would split them); standard error goes through a file in dir.
-inline CliRun RunCli(const std::string& args, const CTempDir& dir)
+// Runs a shell command; standard error goes through a file in dir.
+inline CliRun RunShell(const std::string& command, const CTempDir& dir)
 {
     const std::string errPath = dir.File("stderr.txt");
-    const std::string command = std::string(ONDALIS_CLI_PATH) + " " + args + " 2>" + errPath;
     CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>" + errPath).c_str(), "r");
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
         run.out.append(buf, n);
@@ -27,6 +26,12 @@ inline CliRun RunCli(const std::string& args, const CTempDir& dir)
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.err = ReadFileBytes(errPath);
     return run;
+}
+
+// Runs the tool with args (as a shell would split them).
+inline CliRun RunCli(const std::string& args, const CTempDir& dir)
+{
+    return RunShell(std::string(ONDALIS_CLI_PATH) + " " + args, dir);
 }
 
 inline size_t LineCount(const std::string& text)
