@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -44,7 +45,10 @@ CCommandLine::CCommandLine() : m_app("", "ondalis-cli")
 CLI::App* CCommandLine::AddCommand(const std::string& name, std::function<int()> run)
 {
     CLI::App* command = m_app.add_subcommand(name);
-    command->callback([this, run = std::move(run)]() { m_nStatus = run(); });
+    command->callback([this, name, run = std::move(run)]() {
+        m_strRunning = name;
+        m_nStatus = run();
+    });
     return command;
 }
 
@@ -60,6 +64,10 @@ int CCommandLine::Run(const std::vector<std::string>& words)
         return 0;
     } catch (const CLI::ParseError& e) {
         return Usage(e.what());
+    } catch (const std::bad_alloc&) {
+        // After the load too: an analysis, a grid or a picture may not fit where the record did.
+        std::fprintf(stderr, "ondalis-cli: not enough memory to finish %s\n", m_strRunning.c_str());
+        return kExitFailedLoad;
     }
     if (m_app.get_subcommands().empty())
         return Usage("no command given");

@@ -33,6 +33,7 @@ public:
 private:
     CLI::App m_app;
     int m_nStatus = 0;
+    std::string m_strRunning;  // the command whose callback runs, for a message
 };
 
 // The whole text as a decimal number, a leading + allowed: "", "12x" and "0x10" are refused and "010" is ten.

@@ -13,6 +13,7 @@
 #include "cli/TrimCommand.h"
 #include "record/ComtradeAssay.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -101,6 +102,9 @@ void AddAnalyseCommand(CCommandLine& line)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails and is reported, and the temporary file is removed,
+    // instead of the process dying with it half written. Only here: the libraries set no handlers.
+    std::signal(SIGXFSZ, SIG_IGN);
     CCommandLine line;
     AddInfoCommand(line);
     AddAnalyseCommand(line);

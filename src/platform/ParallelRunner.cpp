@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,8 +38,15 @@ bool RunParallel(size_t count, const std::function<void(size_t)>& task, const st
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(count, 32));
     std::vector<std::thread> pool;
     pool.reserve(threads);
-    for (size_t t = 0; t < threads; ++t)
-        pool.emplace_back(work);
+    // A thread that cannot start (a memory limit leaves no room for its stack) leaves the work to the
+    // threads that did, or to this one.
+    try {
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    if (pool.empty())
+        work();
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(lock);

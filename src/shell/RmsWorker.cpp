@@ -1,6 +1,7 @@
 #include "shell/RmsWorker.h"
 
 #include "model/AnalogObj.h"
+#include "platform/ParallelRunner.h"
 
 #include <QMetaObject>
 
@@ -110,18 +111,14 @@ void CRmsWorker::RunScale()
 void CRmsWorker::RunBlocks(const std::vector<Job>& jobs)
 {
     auto blocks = std::make_shared<std::vector<std::vector<float>>>(jobs.size());
-    std::vector<std::thread> pool;
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    const size_t threads = std::max<size_t>(1, std::min<size_t>(jobs.size(), std::thread::hardware_concurrency()));
-    for (size_t t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (size_t i; !m_bStop && (i = next++) < jobs.size();)
-                if (!jobs[i].channel->ComputeRmsBlock(jobs[i].block, (*blocks)[i], &m_bStop))
-                    failed = true;
-        });
-    for (std::thread& t : pool)
-        t.join();
+    RunParallel(
+        jobs.size(),
+        [&](size_t i) {
+            if (!jobs[i].channel->ComputeRmsBlock(jobs[i].block, (*blocks)[i], &m_bStop))
+                failed = true;
+        },
+        [this](double) { return !m_bStop.load(); });
     if (m_bStop || failed)
         return;
     QMetaObject::invokeMethod(this, [this, jobs, blocks] { OnBlocksDone(jobs, *blocks); }, Qt::QueuedConnection);
