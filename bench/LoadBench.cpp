@@ -384,6 +384,37 @@ void CursorMove(benchmark::State& state, const std::string& cfg)
 
 }  // namespace
 
+// n small records without a header in folder, beside filler empty files: the companion lookup of
+// every record must not grow with the folder.
+std::vector<std::string> MakeFolderOfRecords(const std::filesystem::path& folder, int records, int filler)
+{
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> cfgs;
+    for (int i = 0; i < records; ++i) {
+        const std::string base = (folder / ("r" + std::to_string(i))).string();
+        std::ofstream(base + ".cfg") << "S,D,1999\n1,1A,0D\n1,IA,A,,A,1,0,0,-99999,99999,1,1,S\n50\n1\n1000,4\n"
+                                        "01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.000000\nASCII\n1\n";
+        std::ofstream(base + ".dat") << "1,0,1\n2,1000,2\n3,2000,3\n4,3000,4\n";
+        cfgs.push_back(base + ".cfg");
+    }
+    for (int i = 0; i < filler; ++i) {
+        const std::filesystem::path f = folder / ("filler" + std::to_string(i) + ".txt");
+        if (!std::filesystem::exists(f))
+            std::ofstream{f};
+    }
+    return cfgs;
+}
+
+void LoadEach(benchmark::State& state, const std::vector<std::string>& cfgs)
+{
+    for (auto _ : state)
+        for (const std::string& cfg : cfgs) {
+            CComtradeAssay record;
+            if (record.Load(cfg) != 0)
+                state.SkipWithError("load failed");
+        }
+}
+
 int main(int argc, char** argv)
 {
     const char* folder = std::getenv("ONDALIS_BENCH_DIR");
@@ -410,6 +441,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("long-binary/progress-cancel", ProgressAndCancel, g_longBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("long-ascii/progress-cancel", ProgressAndCancel, g_longAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("dfr-binary/cursor-move", CursorMove, g_records.dfrBinary)->Unit(benchmark::kMillisecond);
+    const auto small = MakeFolderOfRecords(std::filesystem::path(dir) / "folder-200", 100, 0);
+    const auto crowded = MakeFolderOfRecords(std::filesystem::path(dir) / "folder-40000", 100, 39800);
+    benchmark::RegisterBenchmark("folder-200/load-100", LoadEach, small)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("folder-40000/load-100", LoadEach, crowded)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
@@ -426,7 +461,9 @@ int main(int argc, char** argv)
         std::cout << "  " << n << " load / parallel decode " << ratio((n + "/load").c_str(), (n + "/parallel-decode").c_str())
                   << "   read alone / parallel decode " << ratio((n + "/read").c_str(), (n + "/parallel-decode").c_str()) << "\n";
     }
-    std::cout << "  dfr cursor move, 64 channels    " << reporter.Seconds("dfr-binary/cursor-move") * 1e3 << " ms  (target < 2)\n";
+    std::cout << "  dfr cursor move, 64 channels    " << reporter.Seconds("dfr-binary/cursor-move") * 1e3 << " ms  (target < 2)\n"
+              << "  100 records without a header, folder of 40,000 / of 200 files "
+              << ratio("folder-40000/load-100", "folder-200/load-100") << "  (target <= 1.5)\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -26,6 +26,25 @@ std::string InCaseOf(const std::string& ext, const std::string& model)
     return out;
 }
 
+// ext in every combination of upper and lower case letters, sorted as byte strings.
+std::vector<std::string> CaseVariants(const std::string& ext)
+{
+    std::vector<std::string> variants {""};
+    for (const char c : ext) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::vector<std::string> longer;
+        for (const std::string& v : variants) {
+            longer.push_back(v + lower);
+            if (upper != lower)
+                longer.push_back(v + upper);
+        }
+        variants = std::move(longer);
+    }
+    std::sort(variants.begin(), variants.end());
+    return variants;
+}
+
 bool IsRegularFile(const fs::path& p)
 {
     std::error_code ec;
@@ -48,16 +67,12 @@ std::string FindCompanionFile(const std::string& cfgPath, const std::string& ext
     if (IsRegularFile(preferred))
         return preferred.string();
 
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (candidate.size() == base.size() + ext.size() && candidate.compare(0, base.size(), base) == 0 &&
-            EqualNoCase(candidate.substr(base.size()), ext) && IsRegularFile(it->path()))
-            found.push_back(candidate);
+    // Every letter case of ext, tried by name in the order of a sorted listing: a folder of many
+    // thousand files is never listed, once per record, for a companion that is not there.
+    for (const std::string& variant : CaseVariants(ext)) {
+        const fs::path candidate = folder / (base + variant);
+        if (IsRegularFile(candidate))
+            return candidate.string();
     }
-    if (found.empty())
-        return "";
-    std::sort(found.begin(), found.end());
-    return (folder / found.front()).string();
+    return "";
 }
