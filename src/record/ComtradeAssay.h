@@ -77,6 +77,8 @@ public:
     // The bytes of data decoded per task (0: the readers' own choice); small values split even a small
     // file into many tasks.
     void SetReadChunkBytes(std::size_t bytes) { m_nReadChunkBytes = bytes; }
+    // The memory a load may take (by default what the process can still have, asked at each load).
+    void SetMemoryBudget(std::optional<std::uint64_t> bytes) { m_memoryBudget = bytes; }
     void DeleteGroups();
     // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen or kOutOfMemory;
     // the groups are deleted after anything but success.
@@ -333,10 +335,14 @@ private:
     // The window length of a run at rate, or 0 where the run is not analysed.
     int RunSamplesPerCycle(double rate) const;
     bool HasAnalysedChannel() const;
+    // Throws bad_alloc, before anything is allocated, when records of analogBytes of values and digital
+    // states each need more than the memory the load may take.
+    void EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const;
 
     CSampleTimeline m_timeline;
     CRateSegments m_rateSegments;
     std::size_t m_nReadChunkBytes = 0;
+    std::optional<std::uint64_t> m_memoryBudget;
     bool m_bDeferMaxRms = false;
     bool m_bMaxRmsReady = true;  // false from a load's start until the values are in
     bool m_bRmsInPaint = true;

@@ -7,6 +7,7 @@
 #include "model/DigitalObj.h"
 #include "model/HarmonicTables.h"
 #include "platform/MappedFile.h"
+#include "platform/MemoryBudget.h"
 #include "platform/ParallelRunner.h"
 #include "record/CompanionFile.h"
 
@@ -479,6 +480,17 @@ int CComtradeAssay::ReadData()
     return m_nFileType == 1 ? ReadAsciiData() : ReadBinaryData();
 }
 
+void CComtradeAssay::EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const
+{
+    const std::optional<std::uint64_t> budget = m_memoryBudget ? m_memoryBudget : CMemoryBudget::Available();
+    if (!budget)
+        return;
+    // The values and state bits alone, a floor of what the load holds: refused only when even they do not fit.
+    const long double bytes = static_cast<long double>(records) * (static_cast<long double>(analogBytes) + static_cast<long double>(digital) / 8.0L);
+    if (bytes > static_cast<long double>(*budget))
+        throw std::bad_alloc();
+}
+
 int CComtradeAssay::MapDataFile(CMappedFile& mapping) const
 {
     if (mapping.Map(m_fileDat))
@@ -576,6 +588,8 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     for (size_t k = 0; k < chunks; ++k)
         first[k + 1] += first[k];
     const std::size_t records = first[chunks];
+    // Values start in their narrowest form.
+    EnsureStorageFits(records, A * sizeof(std::int16_t), D);
 
     std::vector<AsciiChunk> results(chunks);
     std::vector<int> analogWidth(A, 0);
@@ -692,6 +706,10 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
     const size_t R = 8 + V * A + W;
     // A partial record at the end is ignored.
     const size_t records = size / R;
+    size_t valueBytes = 0;
+    for (size_t c = 0; c < A; ++c)
+        valueBytes += floatValues || wideValues || map.analog[c]->GetMin() >= 0 ? 4 : 2;
+    EnsureStorageFits(records, valueBytes, D);
 
     // Every column is sized first and then filled in place, record ranges side by side.
     std::vector<AnalogColumn> analog(A);

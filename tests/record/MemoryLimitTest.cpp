@@ -139,6 +139,37 @@ TEST(MemoryLimit, ConfigurationAtTheLimitIsStillRead)
     EXPECT_EQ(record.m_nCfgLen, CComtradeAssay::kMaxConfigBytes);
 }
 
+// The load compares the storage of the values with the memory it may take before it allocates any:
+// 100 records of three analog values and two states need six bytes and two bits each: 625 bytes.
+TEST(MemoryLimit, StorageBeyondTheBudgetIsRefusedBeforeDecoding)
+{
+    std::string ascii;
+    for (unsigned k = 0; k < 100; ++k)
+        ascii += std::to_string(k + 1) + "," + std::to_string(k * 833) + "," + std::to_string(k) + "," +
+                 std::to_string(2 * k) + "," + std::to_string(3 * k) + "," + std::to_string(k & 1) + ",0\n";
+    const struct {
+        const char* type;
+        std::string data;
+    } kinds[] = {{"BINARY", SampleBinaryData()}, {"ASCII", ascii}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        CTempDir dir;
+        const std::string cfg = dir.Write("rec.cfg", ConfigOfType(kind.type));
+        dir.Write("rec.dat", kind.data);
+        const struct {
+            std::uint64_t budget;
+            int code;
+        } budgets[] = {{624, CComtradeAssay::kOutOfMemory}, {625, 0}, {std::uint64_t{1} << 30, 0}};
+        for (const auto& b : budgets) {
+            SCOPED_TRACE(b.budget);
+            CComtradeAssay record;
+            record.SetMemoryBudget(b.budget);
+            EXPECT_EQ(record.Load(cfg), b.code);
+            EXPECT_EQ(record.Groups().GetCount() == 0, b.code != 0);
+        }
+    }
+}
+
 #ifndef ONDALIS_ASAN
 
 namespace {
