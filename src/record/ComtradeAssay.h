@@ -337,6 +337,8 @@ private:
     bool HasAnalysedChannel() const;
     // Throws bad_alloc, before anything is allocated, when records of analogBytes of values and digital
     // states each need more than the memory the load may take.
+    // A repair entry when the data held fewer records than the configuration's last sample number.
+    void NoteShortData(CRepairList& repairs) const;
     void EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const;
 
     CSampleTimeline m_timeline;

@@ -122,6 +122,18 @@ void CComtradeAssay::RateFromTimeStamps()
                       Format("read at %g Hz, %d samples a cycle", m_dSampRate, m_nSamplesPerCycle));
 }
 
+void CComtradeAssay::NoteShortData(CRepairList& repairs) const
+{
+    const int read = m_timeline.GetCount();
+    if (m_nEndSamp <= 0 || read >= m_nEndSamp)
+        return;
+    const long long line = m_configExtras.rateCountLine > 0
+                               ? m_configExtras.rateCountLine + static_cast<long long>(m_configExtras.rates.size())
+                               : 0;
+    repairs.Add(line, "data shorter than the samples the configuration gives", Format("%d samples", m_nEndSamp),
+                Format("read the %d whole records there are", read));
+}
+
 int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
 {
     repairs.Clear();
@@ -141,6 +153,8 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
         CCffFile cff;
         long long firstLine = 1;
         if (singleFile && cff.Split(bytes.data(), bytes.size())) {
+            // The strict reading takes separate files only: a sound .cff is read with this one repair.
+            repairs.Add(0, "one-file record", "file type sections", "read as its configuration, data and header files");
             repairs.Append(cff.Repairs());
             if (cff.Cfg().size() > static_cast<std::size_t>(kMaxConfigBytes))
                 return 1;
@@ -174,6 +188,8 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
                 OpenDataFile(file);
                 code = ReadData();
             }
+            if (code == 0)
+                NoteShortData(repairs);
         }
     } catch (const std::bad_alloc&) {
         code = kOutOfMemory;

@@ -620,6 +620,10 @@ bool CTolerantConfig::ReadFileType()
         m_repairs.Add(n, "data type not in capitals", t, "read " + upper);
     // The strict form knows two types; the width of the binary values is kept aside.
     m_out.push_back(known->second == EDataType::Ascii ? "ASCII" : "BINARY");
+    if (known->second == EDataType::Binary32)
+        m_repairs.Add(n, "data type the strict reading does not know", upper, "read as 32-bit integers");
+    else if (known->second == EDataType::Float32)
+        m_repairs.Add(n, "data type the strict reading does not know", upper, "read as 32-bit floating-point numbers");
     return true;
 }
 

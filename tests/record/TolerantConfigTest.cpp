@@ -275,9 +275,9 @@ TEST(TolerantConfig, EveryDataTypeInAnyLetterCase)
         {"ASCII", EDataType::Ascii, 1, 0, {}},
         {"binary", EDataType::Binary, 2, 0, {"line 13: 'binary': data type not in capitals, read BINARY"}},
         {"Ascii", EDataType::Ascii, 1, 24, {"line 13: 'Ascii': data type not in capitals, read ASCII"}},
-        {"BINARY32", EDataType::Binary32, 2, 24, {}},
-        {"float32", EDataType::Float32, 2, 24, {"line 13: 'float32': data type not in capitals, read FLOAT32"}},
-        {"BINARY32 ", EDataType::Binary32, 2, 24, {"line 13: 'BINARY32 ': blank after the data type, read BINARY32"}},
+        {"BINARY32", EDataType::Binary32, 2, 24, {"line 13: 'BINARY32': data type the strict reading does not know, read as 32-bit integers"}},
+        {"float32", EDataType::Float32, 2, 24, {"line 13: 'float32': data type not in capitals, read FLOAT32", "line 13: 'FLOAT32': data type the strict reading does not know, read as 32-bit floating-point numbers"}},
+        {"BINARY32 ", EDataType::Binary32, 2, 24, {"line 13: 'BINARY32 ': blank after the data type, read BINARY32", "line 13: 'BINARY32': data type the strict reading does not know, read as 32-bit integers"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);

@@ -41,10 +41,13 @@ const std::vector<Sample>& Samples()
     return samples;
 }
 
-std::vector<std::string> Config(const std::string& type)
+// The sample configuration as a 2013 one of the given data type, giving the number of records the
+// fixtures hold (fewer would be a repair of their own).
+std::vector<std::string> Config(const std::string& type, int records = 4)
 {
     std::vector<std::string> lines = SampleConfigLines();
     lines[0] = "Station A,Dev1,2013";
+    lines[9] = "1200," + std::to_string(records);
     lines[kFileTypeLine] = type;
     return lines;
 }
@@ -162,7 +165,12 @@ TEST(TolerantData, SingleFileDataSectionOfEachType)
         CComtradeAssay record;
         CRepairList repairs;
         ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
-        EXPECT_TRUE(repairs.IsEmpty()) << repairs.Texts().front();
+        // A sound single file is read with the one repair that says it was one, and the type's where
+        // the strict reading knows none.
+        std::vector<std::string> expected = {"line 0: 'file type sections': one-file record, read as its configuration, data and header files"};
+        if (row.type == std::string("BINARY32"))
+            expected.push_back("line 14: 'BINARY32': data type the strict reading does not know, read as 32-bit integers");
+        EXPECT_EQ(repairs.Texts(), expected);
         ExpectSamples(record, samples);
         // The strict reading still knows no single file.
         CComtradeAssay strict;
@@ -180,8 +188,8 @@ TEST(TolerantData, SectionOfAnotherTypeThanTheConfigurationIsReadByItsOwnLine)
     CRepairList repairs;
     ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
     ExpectSamples(record, samples);
-    ASSERT_EQ(repairs.Count(), 1u);
-    EXPECT_NE(repairs.Texts().front().find("read as BINARY"), std::string::npos) << repairs.Texts().front();
+    ASSERT_EQ(repairs.Count(), 2u);
+    EXPECT_NE(repairs.Texts().back().find("read as BINARY"), std::string::npos) << repairs.Texts().back();
 }
 
 TEST(TolerantData, Binary32KeepsEveryValueOfTheFullRange)
@@ -193,7 +201,7 @@ TEST(TolerantData, Binary32KeepsEveryValueOfTheFullRange)
         {833, {-1, 65536, -65537}, {0, 1}},
         {1666, {kHigh, kLow, 32768}, {1, 1}},
     };
-    std::vector<std::string> cfg = Config("BINARY32");
+    std::vector<std::string> cfg = Config("BINARY32", 3);
     // Ranges that leave the 16-bit values behind: the values must not be cut to them.
     for (int line = 2; line <= 4; ++line) {
         std::string& text = cfg[static_cast<size_t>(line)];
@@ -205,7 +213,7 @@ TEST(TolerantData, Binary32KeepsEveryValueOfTheFullRange)
     CComtradeAssay record;
     CRepairList repairs;
     ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
-    EXPECT_TRUE(repairs.IsEmpty());
+    EXPECT_EQ(repairs.Texts(), std::vector<std::string>{"line 13: 'BINARY32': data type the strict reading does not know, read as 32-bit integers"});
     ExpectSamples(record, samples);
     const std::vector<CAnalogObj*> analog = record.AnalogChannels();
     EXPECT_EQ(analog[0]->m_nRawMin, kLow);
@@ -345,12 +353,16 @@ TEST(TolerantData, Float32ValuesAreKeptExactlyFromBinaryAndText)
     struct Row {
         const char* what;
         std::string text;
+        std::vector<std::string> repairs;
     };
     const std::string bytes = FloatRecords(values);
+    const int n = static_cast<int>(values.size());
+    const std::string oneFile = "line 0: 'file type sections': one-file record, read as its configuration, data and header files";
+    const std::string type = ": 'FLOAT32': data type the strict reading does not know, read as 32-bit floating-point numbers";
     const std::vector<Row> rows = {
-        {"binary data file", ""},
-        {"binary section", SingleFile(Config("FLOAT32"), "BINARY: " + std::to_string(bytes.size()), bytes)},
-        {"text section", SingleFile(Config("FLOAT32"), "ASCII", FloatAsciiRecords(values))},
+        {"binary data file", "", {"line 13" + type}},
+        {"binary section", SingleFile(Config("FLOAT32", n), "BINARY: " + std::to_string(bytes.size()), bytes), {oneFile, "line 14" + type}},
+        {"text section", SingleFile(Config("FLOAT32", n), "ASCII", FloatAsciiRecords(values)), {oneFile, "line 14" + type}},
     };
     CTempDir dir;
     for (const Row& row : rows) {
@@ -358,14 +370,14 @@ TEST(TolerantData, Float32ValuesAreKeptExactlyFromBinaryAndText)
         std::string path;
         if (row.text.empty()) {
             dir.Write("rec.dat", bytes);
-            path = dir.Write("rec.cfg", JoinLines(Config("FLOAT32")));
+            path = dir.Write("rec.cfg", JoinLines(Config("FLOAT32", n)));
         } else {
             path = dir.Write("rec.cff", row.text);
         }
         CComtradeAssay record;
         CRepairList repairs;
         ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
-        EXPECT_TRUE(repairs.IsEmpty());
+        EXPECT_EQ(repairs.Texts(), row.repairs);
         const std::vector<CAnalogObj*> analog = record.AnalogChannels();
         ASSERT_EQ(analog.size(), 3u);
         for (size_t i = 0; i < values.size(); ++i) {
@@ -394,11 +406,11 @@ TEST(TolerantData, ValuesThatAreNotNumbersAreGapsAndDashes)
     const std::vector<float> values = SineWithGaps();
     CTempDir dir;
     dir.Write("rec.dat", FloatRecords(values));
-    const std::string path = dir.Write("rec.cfg", JoinLines(Config("FLOAT32")));
+    const std::string path = dir.Write("rec.cfg", JoinLines(Config("FLOAT32", static_cast<int>(values.size()))));
     CComtradeAssay record;
     CRepairList repairs;
     ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
-    ASSERT_EQ(repairs.Count(), 1u);
+    ASSERT_EQ(repairs.Count(), 2u);  // the values' (of no line), then the data type's
     EXPECT_NE(repairs.Texts().front().find("3 values not numbers in channel IA-1"), std::string::npos) << repairs.Texts().front();
     CAnalogObj& ch = *record.AnalogChannels().at(0);
     ASSERT_TRUE(ch.HasAnalysis());
@@ -493,7 +505,7 @@ TEST(TolerantData, MarksOfMissingIntegerValuesAreGapsInTheTolerantReadingOnly)
         // The range leaves the marks out.
         EXPECT_EQ(ch.m_nRawMin, -30000);
         EXPECT_EQ(ch.m_nRawMax, row.marked ? 10 : static_cast<int>(row.mark));
-        EXPECT_EQ(repairs.Count(), row.marked ? 1u : 0u);
+        EXPECT_EQ(repairs.Count(), (row.marked ? 1u : 0u) + (row.width == 4 ? 1u : 0u));  // and BINARY32's own
         // The strict reading keeps the marks as values.
         if (row.width != 4) {
             CComtradeAssay strict;
@@ -501,5 +513,40 @@ TEST(TolerantData, MarksOfMissingIntegerValuesAreGapsInTheTolerantReadingOnly)
             EXPECT_EQ(strict.AnalogChannels().at(0)->GetRaw(1), row.mark);
             EXPECT_FALSE(strict.AnalogChannels().at(0)->IsFloat());
         }
+    }
+}
+
+// A status of "read with repairs" always says what was repaired: data shorter than the samples the
+// configuration gives says how many records were read.
+TEST(TolerantData, DataShorterThanTheConfigurationIsARepairThatCountsTheRecords)
+{
+    const std::vector<Sample>& samples = Samples();
+    const std::string binary = BinaryRecords(samples, 2);
+    const std::string shortData = "line 10: '100 samples': data shorter than the samples the configuration gives, read the ";
+    const struct {
+        const char* what;
+        std::string cff;   // empty: a .cfg with an ASCII .dat
+        std::vector<std::string> repairs;
+    } rows[] = {
+        {"four records of a hundred", "", {shortData + "4 whole records there are"}},
+        // The byte count of 1 cuts the section below one record.
+        {"a section of one byte", SingleFile(Config("BINARY", 100), "BINARY: 1", binary),
+         {"line 0: 'file type sections': one-file record, read as its configuration, data and header files",
+          "line 11: '100 samples': data shorter than the samples the configuration gives, read the 0 whole records there are"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CTempDir dir;
+        std::string path;
+        if (row.cff.empty()) {
+            dir.Write("rec.dat", AsciiRecords(samples));
+            path = dir.Write("rec.cfg", JoinLines(Config("ASCII", 100)));
+        } else {
+            path = dir.Write("rec.cff", row.cff);
+        }
+        CComtradeAssay record;
+        CRepairList repairs;
+        ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
+        EXPECT_EQ(repairs.Texts(), row.repairs);
     }
 }
