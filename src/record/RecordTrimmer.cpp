@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -144,7 +144,8 @@ std::string BaseOf(const std::string& base)
 {
     if (base.size() > 4) {
         std::string ext = base.substr(base.size() - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (ext == ".cfg")
             return base.substr(0, base.size() - 4);
     }

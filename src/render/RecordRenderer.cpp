@@ -133,12 +133,14 @@ QImage CRecordRenderer::RenderImage() const
 
 bool CRecordRenderer::RenderPdf(const QString& path, std::string* error) const
 {
-    return PaintPdf(path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
+    return PaintPdf(
+        path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
 }
 
 bool CRecordRenderer::RenderSvg(const QString& path, std::string* error) const
 {
-    return PaintSvg(path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
+    return PaintSvg(
+        path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
 }
 
 bool CRecordRenderer::Render(const std::string& path, const CWriteGuard& guard, std::string& error) const
@@ -161,8 +163,8 @@ bool CRecordRenderer::Render(const std::string& path, const CWriteGuard& guard, 
 bool CRecordRenderer::SaveFile(const QString& path, const QByteArray& bytes, std::string* error)
 {
     CFileReplacer file;
-    const bool written = file.Open(path.toStdString()) && file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) &&
-                         file.Commit();
+    const bool written = file.Open(path.toStdString()) &&
+                         file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) && file.Commit();
     if (!written && error != nullptr)
         *error = file.Error();
     return written;
@@ -192,7 +194,8 @@ bool CRecordRenderer::PaintPdf(const QString& path, int widthPx, int heightPx, i
         QPdfWriter pdf(&buffer);
         pdf.setResolution(kVectorDpi);
         const QSizeF mm(widthPx * 25.4 / screenDpi, heightPx * 25.4 / screenDpi);
-        pdf.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&pdf) || (paint(painter), !painter.end())) {
             if (error != nullptr)

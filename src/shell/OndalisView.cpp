@@ -551,8 +551,9 @@ int CursorPosition(const CComtradeAssay& record, int cursor)
 void COndalisView::SaveRangeAs()
 {
     const CComtradeAssay& record = m_pDocument->Record();
-    const CViewExport::RangeChoice choice =
-        CViewExport::s_fnAskRange ? CViewExport::s_fnAskRange(this, record.m_nFileType == 2) : CViewExport::RangeChoice{};
+    const CViewExport::RangeChoice choice = CViewExport::s_fnAskRange
+                                                ? CViewExport::s_fnAskRange(this, record.m_nFileType == 2)
+                                                : CViewExport::RangeChoice{};
     if (choice.path.isEmpty())
         return;
     const std::string base = QFile::encodeName(choice.path).toStdString();
@@ -567,5 +568,6 @@ void COndalisView::SaveRangeAs()
     const CRecordTrimmer::EType type = choice.binary ? CRecordTrimmer::EType::Binary : CRecordTrimmer::EType::Ascii;
     CRecordTrimmer trimmer;
     if (!trimmer.Write(record, CursorPosition(record, 1), CursorPosition(record, 2), base, type, open))
-        QMessageBox::warning(this, title, QStringLiteral("The range was not saved: %1").arg(QString::fromStdString(trimmer.Error())));
+        QMessageBox::warning(
+            this, title, QStringLiteral("The range was not saved: %1").arg(QString::fromStdString(trimmer.Error())));
 }

@@ -157,10 +157,13 @@ std::function<CViewExport::PictureChoice(QWidget*, int)> CViewExport::s_fnAskPic
 std::function<CViewExport::SamplesChoice(QWidget*)> CViewExport::s_fnAskSamples = AskSamples;
 std::function<CViewExport::RangeChoice(QWidget*, bool)> CViewExport::s_fnAskRange = AskRange;
 
-bool CViewExport::MayWrite(QWidget* parent, const QString& title, const std::string& refusal, const QStringList& targets)
+bool CViewExport::MayWrite(QWidget* parent, const QString& title, const std::string& refusal,
+                           const QStringList& targets)
 {
     if (!refusal.empty()) {
-        QMessageBox::warning(parent, title, QObject::tr("Not written: %1.\nA record that is open is never replaced.").arg(QString::fromStdString(refusal)));
+        QMessageBox::warning(parent, title,
+                             QObject::tr("Not written: %1.\nA record that is open is never replaced.")
+                                 .arg(QString::fromStdString(refusal)));
         return false;
     }
     QStringList existing;
@@ -169,9 +172,12 @@ bool CViewExport::MayWrite(QWidget* parent, const QString& title, const std::str
             existing.append(QDir::toNativeSeparators(target));
     if (existing.isEmpty())
         return true;
-    const QString text = existing.size() == 1 ? QObject::tr("%1 already exists.\nDo you want to replace it?").arg(existing.front())
-                                              : QObject::tr("%1 already exist.\nDo you want to replace them?").arg(existing.join(QStringLiteral(", ")));
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    const QString text =
+        existing.size() == 1
+            ? QObject::tr("%1 already exists.\nDo you want to replace it?").arg(existing.front())
+            : QObject::tr("%1 already exist.\nDo you want to replace them?").arg(existing.join(QStringLiteral(", ")));
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 bool CViewExport::WritePicture(const COndalisView& view, const QString& path, int dpi, QString& error)
@@ -180,7 +186,9 @@ bool CViewExport::WritePicture(const COndalisView& view, const QString& path, in
         error = QObject::tr("There is no record to draw.");
         return false;
     }
-    if (const std::string why = view.GetDocument() ? view.GetDocument()->OpenRecordFiles().Refusal(LocalPath(path)) : std::string(); !why.empty()) {
+    if (const std::string why = view.GetDocument() ? view.GetDocument()->OpenRecordFiles().Refusal(LocalPath(path))
+                                                   : std::string();
+        !why.empty()) {
         error = QObject::tr("Not written: cannot write %1: %2.").arg(path, QString::fromStdString(why));
         return false;
     }
@@ -191,11 +199,11 @@ bool CViewExport::WritePicture(const COndalisView& view, const QString& path, in
     std::string why;
     try {
         if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-            written = CRecordRenderer::PaintPdf(path, client.width(), client.height(), screen,
-                                                [&](QPainter& p) { PaintView(view, p, true); }, &why);
+            written = CRecordRenderer::PaintPdf(
+                path, client.width(), client.height(), screen, [&](QPainter& p) { PaintView(view, p, true); }, &why);
         } else if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-            written = CRecordRenderer::PaintSvg(path, client.width(), client.height(), screen,
-                                                [&](QPainter& p) { PaintView(view, p, true); }, &why);
+            written = CRecordRenderer::PaintSvg(
+                path, client.width(), client.height(), screen, [&](QPainter& p) { PaintView(view, p, true); }, &why);
         } else {
             const int d = dpi > 0 ? dpi : screen;
             QImage image(Scale(client.width(), d, screen), Scale(client.height(), d, screen), QImage::Format_RGB32);

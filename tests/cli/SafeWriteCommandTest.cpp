@@ -38,7 +38,8 @@ std::map<std::string, std::string> Snapshot(const CTempDir& dir)
 // A small record BASE.cfg, .dat, .hdr in dir.
 void Generate(const CTempDir& dir, const std::string& base)
 {
-    ASSERT_EQ(RunCli("generate " + dir.File(base) + " --analog 2 --digital 1 --rate 1920 --duration 0.2", dir).status, 0);
+    ASSERT_EQ(RunCli("generate " + dir.File(base) + " --analog 2 --digital 1 --rate 1920 --duration 0.2", dir).status,
+              0);
 }
 
 bool IsLink(const std::string& path)

@@ -90,7 +90,7 @@ TEST(FileReplacer, FailedOrAbandonedWriteLeavesTheOldFile)
     struct sigaction old {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
-    rlimit limit {};
+    rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit saved = limit;
     limit.rlim_cur = 4096;

@@ -59,14 +59,10 @@ TEST_F(SafeWriteTest, EveryWriterRefusesTheFilesOfAnyOpenRecord)
         QString target;
     };
     const QList<Case> cases = {
-        {cmd::kSaveRangeAs, Path(QStringLiteral("b"))},
-        {cmd::kSaveRangeAs, Path(QStringLiteral("a.cfg"))},
-        {cmd::kSaveRangeAs, Path(QStringLiteral("./a.CFG"))},
-        {cmd::kExportSamples, Path(QStringLiteral("a.dat"))},
-        {cmd::kExportSamples, Path(QStringLiteral("b.DAT"))},
-        {cmd::kExportPicture, Path(QStringLiteral("b.cfg"))},
-        {cmd::kExportPicture, Path(QStringLiteral("pic.png"))},
-        {cmd::kFileSaveAs, Path(QStringLiteral("a.cfg"))},
+        {cmd::kSaveRangeAs, Path(QStringLiteral("b"))},         {cmd::kSaveRangeAs, Path(QStringLiteral("a.cfg"))},
+        {cmd::kSaveRangeAs, Path(QStringLiteral("./a.CFG"))},   {cmd::kExportSamples, Path(QStringLiteral("a.dat"))},
+        {cmd::kExportSamples, Path(QStringLiteral("b.DAT"))},   {cmd::kExportPicture, Path(QStringLiteral("b.cfg"))},
+        {cmd::kExportPicture, Path(QStringLiteral("pic.png"))}, {cmd::kFileSaveAs, Path(QStringLiteral("a.cfg"))},
         {cmd::kFileSaveAs, Path(QStringLiteral("b.dat"))},
     };
     for (const Case& c : cases) {
@@ -80,8 +76,10 @@ TEST_F(SafeWriteTest, EveryWriterRefusesTheFilesOfAnyOpenRecord)
         ASSERT_TRUE(boxes.WaitForCount(1));
         QCoreApplication::processEvents();
         ASSERT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_FALSE(boxes.Texts().front().contains(QStringLiteral("Do you want to replace"))) << boxes.Texts().front().toStdString();
-        EXPECT_TRUE(boxes.Texts().front().contains(QStringLiteral("of the record"))) << boxes.Texts().front().toStdString();
+        EXPECT_FALSE(boxes.Texts().front().contains(QStringLiteral("Do you want to replace")))
+            << boxes.Texts().front().toStdString();
+        EXPECT_TRUE(boxes.Texts().front().contains(QStringLiteral("of the record")))
+            << boxes.Texts().front().toStdString();
         EXPECT_EQ(Snapshot(), before);
     }
 }
@@ -91,12 +89,15 @@ TEST_F(SafeWriteTest, SaveRangeAsAsksBeforeReplacingAnotherRecord)
     ASSERT_NE(Open(MakeRecord(QStringLiteral("rec"))), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return ActiveView() != nullptr && ActiveView()->IsInitialUpdateDone(); }));
     WriteBytes(Path(QStringLiteral("cut.cfg")), "old\n");
-    CViewExport::s_fnAskRange = [&](QWidget*, bool) { return CViewExport::RangeChoice{Path(QStringLiteral("cut")), false}; };
+    CViewExport::s_fnAskRange = [&](QWidget*, bool) {
+        return CViewExport::RangeChoice{Path(QStringLiteral("cut")), false};
+    };
     {
         CMessageBoxCatcher no(QMessageBox::No);
         Command(cmd::kSaveRangeAs);
         ASSERT_TRUE(no.WaitForCount(1));
-        EXPECT_TRUE(no.Texts().front().contains(QStringLiteral("Do you want to replace"))) << no.Texts().front().toStdString();
+        EXPECT_TRUE(no.Texts().front().contains(QStringLiteral("Do you want to replace")))
+            << no.Texts().front().toStdString();
         EXPECT_EQ(ReadBytes(Path(QStringLiteral("cut.cfg"))), QByteArray("old\n"));
     }
     {
@@ -141,7 +142,8 @@ TEST_F(SafeWriteTest, SaveRefusesOnceTheDataFileIsNoLongerTheOneRead)
         CMessageBoxCatcher boxes;
         EXPECT_FALSE(doc->OnFileSave());
         ASSERT_TRUE(boxes.WaitForCount(1));
-        EXPECT_TRUE(boxes.Texts().front().contains(QStringLiteral("data file has changed"))) << boxes.Texts().front().toStdString();
+        EXPECT_TRUE(boxes.Texts().front().contains(QStringLiteral("data file has changed")))
+            << boxes.Texts().front().toStdString();
         EXPECT_EQ(ReadBytes(cfg), QByteArray("edited by another program\n"));
     }
 }
