@@ -5,6 +5,7 @@
 #include "cli/RecordReport.h"
 #include "cli/TolerantLoad.h"
 #include "record/ComtradeAssay.h"
+#include "record/WriteGuard.h"
 #include "view/SampleExport.h"
 
 #include <cstdint>
@@ -32,10 +33,13 @@ int ExportOne(const std::string& path, const std::string& out, const CSampleExpo
     CTolerantLoad load(tolerant);
     if (const int status = load.LoadOrReport(record, path); status >= 0)
         return status;
+    CWriteGuard source;
+    source.Protect(path);
     std::string error;
-    if (CSampleExport::Write(record, out, options, error) != CSampleExport::EResult::Written) {
+    const CSampleExport::EResult result = CSampleExport::Write(record, out, options, error, {}, source);
+    if (result != CSampleExport::EResult::Written) {
         std::fprintf(stderr, "ondalis-cli: %s\n", error.c_str());
-        return 1;
+        return result == CSampleExport::EResult::Refused ? CCommandLine::kExitUsage : 1;
     }
     return 0;
 }
@@ -70,7 +74,7 @@ CBatchRunner::SOutcome Refused(const std::string& out, const std::vector<std::st
 }
 
 CBatchRunner::SOutcome ExportLine(const std::string& path, const std::string& out,
-                                  const CSampleExport::Options& options, bool tolerant)
+                                  const CSampleExport::Options& options, bool tolerant, const CWriteGuard& sources)
 {
     CComtradeAssay record;
     CTolerantLoad load(tolerant);
@@ -80,8 +84,9 @@ CBatchRunner::SOutcome ExportLine(const std::string& path, const std::string& ou
     outcome.fields["out"] = out;
     load.AddFields(outcome.fields);
     std::string error;
-    if (CSampleExport::Write(record, out, options, error) != CSampleExport::EResult::Written) {
-        outcome.status = 1;
+    const CSampleExport::EResult result = CSampleExport::Write(record, out, options, error, {}, sources);
+    if (result != CSampleExport::EResult::Written) {
+        outcome.status = result == CSampleExport::EResult::Refused ? CCommandLine::kExitUsage : 1;
         outcome.fields["error"] = error;
         return outcome;
     }
@@ -99,12 +104,16 @@ int ExportToFolder(const ExportArgs& args)
         return CCommandLine::kExitUsage;
     }
     const auto byOutput = RecordsByOutput(args);
+    // No output may replace a record of the batch, read before or after it.
+    CWriteGuard sources;
+    for (const std::string& path : args.files)
+        sources.Protect(path);
     return CBatchRunner(stdout).Run(args.files, [&](const std::string& path) {
         const std::string out = OutputOf(args.outDir, path);
         const std::vector<std::string>& sharing = byOutput.at(out);
         if (sharing.size() > 1)
             return Refused(out, sharing);
-        return ExportLine(path, out, args.options, args.tolerant);
+        return ExportLine(path, out, args.options, args.tolerant, sources);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/RecordReport.h"
 #include "cli/TolerantLoad.h"
+#include "record/WriteGuard.h"
 #include "render/RecordRenderer.h"
 
 #include <QGuiApplication>
@@ -41,12 +42,15 @@ int Render(const RenderArgs& args)
     if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
         return status;
     const CRecordRenderer renderer(*graph, args.options);
-    const QString out = QString::fromStdString(args.out);
-    const bool written = EndsWith(args.out, ".pdf")   ? renderer.RenderPdf(out)
-                         : EndsWith(args.out, ".svg") ? renderer.RenderSvg(out)
-                                                      : renderer.RenderImage().save(out, "PNG");
-    if (!written) {
-        std::fprintf(stderr, "ondalis-cli: cannot write %s\n", args.out.c_str());
+    CWriteGuard source;
+    source.Protect(args.record);
+    if (const std::string why = source.Refusal(args.out); !why.empty()) {
+        std::fprintf(stderr, "ondalis-cli: cannot write %s: %s\n", args.out.c_str(), why.c_str());
+        return CCommandLine::kExitUsage;
+    }
+    std::string error;
+    if (!renderer.Render(args.out, source, error)) {
+        std::fprintf(stderr, "ondalis-cli: %s\n", error.c_str());
         return 1;
     }
     return 0;

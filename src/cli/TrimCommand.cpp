@@ -4,6 +4,7 @@
 #include "cli/RecordReport.h"
 #include "record/ComtradeAssay.h"
 #include "record/RecordTrimmer.h"
+#include "record/WriteGuard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,9 +45,11 @@ int Trim(const TrimArgs& args)
     if (last < 0)
         return CCommandLine::Usage("--to: no sample " + std::to_string(args.to) + " in " + args.path);
     CRecordTrimmer trimmer;
+    CWriteGuard source;
+    source.Protect(args.path);
     try {
         if (trimmer.Write(record, first, last, args.base,
-                          args.binary ? CRecordTrimmer::EType::Binary : CRecordTrimmer::EType::Ascii))
+                          args.binary ? CRecordTrimmer::EType::Binary : CRecordTrimmer::EType::Ascii, source))
             return 0;
     } catch (const std::bad_alloc&) {
         return CCommandLine::Usage("not enough memory for the trimmed record");

@@ -3,18 +3,21 @@
 #include "diagram/SampleTimeline.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
+#include "platform/FileReplacer.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"
 #include "record/ComtradeAssay.h"
 #include "record/TolerantConfig.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -140,57 +143,13 @@ void PutU32(std::string& out, std::uint32_t v)
 std::string BaseOf(const std::string& base)
 {
     if (base.size() > 4) {
-        const std::string ext = base.substr(base.size() - 4);
-        if (ext == ".cfg" || ext == ".CFG")
+        std::string ext = base.substr(base.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".cfg")
             return base.substr(0, base.size() - 4);
     }
     return base;
-}
-
-std::string ErrnoText()
-{
-    return std::strerror(errno);
-}
-
-// A new file beside path holding bytes; returns its name, or "" with why set.
-std::string WriteTemporary(const std::string& path, const std::string& bytes, std::string& why)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = Format("%s.tmp%d-%d", path.c_str(), static_cast<int>(getpid()), attempt);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            why = ErrnoText();
-            return "";
-        }
-        size_t done = 0;
-        bool ok = true;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ok = false;
-            else
-                done += static_cast<size_t>(n);
-        }
-        // A full disk may show only when the data reach it.
-        if (ok && ::fsync(fd) != 0)
-            ok = false;
-        if (!ok)
-            why = ErrnoText();
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            why = ErrnoText();
-        }
-        if (ok)
-            return temp;
-        ::unlink(temp.c_str());
-        return "";
-    }
-    why = "no free temporary name";
-    return "";
 }
 
 }  // namespace
@@ -321,8 +280,33 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
     return out;
 }
 
+std::string CRecordTrimmer::Refusal(const CComtradeAssay& record, const std::string& base, const CWriteGuard& guard)
+{
+    const std::string stem = BaseOf(base);
+    // "adir/" would give the hidden adir/.cfg.
+    const std::string name = stem.substr(stem.find_last_of('/') + 1);
+    if (name.empty() || name == "." || name == "..")
+        return "cannot write " + base + ": no file name given";
+    CWriteGuard own = guard;
+    own.Protect(record.m_fileDat.GetFilePath());
+    own.Protect(record.m_fileHdr.GetFilePath());
+    // The header's name too: without a header it is removed.
+    for (const std::string& path : TargetFiles(base)) {
+        const std::string why = own.Refusal(path);
+        if (!why.empty())
+            return "cannot write " + path + ": " + why;
+    }
+    return "";
+}
+
+std::vector<std::string> CRecordTrimmer::TargetFiles(const std::string& base)
+{
+    const std::string stem = BaseOf(base);
+    return {stem + ".cfg", stem + ".dat", stem + ".hdr"};
+}
+
 bool CRecordTrimmer::Write(const CComtradeAssay& record, int fromPosition, int toPosition, const std::string& base,
-                           EType type)
+                           EType type, const CWriteGuard& guard)
 {
     m_strError.clear();
     const int first = std::min(fromPosition, toPosition);
@@ -332,9 +316,10 @@ bool CRecordTrimmer::Write(const CComtradeAssay& record, int fromPosition, int t
         return Fail("the record holds no samples");
     if (first < 0 || last >= count)
         return Fail(Format("the range %d to %d lies outside the record's %d samples", first, last, count));
+    if (std::string refusal = Refusal(record, base, guard); !refusal.empty())
+        return Fail(std::move(refusal));
     const std::string stem = BaseOf(base);
-    if (stem.empty())
-        return Fail("no file name given");
+    const bool header = !record.m_pHdrText.empty();
 
     std::vector<std::pair<std::string, std::string>> files;  // target path, bytes
     files.emplace_back(stem + ".cfg", BuildConfig(record, first, last, type));
@@ -343,36 +328,21 @@ bool CRecordTrimmer::Write(const CComtradeAssay& record, int fromPosition, int t
     files.emplace_back(stem + ".dat", BuildData(record, first, last, type));
     if (files.back().second.empty())
         return false;
-    const bool header = !record.m_pHdrText.empty();
     if (header)
         files.emplace_back(stem + ".hdr", std::string(record.m_pHdrText.data(), static_cast<size_t>(record.m_nHdrLen)));
 
-    // A folder in a target's place would stop the renames half way, with some targets already replaced.
+    // Every file is complete beside its target before any target is replaced; a folder in a target's
+    // place stops it there, before the renames.
+    std::vector<std::unique_ptr<CFileReplacer>> writers;
     for (const auto& [path, bytes] : files) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return Fail("cannot write " + path + ": it is a folder");
+        writers.push_back(std::make_unique<CFileReplacer>());
+        CFileReplacer& writer = *writers.back();
+        if (!writer.Open(path) || !writer.Write(bytes) || !writer.Finish())
+            return Fail(writer.Error());
     }
-    // Every file is complete beside its target before any target is replaced.
-    std::vector<std::string> temps;
-    for (const auto& [path, bytes] : files) {
-        std::string why;
-        std::string temp = WriteTemporary(path, bytes, why);
-        if (temp.empty()) {
-            for (const std::string& t : temps)
-                ::unlink(t.c_str());
-            return Fail("cannot write " + path + ": " + why);
-        }
-        temps.push_back(std::move(temp));
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (::rename(temps[i].c_str(), files[i].first.c_str()) != 0) {
-            const std::string why = ErrnoText();
-            for (size_t j = i; j < temps.size(); ++j)
-                ::unlink(temps[j].c_str());
-            return Fail("cannot replace " + files[i].first + ": " + why);
-        }
-    }
+    for (const std::unique_ptr<CFileReplacer>& writer : writers)
+        if (!writer->Commit())
+            return Fail(writer->Error());
     // A header left from an earlier record of that name would be read with this one.
     if (!header)
         ::unlink((stem + ".hdr").c_str());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "record/WriteGuard.h"
+
 #include <string>
+#include <vector>
 
 class CComtradeAssay;
 
@@ -14,10 +17,17 @@ public:
     enum class EType { Ascii, Binary };
 
     // Positions are indices into the record's samples (0 is the first), in either order, both kept.
+    // Refuses targets that are files of the guard's records or of this record (its data and header).
     // Returns false with Error() set; then no target file has been created or changed.
-    bool Write(const CComtradeAssay& record, int fromPosition, int toPosition, const std::string& base, EType type);
+    bool Write(const CComtradeAssay& record, int fromPosition, int toPosition, const std::string& base, EType type,
+               const CWriteGuard& guard = CWriteGuard());
 
     const std::string& Error() const { return m_strError; }
+    // Why Write would refuse base before writing anything ("" when it would not): an empty file name, or a
+    // target that is a file of the guard's records or of this record.
+    static std::string Refusal(const CComtradeAssay& record, const std::string& base, const CWriteGuard& guard);
+    // The files Write replaces (or, for the header of a record without one, removes).
+    static std::vector<std::string> TargetFiles(const std::string& base);
 
     // The configuration text that Write would put into BASE.cfg; "" with Error() set when it cannot be made.
     std::string BuildConfig(const CComtradeAssay& record, int first, int last, EType type);

@@ -2,10 +2,13 @@
 
 #include "model/AnalogObj.h"
 
+#include "platform/FileReplacer.h"
 #include "platform/RecordingDC.h"
 #include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -128,43 +131,101 @@ QImage CRecordRenderer::RenderImage() const
     return image;
 }
 
-bool CRecordRenderer::RenderPdf(const QString& path) const
+bool CRecordRenderer::RenderPdf(const QString& path, std::string* error) const
 {
-    return PaintPdf(path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); });
+    return PaintPdf(
+        path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
 }
 
-bool CRecordRenderer::RenderSvg(const QString& path) const
+bool CRecordRenderer::RenderSvg(const QString& path, std::string* error) const
 {
-    return PaintSvg(path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); });
+    return PaintSvg(
+        path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
 }
 
-bool CRecordRenderer::PaintPdf(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint)
+bool CRecordRenderer::Render(const std::string& path, const CWriteGuard& guard, std::string& error) const
 {
-    QPdfWriter pdf(path);
-    pdf.setResolution(kVectorDpi);
-    const QSizeF mm(widthPx * 25.4 / screenDpi, heightPx * 25.4 / screenDpi);
-    pdf.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&pdf))
+    CWriteGuard own = guard;
+    own.Protect(m_graph.m_record.m_fileDat.GetFilePath());
+    own.Protect(m_graph.m_record.m_fileHdr.GetFilePath());
+    if (const std::string why = own.Refusal(path); !why.empty()) {
+        error = "cannot write " + path + ": " + why;
         return false;
-    paint(painter);
-    return painter.end();
+    }
+    const QString out = QString::fromStdString(path);
+    if (out.endsWith(QStringLiteral(".pdf")))
+        return RenderPdf(out, &error);
+    if (out.endsWith(QStringLiteral(".svg")))
+        return RenderSvg(out, &error);
+    return SavePng(RenderImage(), out, &error);
 }
 
-bool CRecordRenderer::PaintSvg(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint)
+bool CRecordRenderer::SaveFile(const QString& path, const QByteArray& bytes, std::string* error)
+{
+    CFileReplacer file;
+    const bool written = file.Open(path.toStdString()) &&
+                         file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) && file.Commit();
+    if (!written && error != nullptr)
+        *error = file.Error();
+    return written;
+}
+
+bool CRecordRenderer::SavePng(const QImage& image, const QString& path, std::string* error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        if (error != nullptr)
+            *error = "cannot write " + path.toStdString() + ": the image could not be encoded";
+        return false;
+    }
+    return SaveFile(path, bytes, error);
+}
+
+bool CRecordRenderer::PaintPdf(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint,
+                               std::string* error)
+{
+    // Drawn into memory first: the PDF writer does not tell a failed write, the file's own checks do.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(kVectorDpi);
+        const QSizeF mm(widthPx * 25.4 / screenDpi, heightPx * 25.4 / screenDpi);
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&pdf) || (paint(painter), !painter.end())) {
+            if (error != nullptr)
+                *error = "cannot write " + path.toStdString() + ": the page could not be drawn";
+            return false;
+        }
+    }
+    return SaveFile(path, bytes, error);
+}
+
+bool CRecordRenderer::PaintSvg(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint,
+                               std::string* error)
 {
     // Drawn at the PDF's resolution, so that both hold the same coordinates; the size gives the millimetres.
     const QSize size(static_cast<int>(std::lround(static_cast<double>(widthPx) * kVectorDpi / screenDpi)),
                      static_cast<int>(std::lround(static_cast<double>(heightPx) * kVectorDpi / screenDpi)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&buffer);
     svg.setResolution(kVectorDpi);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(QStringLiteral("Ondalis"));
     QPainter painter;
-    if (!painter.begin(&svg))
+    if (!painter.begin(&svg) || (paint(painter), !painter.end())) {
+        if (error != nullptr)
+            *error = "cannot write " + path.toStdString() + ": the drawing could not be made";
         return false;
-    paint(painter);
-    return painter.end();
+    }
+    return SaveFile(path, bytes, error);
 }

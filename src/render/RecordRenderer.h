@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record/WriteGuard.h"
 #include "view/GraphObj.h"
 #include "view/ViewController.h"
 #include "view/ViewHost.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 // Lays a record out as the waveform view does for a client area and draws what the view's repaint
 // draws, into an image or a one-page PDF at physical size. It drives the view's own controller, as a
@@ -44,14 +46,24 @@ public:
     int ScrollX() const { return m_options.scrollX; }
     int ScrollY() const { return m_options.scrollY; }
     QImage RenderImage() const;
-    bool RenderPdf(const QString& path) const;
+    // Every file below is written whole into a temporary file beside its target (beside a link's target)
+    // and renamed over it, so a failed write, a full disk among others, leaves the old file as it was.
+    // error, where given, tells why after false.
+    bool RenderPdf(const QString& path, std::string* error = nullptr) const;
     // The same vector drawing as the PDF, as an SVG document of the same physical size.
-    bool RenderSvg(const QString& path) const;
+    bool RenderSvg(const QString& path, std::string* error = nullptr) const;
+    // A PDF, an SVG or a PNG by the path's ending; refuses, writing nothing, a path that is a file of the
+    // guard's records or of the record drawn.
+    bool Render(const std::string& path, const CWriteGuard& guard, std::string& error) const;
+    static bool SaveFile(const QString& path, const QByteArray& bytes, std::string* error = nullptr);
+    static bool SavePng(const QImage& image, const QString& path, std::string* error = nullptr);
     // A one-page PDF or an SVG document the size of a widthPx x heightPx window at screenDpi, with paint
     // drawing on it as on a printer; false when the file cannot be written.
     using PaintFn = std::function<void(QPainter&)>;
-    static bool PaintPdf(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint);
-    static bool PaintSvg(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint);
+    static bool PaintPdf(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint,
+                         std::string* error = nullptr);
+    static bool PaintSvg(const QString& path, int widthPx, int heightPx, int screenDpi, const PaintFn& paint,
+                         std::string* error = nullptr);
     const CViewController& Controller() const { return m_controller; }
     // The view's operations, run on the rendered record as the view runs them.
     CViewController& Controller() { return m_controller; }

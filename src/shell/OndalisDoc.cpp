@@ -1,6 +1,8 @@
 #include "shell/OndalisDoc.h"
 
 #include "platform/File.h"
+#include "record/CompanionFile.h"
+#include "shell/OndalisApp.h"
 #include "shell/RecordLoader.h"
 #include "shell/RmsWorker.h"
 
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -204,6 +207,7 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
     }
     if (!repaired)
         m_pRepaired.reset();
+    StampDataFile();
     emit loadFinished(m_nLoadCode);
 }
 
@@ -281,13 +285,57 @@ void COndalisDoc::SetPathName(const QString& path)
     m_strTitle = QFileInfo(path).fileName();
 }
 
+void COndalisDoc::StampDataFile()
+{
+    const CFile& dat = m_pGraph->m_record.m_fileDat;
+    m_dataStamp = SDataStamp();
+    struct stat st {};
+    if (!dat.IsOpen() || ::fstat(dat.Handle(), &st) != 0)
+        return;
+    m_dataStamp = {dat.GetFilePath(), st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+bool COndalisDoc::IsDataFileAsRead() const
+{
+    if (m_dataStamp.path.empty())
+        return FindCompanionFile(QFile::encodeName(m_strPath).toStdString(), "dat").empty();
+    struct stat st {};
+    return ::stat(m_dataStamp.path.c_str(), &st) == 0 && st.st_dev == m_dataStamp.dev && st.st_ino == m_dataStamp.ino &&
+           st.st_size == m_dataStamp.size && st.st_mtim.tv_sec == m_dataStamp.mtimeSec &&
+           st.st_mtim.tv_nsec == m_dataStamp.mtimeNsec;
+}
+
+CWriteGuard COndalisDoc::OpenRecordFiles() const
+{
+    QList<const COndalisDoc*> documents{this};
+    if (const COndalisApp* app = COndalisApp::Instance())
+        for (const COndalisDoc* document : app->Documents())
+            documents.append(document);
+    CWriteGuard guard;
+    for (const COndalisDoc* document : documents) {
+        guard.Protect(QFile::encodeName(document->m_strPath).toStdString());
+        guard.Protect(document->m_pGraph->m_record.m_fileDat.GetFilePath());
+        guard.Protect(document->m_pGraph->m_record.m_fileHdr.GetFilePath());
+        if (document->m_strPathName != document->m_strPath)
+            guard.Protect(QFile::encodeName(document->m_strPathName).toStdString());
+    }
+    return guard;
+}
+
 bool COndalisDoc::OnSaveDocument(const QString& path)
 {
     const CComtradeAssay& record = m_pGraph->m_record;
     const qint64 length = std::clamp<qint64>(record.m_nCfgLen, 0, static_cast<qint64>(record.m_pCfgBuf.size()));
     const QFileInfo info(path);
+    const bool ownConfig = !m_strPath.isEmpty() && info == QFileInfo(m_strPath);
     QString reason;
-    if (info.exists() && !info.isWritable()) {
+    std::string refusal;
+    if (ownConfig && !IsDataFileAsRead()) {
+        reason = QStringLiteral("Its data file has changed since the record was read; the configuration read then "
+                                "would no longer describe it.");
+    } else if (!ownConfig && !(refusal = OpenRecordFiles().Refusal(QFile::encodeName(path).toStdString())).empty()) {
+        reason = Sentence(refusal);
+    } else if (info.exists() && !info.isWritable()) {
         reason = QStringLiteral("The file is read-only.");
     } else {
         // Written beside the target and renamed over it, so a failed save never leaves half a file.

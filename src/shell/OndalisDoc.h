@@ -2,6 +2,7 @@
 
 #include "record/LoadError.h"
 #include "record/RepairList.h"
+#include "record/WriteGuard.h"
 #include "view/GraphObj.h"
 
 #include <QList>
@@ -50,7 +51,9 @@ public:
     bool IsRmsWorkPending() const;
     void RequestRmsBlocks();
 
-    // Writes the configuration bytes read at load time to path and takes that path and name.
+    // Writes the configuration bytes read at load time to path and takes that path and name. Refused, with
+    // a message, onto a file of an open record other than the configuration it was read from, and onto
+    // that configuration once its data file is no longer the one read.
     bool OnSaveDocument(const QString& path);
     // Ctrl+S: to the document's own path; a read-only target goes through Save As instead.
     bool OnFileSave();
@@ -80,6 +83,12 @@ public:
 
     // Tells every view of the document to repaint (another view changed what the record shows).
     void UpdateAllViews(QObject* sender = nullptr) { emit viewsUpdate(sender); }
+
+    // The files of every record open in the viewer, this one's included: no writer may replace them.
+    CWriteGuard OpenRecordFiles() const;
+    // Whether the data file read at load is still on disk as it was then (the same file, size and
+    // modification time); true for a record read without one while there still is none.
+    bool IsDataFileAsRead() const;
 
     // Asks for the target of Save As; tests replace it. An empty answer cancels.
     static std::function<QString(QWidget* parent, const QString& suggested)> s_fnAskSaveAsPath;
@@ -136,6 +145,7 @@ private:
     bool IsRepairedSingleFile() const;
 
     void StartRmsWork();
+    void StampDataFile();
 
     std::unique_ptr<CRecordLoader> m_pLoader;
     // Destroyed before the record it reads, and before every new load.
@@ -153,4 +163,14 @@ private:
     CRepairList m_repairs;
     bool m_bRepaired = false;
     bool m_bRepairWithoutAsking = false;
+    // The data file as the load read it.
+    struct SDataStamp {
+        std::string path;
+        unsigned long long dev = 0;
+        unsigned long long ino = 0;
+        long long size = 0;
+        long long mtimeSec = 0;
+        long long mtimeNsec = 0;
+    };
+    SDataStamp m_dataStamp;
 };

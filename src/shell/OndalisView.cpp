@@ -13,7 +13,7 @@
 #include "shell/ViewExport.h"
 #include "shell/ViewPrinter.h"
 
-#include <QFileDialog>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -551,20 +551,23 @@ int CursorPosition(const CComtradeAssay& record, int cursor)
 void COndalisView::SaveRangeAs()
 {
     const CComtradeAssay& record = m_pDocument->Record();
-    const QString ascii = QStringLiteral("COMTRADE ASCII (*.cfg)");
-    const QString binary = QStringLiteral("COMTRADE BINARY (*.cfg)");
-    QFileDialog dialog(this, QStringLiteral("Save Range As"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({ascii, binary});
-    dialog.selectNameFilter(record.m_nFileType == 2 ? binary : ascii);
-    dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const CViewExport::RangeChoice choice = CViewExport::s_fnAskRange
+                                                ? CViewExport::s_fnAskRange(this, record.m_nFileType == 2)
+                                                : CViewExport::RangeChoice{};
+    if (choice.path.isEmpty())
         return;
-    const std::string base = dialog.selectedFiles().front().toStdString();
-    const CRecordTrimmer::EType type =
-        dialog.selectedNameFilter() == binary ? CRecordTrimmer::EType::Binary : CRecordTrimmer::EType::Ascii;
+    const std::string base = QFile::encodeName(choice.path).toStdString();
+    const CWriteGuard open = m_pDocument->OpenRecordFiles();
+    QStringList targets;
+    for (const std::string& target : CRecordTrimmer::TargetFiles(base))
+        if (target.size() < 4 || target.compare(target.size() - 4, 4, ".hdr") != 0 || !record.m_pHdrText.empty())
+            targets.append(QFile::decodeName(QByteArray::fromStdString(target)));
+    const QString title = QStringLiteral("Save Range As");
+    if (!CViewExport::MayWrite(this, title, CRecordTrimmer::Refusal(record, base, open), targets))
+        return;
+    const CRecordTrimmer::EType type = choice.binary ? CRecordTrimmer::EType::Binary : CRecordTrimmer::EType::Ascii;
     CRecordTrimmer trimmer;
-    if (!trimmer.Write(record, CursorPosition(record, 1), CursorPosition(record, 2), base, type))
-        QMessageBox::warning(this, QStringLiteral("Save Range As"),
-                             QStringLiteral("The range was not saved: %1").arg(QString::fromStdString(trimmer.Error())));
+    if (!trimmer.Write(record, CursorPosition(record, 1), CursorPosition(record, 2), base, type, open))
+        QMessageBox::warning(
+            this, title, QStringLiteral("The range was not saved: %1").arg(QString::fromStdString(trimmer.Error())));
 }

@@ -63,6 +63,8 @@ CViewExport::PictureChoice AskPicture(QWidget* parent, int screenDpi)
     const QString svg = QObject::tr("SVG drawing (*.svg)");
     QFileDialog dialog(parent, QObject::tr("Export Picture"), QString(), png + ";;" + pdf + ";;" + svg);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Asked after the target is known not to be a file of an open record.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         dialog.setDefaultSuffix(filter == pdf ? QStringLiteral("pdf") : filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
@@ -98,10 +100,40 @@ CViewExport::SamplesChoice AskSamples(QWidget* parent)
         return {};
     QFileDialog dialog(parent, QObject::tr("Export Samples"), QString(), QObject::tr("CSV file (*.csv)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return {dialog.selectedFiles().front(), whole->isChecked()};
+}
+
+CViewExport::RangeChoice AskRange(QWidget* parent, bool binary)
+{
+    const QString ascii = QStringLiteral("COMTRADE ASCII (*.cfg)");
+    const QString binaryFilter = QStringLiteral("COMTRADE BINARY (*.cfg)");
+    QFileDialog dialog(parent, QStringLiteral("Save Range As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters({ascii, binaryFilter});
+    dialog.selectNameFilter(binary ? binaryFilter : ascii);
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().front(), dialog.selectedNameFilter() == binaryFilter};
+}
+
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// "cannot write PATH: why" when path is a file of a record open in the viewer, else "".
+std::string TargetRefusal(const COndalisView& view, const QString& path)
+{
+    if (view.GetDocument() == nullptr)
+        return "";
+    const std::string why = view.GetDocument()->OpenRecordFiles().Refusal(LocalPath(path));
+    return why.empty() ? why : "cannot write " + path.toStdString() + ": " + why;
 }
 
 // The cursors' sample numbers, from the first channel that has them.
@@ -123,6 +155,30 @@ bool CursorSamples(const CComtradeAssay& record, int& first, int& second)
 
 std::function<CViewExport::PictureChoice(QWidget*, int)> CViewExport::s_fnAskPicture = AskPicture;
 std::function<CViewExport::SamplesChoice(QWidget*)> CViewExport::s_fnAskSamples = AskSamples;
+std::function<CViewExport::RangeChoice(QWidget*, bool)> CViewExport::s_fnAskRange = AskRange;
+
+bool CViewExport::MayWrite(QWidget* parent, const QString& title, const std::string& refusal,
+                           const QStringList& targets)
+{
+    if (!refusal.empty()) {
+        QMessageBox::warning(parent, title,
+                             QObject::tr("Not written: %1.\nA record that is open is never replaced.")
+                                 .arg(QString::fromStdString(refusal)));
+        return false;
+    }
+    QStringList existing;
+    for (const QString& target : targets)
+        if (QFileInfo(target).isFile())  // a folder in the way is the write's own failure
+            existing.append(QDir::toNativeSeparators(target));
+    if (existing.isEmpty())
+        return true;
+    const QString text =
+        existing.size() == 1
+            ? QObject::tr("%1 already exists.\nDo you want to replace it?").arg(existing.front())
+            : QObject::tr("%1 already exist.\nDo you want to replace them?").arg(existing.join(QStringLiteral(", ")));
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
 
 bool CViewExport::WritePicture(const COndalisView& view, const QString& path, int dpi, QString& error)
 {
@@ -130,19 +186,24 @@ bool CViewExport::WritePicture(const COndalisView& view, const QString& path, in
         error = QObject::tr("There is no record to draw.");
         return false;
     }
-    // Drawn into a file beside the target and renamed over it, so a failed write leaves the old file.
-    const QFileInfo target(path);
-    const QString part = target.dir().filePath(QStringLiteral(".%1.part-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+    if (const std::string why = view.GetDocument() ? view.GetDocument()->OpenRecordFiles().Refusal(LocalPath(path))
+                                                   : std::string();
+        !why.empty()) {
+        error = QObject::tr("Not written: cannot write %1: %2.").arg(path, QString::fromStdString(why));
+        return false;
+    }
+    // Each writer goes through a file beside the target renamed over it, so a failed write leaves the old file.
     const QSize client = view.viewport()->size();
     const int screen = ScreenDpi(view);
     bool written = false;
+    std::string why;
     try {
         if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-            written = CRecordRenderer::PaintPdf(part, client.width(), client.height(), screen,
-                                                [&](QPainter& p) { PaintView(view, p, true); });
+            written = CRecordRenderer::PaintPdf(
+                path, client.width(), client.height(), screen, [&](QPainter& p) { PaintView(view, p, true); }, &why);
         } else if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-            written = CRecordRenderer::PaintSvg(part, client.width(), client.height(), screen,
-                                                [&](QPainter& p) { PaintView(view, p, true); });
+            written = CRecordRenderer::PaintSvg(
+                path, client.width(), client.height(), screen, [&](QPainter& p) { PaintView(view, p, true); }, &why);
         } else {
             const int d = dpi > 0 ? dpi : screen;
             QImage image(Scale(client.width(), d, screen), Scale(client.height(), d, screen), QImage::Format_RGB32);
@@ -154,19 +215,14 @@ bool CViewExport::WritePicture(const COndalisView& view, const QString& path, in
             QPainter painter(&image);
             PaintView(view, painter, false);
             painter.end();
-            written = image.save(part, "PNG");
+            written = CRecordRenderer::SavePng(image, path, &why);
         }
     } catch (const std::exception& e) {
-        QFile::remove(part);
         error = QObject::tr("The picture could not be drawn: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
-    if (written && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-        written = false;
-    if (!written) {
-        QFile::remove(part);
-        error = QObject::tr("Cannot write %1.").arg(path);
-    }
+    if (!written)
+        error = QObject::tr("Cannot write %1: %2.").arg(path, QString::fromStdString(why));
     return written;
 }
 
@@ -192,17 +248,21 @@ bool CViewExport::WriteSamples(COndalisView& view, const QString& path, bool who
     progress.setAutoReset(false);
     progress.setValue(0);
     std::string message;
-    const CSampleExport::EResult result =
-        CSampleExport::Write(record, QFileInfo(path).absoluteFilePath().toStdString(), options, message, [&](double done) {
+    const CSampleExport::EResult result = CSampleExport::Write(
+        record, LocalPath(QFileInfo(path).absoluteFilePath()), options, message,
+        [&](double done) {
             progress.setValue(static_cast<int>(done * 1000));
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
-        });
+        },
+        document->OpenRecordFiles());
     progress.reset();
     if (result == CSampleExport::EResult::Cancelled)
         error = QObject::tr("The export was cancelled; %1 was left as it was.").arg(path);
     else if (result == CSampleExport::EResult::Failed)
         error = QString::fromStdString(message) + QObject::tr("; any existing file was left as it was.");
+    else if (result == CSampleExport::EResult::Refused)
+        error = QObject::tr("Not written: %1.").arg(QString::fromStdString(message));
     return result == CSampleExport::EResult::Written;
 }
 
@@ -210,6 +270,9 @@ void CViewExport::ExportPicture(COndalisView& view)
 {
     const PictureChoice choice = s_fnAskPicture ? s_fnAskPicture(&view, ScreenDpi(view)) : PictureChoice{};
     if (choice.path.isEmpty())
+        return;
+    const QString title = QObject::tr("Export Picture");
+    if (!MayWrite(&view, title, TargetRefusal(view, choice.path), {choice.path}))
         return;
     QString error;
     if (!WritePicture(view, choice.path, choice.dpi, error))
@@ -220,6 +283,8 @@ void CViewExport::ExportSamples(COndalisView& view)
 {
     const SamplesChoice choice = s_fnAskSamples ? s_fnAskSamples(&view) : SamplesChoice{};
     if (choice.path.isEmpty())
+        return;
+    if (!MayWrite(&view, QObject::tr("Export Samples"), TargetRefusal(view, choice.path), {choice.path}))
         return;
     QString error;
     if (!WriteSamples(view, choice.path, choice.wholeRecord, error))

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <string>
 
 class COndalisView;
 class QWidget;
@@ -19,9 +21,18 @@ public:
         QString path;  // empty: cancelled
         bool wholeRecord = false;
     };
+    struct RangeChoice {
+        QString path;  // empty: cancelled; the new record's .cfg or base name
+        bool binary = false;
+    };
     // The dialogs, replaceable by tests.
     static std::function<PictureChoice(QWidget* parent, int screenDpi)> s_fnAskPicture;
     static std::function<SamplesChoice(QWidget* parent)> s_fnAskSamples;
+    static std::function<RangeChoice(QWidget* parent, bool binary)> s_fnAskRange;
+
+    // Before a menu command writes targets: refused (refusal not empty, a file of an open record) with a
+    // message box; else, when some of them exist, the user is asked whether to replace them. True to write.
+    static bool MayWrite(QWidget* parent, const QString& title, const std::string& refusal, const QStringList& targets);
 
     // The view's diagrams as it shows them (client size, scroll, zoom, modes, cursors): a PNG at dpi (0: the
     // screen's), a vector PDF or SVG at physical size, chosen by the path's ending. error tells why after false.

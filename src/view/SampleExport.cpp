@@ -2,6 +2,7 @@
 
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
+#include "platform/FileReplacer.h"
 #include "record/ComtradeAssay.h"
 
 #include <cerrno>
@@ -54,41 +55,6 @@ int RecordCount(const CComtradeAssay& record)
     for (const CDigitalObj* ch : record.DigitalChannels())
         count = std::min(count, ch->GetValueCount());
     return count;
-}
-
-// Removes the temporary file unless it was renamed.
-struct CTempFile {
-    std::string path;
-    int fd = -1;
-    bool renamed = false;
-    ~CTempFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!path.empty() && !renamed)
-            ::unlink(path.c_str());
-    }
-};
-
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string Failure(const std::string& path, int error)
-{
-    return "cannot write " + path + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -157,42 +123,29 @@ std::string CSampleExport::Text(const CComtradeAssay& record, const Options& opt
 }
 
 CSampleExport::EResult CSampleExport::Write(const CComtradeAssay& record, const std::string& path,
-                                            const Options& options, std::string& error, const ProgressFn& progress)
+                                            const Options& options, std::string& error, const ProgressFn& progress,
+                                            const CWriteGuard& guard)
 {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) {
-        error = "cannot write " + path + ": no file name";
+    CWriteGuard own = guard;
+    own.Protect(record.m_fileDat.GetFilePath());
+    own.Protect(record.m_fileHdr.GetFilePath());
+    if (const std::string why = own.Refusal(path); !why.empty()) {
+        error = "cannot write " + path + ": " + why;
+        return EResult::Refused;
+    }
+    CFileReplacer file;
+    if (!file.Open(path)) {
+        error = file.Error();
         return EResult::Failed;
     }
-    CTempFile temp;
-    std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + name + ".XXXXXX";
-    temp.fd = ::mkstemp(pattern.data());
-    if (temp.fd < 0) {
-        error = Failure(path, errno);
-        return EResult::Failed;
-    }
-    temp.path = pattern;
-    // The new file takes the old one's permissions, or those a new file would get.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(temp.fd, mode);
-
     std::string chunk = HeaderRow(record);
     const int count = RecordCount(record);
     for (int i = 0; i < count; ++i) {
         if (InRange(record, i, options))
             chunk += Row(record, i, options.primary);
         if ((i + 1) % kRowsPerProgress == 0) {
-            if (!WriteAll(temp.fd, chunk)) {
-                error = Failure(path, errno);
+            if (!file.Write(chunk)) {
+                error = file.Error();
                 return EResult::Failed;
             }
             chunk.clear();
@@ -200,21 +153,10 @@ CSampleExport::EResult CSampleExport::Write(const CComtradeAssay& record, const 
                 return EResult::Cancelled;
         }
     }
-    if (!WriteAll(temp.fd, chunk) || ::fsync(temp.fd) != 0) {
-        error = Failure(path, errno);
+    if (!file.Write(chunk) || !file.Commit()) {
+        error = file.Error();
         return EResult::Failed;
     }
-    const int fd = temp.fd;
-    temp.fd = -1;
-    if (::close(fd) != 0) {
-        error = Failure(path, errno);
-        return EResult::Failed;
-    }
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) {
-        error = Failure(path, errno);
-        return EResult::Failed;
-    }
-    temp.renamed = true;
     if (progress)
         progress(1.0);
     return EResult::Written;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/WriteGuard.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -21,7 +23,7 @@ public:
     };
     // fraction done from 0 to 1; false cancels.
     using ProgressFn = std::function<bool(double fraction)>;
-    enum class EResult { Written, Cancelled, Failed };
+    enum class EResult { Written, Cancelled, Failed, Refused };
 
     static std::string Number(double value);
     static std::string HeaderRow(const CComtradeAssay& record);
@@ -35,10 +37,11 @@ public:
 
     // The whole text in memory.
     static std::string Text(const CComtradeAssay& record, const Options& options);
-    // Writes into a temporary file beside path and renames it over path, so that a failed or cancelled
-    // export leaves an existing file as it was. error tells why after Failed.
+    // Writes into a temporary file beside path (beside a link's target) and renames it over path, so that a
+    // failed or cancelled export leaves an existing file as it was. Refused, with nothing written, when path
+    // is a file of the guard's records or of this record. error tells why after Failed and Refused.
     static EResult Write(const CComtradeAssay& record, const std::string& path, const Options& options,
-                         std::string& error, const ProgressFn& progress = {});
+                         std::string& error, const ProgressFn& progress = {}, const CWriteGuard& guard = CWriteGuard());
 
     // The cursor values table as tab-separated lines: heading, then per analog channel its name, unit and
     // the instantaneous, RMS and fundamental texts at cursor 1 and at cursor 2. Evaluates the channels at
