@@ -299,6 +299,21 @@ std::string CRecordTrimmer::Refusal(const CComtradeAssay& record, const std::str
     return "";
 }
 
+bool CRecordTrimmer::HeaderBytes(const CComtradeAssay& record, std::string& bytes)
+{
+    // The load keeps the first 16 MiB of a long header: the copy takes the file's bytes whole.
+    const CFile& file = record.m_fileHdr;
+    if (file.IsOpen() && file.GetLength() > static_cast<std::int64_t>(CComtradeAssay::kMaxHeaderBytes)) {
+        std::vector<char> whole;
+        if (!file.ReadAll(whole))
+            return false;
+        bytes.assign(whole.begin(), whole.end());
+        return true;
+    }
+    bytes.assign(record.m_pHdrText.data(), static_cast<size_t>(record.m_nHdrLen));
+    return true;
+}
+
 std::vector<std::string> CRecordTrimmer::TargetFiles(const std::string& base)
 {
     const std::string stem = BaseOf(base);
@@ -328,8 +343,12 @@ bool CRecordTrimmer::Write(const CComtradeAssay& record, int fromPosition, int t
     files.emplace_back(stem + ".dat", BuildData(record, first, last, type));
     if (files.back().second.empty())
         return false;
-    if (header)
-        files.emplace_back(stem + ".hdr", std::string(record.m_pHdrText.data(), static_cast<size_t>(record.m_nHdrLen)));
+    if (header) {
+        std::string bytes;
+        if (!HeaderBytes(record, bytes))
+            return Fail("cannot read the header " + record.m_fileHdr.GetFilePath());
+        files.emplace_back(stem + ".hdr", std::move(bytes));
+    }
 
     // Every file is complete beside its target before any target is replaced; a folder in a target's
     // place stops it there, before the renames.

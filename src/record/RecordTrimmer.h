@@ -36,6 +36,8 @@ public:
 
 private:
     bool Fail(std::string message);
+    // The header as the file holds it, also beyond what the load keeps; false when it cannot be read.
+    static bool HeaderBytes(const CComtradeAssay& record, std::string& bytes);
 
     std::string m_strError;
 };

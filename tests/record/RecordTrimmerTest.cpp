@@ -284,3 +284,21 @@ TEST(RecordTrimmer, FailedWriteLeavesTheOldFiles)
     EXPECT_EQ(cut.Load(lockedCfg), 0);
     EXPECT_EQ(cut.Timeline().GetCount(), 11);
 }
+
+// The load keeps only the first 16 MiB of a header; the trimmed record's header is the file's bytes whole.
+TEST(RecordTrimmer, AHeaderBeyondWhatTheLoadKeepsIsCopiedWhole)
+{
+    CTempDir dir;
+    const std::string base = Generate(dir, "long", 1999, false);
+    std::string header(CComtradeAssay::kMaxHeaderBytes + 1000, 'x');
+    for (size_t at = 79; at < header.size(); at += 80)
+        header[at] = '\n';
+    header += "the last line\n";
+    dir.Write("long.hdr", header);
+    CComtradeAssay record;
+    ASSERT_EQ(record.Load(base + ".cfg"), 0);
+    ASSERT_LT(static_cast<size_t>(record.m_nHdrLen), header.size());  // cut by the load, with its note
+    CRecordTrimmer trimmer;
+    ASSERT_TRUE(trimmer.Write(record, 2, 20, dir.File("cut"), EType::Ascii)) << trimmer.Error();
+    EXPECT_TRUE(ReadFileBytes(dir.File("cut.hdr")) == header);
+}
