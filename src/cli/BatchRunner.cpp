@@ -33,7 +33,7 @@ int CBatchRunner::Run(const std::vector<std::string>& paths, const RecordFn& eac
     for (const std::string& path : paths) {
         const SOutcome outcome = Guarded(each, path);
         worst = Worse(worst, outcome.status);
-        if (!Write(Line(path, outcome.fields))) {
+        if (!WriteOutcome(path, outcome)) {
             std::fprintf(stderr, "ondalis-cli: cannot write the output: %s\n", std::strerror(errno));
             return Worse(worst, CCommandLine::kExitFailedLoad);
         }
@@ -95,7 +95,27 @@ std::string CBatchRunner::Line(const std::string& path, const Json& fields)
     return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool CBatchRunner::Write(const std::string& line) const
+bool CBatchRunner::StreamLine(const std::string& path, const std::function<void(CJsonWriter&)>& writeFields,
+                              const CJsonWriter::Sink& out, std::size_t chunk)
+{
+    // A line shorter than a chunk still reaches the output in one piece.
+    CJsonWriter writer([&out](std::string_view piece) { return out(piece); }, -1, chunk);
+    writer.BeginObject();
+    writer.Member("file", path);
+    writeFields(writer);
+    writer.EndObject();
+    writer.LineBreak();
+    return writer.Finish();
+}
+
+bool CBatchRunner::WriteOutcome(const std::string& path, const SOutcome& outcome) const
+{
+    if (!outcome.writeFields)
+        return Write(Line(path, outcome.fields));
+    return StreamLine(path, outcome.writeFields, [this](std::string_view piece) { return Write(piece); });
+}
+
+bool CBatchRunner::Write(std::string_view line) const
 {
     // One write per line, past stdio's buffer: processes run side by side on one output file then never
     // split each other's lines, and a reader sees each record as soon as it is done.

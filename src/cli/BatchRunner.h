@@ -1,15 +1,19 @@
 #pragma once
 
+#include "cli/JsonWriter.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class CComtradeAssay;
+class CJsonWriter;
 class CTolerantLoad;
 
 // One command of ondalis-cli run over several records. Each record is read, reported as one line of
@@ -20,8 +24,15 @@ class CBatchRunner {
 public:
     // What a command gives for one record: its status and the fields of its line after "file".
     struct SOutcome {
+        SOutcome(int s = 0, nlohmann::ordered_json f = nlohmann::ordered_json::object())
+            : status(s), fields(std::move(f))
+        {
+        }
         int status = 0;
         nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+        // When set, writes the line's members after "file" in place of `fields`, so that the line of a
+        // record of a million channels is never held whole; what it reads lives as long as the outcome.
+        std::function<void(CJsonWriter&)> writeFields;
     };
     using RecordFn = std::function<SOutcome(const std::string& path)>;
     // Orders statuses from best to worst, for commands whose statuses are not ranked by their value.
@@ -42,10 +53,15 @@ public:
 
     // {"file": path, fields...} on one line with its line break; invalid UTF-8 becomes U+FFFD.
     static std::string Line(const std::string& path, const nlohmann::ordered_json& fields);
+    // The same line written through writeFields into out; false when a piece could not be written.
+    static bool StreamLine(const std::string& path, const std::function<void(CJsonWriter&)>& writeFields,
+                           const CJsonWriter::Sink& out, std::size_t chunk = CJsonWriter::kChunk);
 
 private:
     static SOutcome Guarded(const RecordFn& each, const std::string& path);
-    bool Write(const std::string& line) const;
+    // Writes one line, or a piece of a long one, in one write where the system allows.
+    bool Write(std::string_view text) const;
+    bool WriteOutcome(const std::string& path, const SOutcome& outcome) const;
     // The worse of two statuses.
     int Worse(int a, int b) const;
 

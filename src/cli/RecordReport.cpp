@@ -1,5 +1,7 @@
 #include "cli/RecordReport.h"
 
+#include "cli/JsonWriter.h"
+
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
@@ -33,24 +35,27 @@ std::vector<int> LastValues(int count, Get get)
     return out;
 }
 
-Json Groups(const CComtradeAssay& record)
+// Each group with its objects' names, one name at a time: a group may hold a million of them.
+void WriteGroups(const CComtradeAssay& record, CJsonWriter& out)
 {
-    Json groups = Json::array();
+    out.Key("groups");
+    out.BeginArray();
     for (const CObjGroup* group : record.Groups()) {
-        Json objects = Json::array();
+        out.BeginObject();
+        out.Member("kind", group->m_nKind);
+        out.Member("name", group->m_strName);
+        out.Member("number", group->m_nNumber);
+        out.Member("height", group->GetHeight());
+        out.Key("objects");
+        out.BeginArray();
         for (const CObj* object : group->m_lstObjects)
-            objects.push_back(object->m_strName);
-        Json json;
-        json["kind"] = group->m_nKind;
-        json["name"] = group->m_strName;
-        json["number"] = group->m_nNumber;
-        json["height"] = group->GetHeight();
-        json["objects"] = std::move(objects);
-        json["rawMin"] = group->m_nRawMin;
-        json["rawMax"] = group->m_nRawMax;
-        groups.push_back(std::move(json));
+            out.Value(object->m_strName);
+        out.EndArray();
+        out.Member("rawMin", group->m_nRawMin);
+        out.Member("rawMax", group->m_nRawMax);
+        out.EndObject();
     }
-    return groups;
+    out.EndArray();
 }
 
 Json Analog(const CAnalogObj& ch)
@@ -126,7 +131,7 @@ Json Axis(CAnalogObj& ch, bool instantaneous)
 
 }  // namespace
 
-Json CRecordReport::Info(const CComtradeAssay& r)
+Json CRecordReport::InfoHead(const CComtradeAssay& r)
 {
     Json json;
     json["code"] = 0;
@@ -147,14 +152,23 @@ Json CRecordReport::Info(const CComtradeAssay& r)
     json["trigger"] = r.m_tmTrigger.ToText();
     json["fileType"] = r.GetFileTypeText();
     json["timeMult"] = r.m_dTimeMult;
-    json["groups"] = Groups(r);
-    json["analog"] = Json::array();
-    for (const CAnalogObj* ch : r.AnalogChannels())
-        json["analog"].push_back(Analog(*ch));
-    json["digital"] = Json::array();
-    for (const CDigitalObj* ch : r.DigitalChannels())
-        json["digital"].push_back(Digital(*ch));
     return json;
+}
+
+void CRecordReport::WriteInfo(const CComtradeAssay& r, CJsonWriter& out)
+{
+    out.Members(InfoHead(r));
+    WriteGroups(r, out);
+    out.Key("analog");
+    out.BeginArray();
+    for (const CAnalogObj* ch : r.AnalogChannels())
+        out.Value(Analog(*ch));
+    out.EndArray();
+    out.Key("digital");
+    out.BeginArray();
+    for (const CDigitalObj* ch : r.DigitalChannels())
+        out.Value(Digital(*ch));
+    out.EndArray();
 }
 
 Json CRecordReport::Failure(int code)

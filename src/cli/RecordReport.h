@@ -5,12 +5,16 @@
 #include <string>
 
 class CComtradeAssay;
+class CJsonWriter;
 
 // The JSON descriptions of a record printed by ondalis-cli; keys keep the order they are added in.
 class CRecordReport {
 public:
-    // The loaded record, as `ondalis-cli info` prints it.
-    static nlohmann::ordered_json Info(const CComtradeAssay& record);
+    // The loaded record as `ondalis-cli info` prints it, written as members into an open object: its
+    // own fields (InfoHead), then its groups and channels one at a time, so that the text of a record of
+    // a million channels is never held whole.
+    static void WriteInfo(const CComtradeAssay& record, CJsonWriter& out);
+    static nlohmann::ordered_json InfoHead(const CComtradeAssay& record);
     static nlohmann::ordered_json Failure(int code);
     // Every analog channel's cursor-1 values at sample position `sample`, with both axis scales.
     static nlohmann::ordered_json Analysis(CComtradeAssay& record, int sample, bool primary);

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
 #include "cli/GenerateCommand.h"
+#include "cli/JsonWriter.h"
 #include "cli/PanesCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
@@ -13,8 +14,10 @@
 #include "cli/TrimCommand.h"
 #include "record/ComtradeAssay.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,21 +38,25 @@ struct InfoArgs {
     bool tolerant = false;
 };
 
-// The record's info, with what the tolerant reading adds when it was asked for.
-nlohmann::ordered_json InfoOf(const CComtradeAssay& record, const CTolerantLoad& load)
+// The record's info, with what the tolerant reading adds when it was asked for, as members of an open
+// object.
+void WriteInfoOf(const CComtradeAssay& record, const CTolerantLoad& load, CJsonWriter& out)
 {
-    nlohmann::ordered_json json = CRecordReport::Info(record);
-    load.AddFields(json);
-    return json;
+    CRecordReport::WriteInfo(record, out);
+    nlohmann::ordered_json added = nlohmann::ordered_json::object();
+    load.AddFields(added);
+    out.Members(added);
 }
 
 CBatchRunner::SOutcome InfoLine(const std::string& path, bool tolerant)
 {
-    CComtradeAssay record;
-    CTolerantLoad load(tolerant);
-    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path, load))
+    auto record = std::make_shared<CComtradeAssay>();
+    auto load = std::make_shared<CTolerantLoad>(tolerant);
+    if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(*record, path, *load))
         return *failed;
-    return {0, InfoOf(record, load)};
+    CBatchRunner::SOutcome outcome;
+    outcome.writeFields = [record, load](CJsonWriter& out) { WriteInfoOf(*record, *load, out); };
+    return outcome;
 }
 
 int Info(const InfoArgs& args)
@@ -60,7 +67,18 @@ int Info(const InfoArgs& args)
     CTolerantLoad load(args.tolerant);
     if (const int status = load.LoadOrReport(record, args.paths.front()); status >= 0)
         return status;
-    Print(InfoOf(record, load));
+    auto toStdout = [](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    };
+    CJsonWriter out(toStdout, 2, 64 << 10);
+    out.BeginObject();
+    WriteInfoOf(record, load, out);
+    out.EndObject();
+    out.LineBreak();
+    if (!out.Finish() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ondalis-cli: cannot write the output: %s\n", std::strerror(errno));
+        return CCommandLine::kExitFailedLoad;
+    }
     return 0;
 }
 

@@ -123,6 +123,9 @@ public:
 
     void UpdateCursorValues(int cursor) override;
     void UpdateHarmonicPercent(int cursor) override;
+    // Whether the window at the cursor last evaluated can hold harmonic n: with runs of rates only the
+    // harmonics of its run's window; without, every one.
+    bool HoldsHarmonic(int n) const { return m_nCursorRunHarmonics < 0 || n <= m_nCursorRunHarmonics; }
 
     void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
     void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
@@ -217,6 +220,10 @@ private:
     void PrefetchRmsBlocks(int first, int end) const;
     static constexpr COLORREF kPendingColour = RGB(160, 160, 160);
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
+    // The window's tables and harmonics at a position: with runs, those of its run (null when the run
+    // is not analysed).
+    const CHarmonicTables* TablesAt(int position) const;
+    int HarmonicsAt(int position) const;
     // Fills values[0, count) for the windows ending at begin .. begin + count - 1 run by run, each value
     // the window's mean square.
     bool ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const;
@@ -230,6 +237,7 @@ private:
     const CRateSegments* m_pRuns = nullptr;
     RunTables m_runTables;
     int m_nMaxHarmonic = 0;
+    int m_nCursorRunHarmonics = -1;  // -1 without runs of rates
     mutable int m_nCachedPosition = -1;
     mutable CAnalogValue m_cachedValue;
     int m_nWindowLength = 0;

@@ -160,22 +160,34 @@ double CAnalogObj::GetRmsWindow(int i) const
     return std::sqrt(RmsSq(i) / m_pTables->GetSamplesPerCycle());
 }
 
+const CHarmonicTables* CAnalogObj::TablesAt(int position) const
+{
+    if (!HasSegments())
+        return m_pTables.get();
+    return m_runTables[static_cast<size_t>(m_pRuns->IndexAt(position))].get();
+}
+
+int CAnalogObj::HarmonicsAt(int position) const
+{
+    const CHarmonicTables* tables = TablesAt(position);
+    if (tables == nullptr)
+        return 0;
+    // A run's tables hold what its window can; without runs the channel's count stands.
+    return HasSegments() ? std::min(m_nMaxHarmonic, tables->GetMaxHarmonic()) : m_nMaxHarmonic;
+}
+
 void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
 {
     if (position < 0 || position >= m_arrRaw.GetSize())
         ThrowInvalidArg("no value record");
     if (!m_pTables || m_nMaxHarmonic < 1)
         return;
+    const CHarmonicTables* tables = TablesAt(position);
+    if (tables == nullptr)
+        return;
     // A window starts afresh at the start of its run, as at the first sample.
-    const CHarmonicTables* tables = m_pTables.get();
-    int origin = 0;
-    if (HasSegments()) {
-        const int k = m_pRuns->IndexAt(position);
-        tables = m_runTables[static_cast<size_t>(k)].get();
-        if (tables == nullptr)
-            return;
-        origin = (*m_pRuns)[k].begin;
-    }
+    const int origin = HasSegments() ? (*m_pRuns)[m_pRuns->IndexAt(position)].begin : 0;
+    const int H = HarmonicsAt(position);
     const int N = tables->GetSamplesPerCycle();
     if (IsFloat()) {
         // Float samples are analysed as they are; a missing one makes the window's results NaN.
@@ -186,7 +198,7 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
             if (p >= origin)
                 values[static_cast<size_t>(i)] = m_arrRaw.Value(p);
         }
-        CHarmonicAnalysis::AnalyseWindow(values.data(), N, m_dA, m_dB, *tables, m_nMaxHarmonic, R);
+        CHarmonicAnalysis::AnalyseWindow(values.data(), N, m_dA, m_dB, *tables, H, R);
         return;
     }
     // One scratch window per thread, reused by every channel: thousands of channels with long
@@ -198,7 +210,7 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
         if (p >= origin)
             window[static_cast<size_t>(i)] = m_arrRaw[p];
     }
-    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *tables, m_nMaxHarmonic, R);
+    CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *tables, H, R);
 }
 
 const CAnalogValue& CAnalogObj::AnalysedValue(int i) const
@@ -226,12 +238,15 @@ void CAnalogObj::UpdateCursorValues(int cursor)
     m_arrHarmMag.RemoveAll();
     m_arrHarmPhase.RemoveAll();
     m_arrHarmText.RemoveAll();
+    m_nCursorRunHarmonics = HasSegments() ? 0 : -1;
     if (GetValueCount() == 0 || m_pTimeline == nullptr)
         return;
     m_dThd = 0;
     const int position = m_pTimeline->FindFirst(TargetSample(cursor));
     if (position < 0 || position >= GetValueCount())
         return;
+    if (HasSegments())
+        m_nCursorRunHarmonics = HarmonicsAt(position);
     const CAnalogValue& R = AnalysedValue(position);
     const double s = m_bShowPrimary ? m_dRatio : 1.0;
     m_dInst = R.m_dInst * s;

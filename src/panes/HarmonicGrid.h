@@ -10,8 +10,9 @@ class CSheet;
 
 // What the two harmonic grids share: column 1 the group's name over its rows, column 2 the channel's
 // name in its colour on white, columns 3 to H + 2 harmonics 1 to H (H the record's highest order, at
-// most 15) at cursor 1. Voltage, current and other groups are shown. Rows that the grid does not have
-// are never written: their channels are evaluated but not shown.
+// most 15; with runs of rates the most any run holds) at cursor 1, "--" for those the window's run
+// cannot hold. Voltage, current and other groups are shown. Rows that the grid does not have are never
+// written: their channels are evaluated but not shown.
 class CHarmonicGrid {
 public:
     static constexpr int kMaxHarmonic = 15;

@@ -30,12 +30,16 @@ void CHarmonicListGrid::FillValues(CComtradeAssay& record)
     ForEachEvaluatedChannel(record, [&](CAnalogObj& channel, int row) {
         if (row > m_sheet.GetMaxRows())
             return;
-        Put(3, row, "100");
+        Put(3, row, channel.HoldsHarmonic(1) ? "100" : "--");
         if (harmonics < 2 || channel.GetType() == kKindFrequency)
             return;
         const CArray<double>& percent = channel.m_arrHarmPercent;
         // Entry 0 is the 2nd harmonic.
-        for (int n = 2; n <= harmonics && n - 2 < percent.GetSize(); ++n)
-            Put(n + 2, row, std::isfinite(percent[n - 2]) ? Format("%0.2f", percent[n - 2]) : std::string("--"));
+        for (int n = 2; n <= harmonics; ++n) {
+            if (!channel.HoldsHarmonic(n))
+                Put(n + 2, row, "--");
+            else if (n - 2 < percent.GetSize())
+                Put(n + 2, row, std::isfinite(percent[n - 2]) ? Format("%0.2f", percent[n - 2]) : std::string("--"));
+        }
     });
 }

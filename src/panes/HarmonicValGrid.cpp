@@ -29,7 +29,11 @@ void CHarmonicValGrid::FillValues(CComtradeAssay& record)
         const CArray<double>& phase = channel.m_arrHarmPhase;
         const int count = std::min({harmonics, mag.GetSize(), phase.GetSize()});
         const char* unit = channel.m_strUnit.c_str();
-        for (int i = 0; i < count; ++i)
-            Put(i + 3, row, std::isfinite(mag[i]) ? Format("%0.4f %s ∠ %0.1f °", mag[i], unit, phase[i]) : std::string("--"));
+        for (int i = 0; i < harmonics; ++i) {
+            if (!channel.HoldsHarmonic(i + 1))
+                Put(i + 3, row, "--");
+            else if (i < count)
+                Put(i + 3, row, std::isfinite(mag[i]) ? Format("%0.4f %s ∠ %0.1f °", mag[i], unit, phase[i]) : std::string("--"));
+        }
     });
 }

@@ -58,13 +58,14 @@ void CComtradeAssay::PrepareSegmentAnalysis(const std::vector<CAnalogObj*>& chan
     const int H = m_nMaxHarmonic;
     if (H < 1 || channels.empty())
         return;
-    // One set of tables per window length, shared by the runs and channels that use it.
+    // One set of tables per window length, shared by the runs and channels that use it; each holds the
+    // harmonics its window can.
     std::map<int, std::shared_ptr<const CHarmonicTables>> tablesOf;
     CAnalogObj::RunTables tables;
     for (const SRateSegment& s : m_rateSegments.Segments()) {
         const int N = RunSamplesPerCycle(s.rate);
         if (N > 0 && !tablesOf[N])
-            tablesOf[N] = std::make_shared<const CHarmonicTables>(N, H);
+            tablesOf[N] = std::make_shared<const CHarmonicTables>(N, std::min(N / 2 - 1, H));
         tables.push_back(N > 0 ? tablesOf[N] : nullptr);
     }
     for (CAnalogObj* ch : channels)

@@ -79,20 +79,20 @@ void CComtradeAssay::ApplyRateChanges()
     m_rateSegments.Clear();
     for (const SSampleRate& r : m_configExtras.rates)
         m_rateSegments.Add(static_cast<int>(std::clamp<long long>(r.lastSample, 0, std::numeric_limits<int>::max())), r.rate);
-    // The first analysed run's window length stands for the record's; the harmonics are those every
-    // analysed run can hold.
+    // The first analysed run's window length stands for the record's; the harmonics are the most that
+    // any analysed run holds, each run analysing those its own window can.
     int first = 0;
-    int harmonics = 15;
+    int harmonics = 0;
     for (const SRateSegment& s : m_rateSegments.Segments()) {
         const int N = RunSamplesPerCycle(s.rate);
         if (N == 0)
             continue;
         if (first == 0)
             first = N;
-        harmonics = std::min(harmonics, N / 2 - 1);
+        harmonics = std::max(harmonics, std::min(N / 2 - 1, 15));
     }
     m_nSamplesPerCycle = first;
-    m_nMaxHarmonic = first == 0 ? 0 : harmonics;
+    m_nMaxHarmonic = harmonics;
     m_nTriggerSample = TriggerPositionAt(0.0);
 }
 

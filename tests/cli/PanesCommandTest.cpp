@@ -176,6 +176,57 @@ TEST(PanesCommand, SampleAndCorpusRecordsMatchTheAnalysis)
     EXPECT_GE(checked, 1) << "the bundled sample at least";
 }
 
+// A record whose rate changes: the harmonic grids have the columns of the fast run, and a cursor in
+// the slow run shows "--" for the harmonics its window cannot hold.
+TEST(PanesCommand, HarmonicGridsShowWhatTheCursorsRunHolds)
+{
+    CTempDir dir;
+    const STwoRateRecord files = TwoRateRecord(1920, 96, 240, 24);
+    dir.Write("rec.dat", files.dat);
+    const std::string cfg = dir.Write("rec.cfg", files.cfg);
+    auto rowOf = [](const Json& grid, const std::string& name) {
+        for (int row = 1; row <= grid["rows"].get<int>(); ++row)
+            if (CellText(grid, 2, row) == name)
+                return row;
+        return 0;
+    };
+    auto number = [](const std::string& text) { return text.empty() || text == "--" ? -1.0 : std::stod(text); };
+
+    // The last sample of the fast run: IA-1's 5th harmonic is 20 % and its THD too.
+    const Json fast = RunJson("panes --tolerant " + cfg + " --cursor1 96", dir);
+    const Json& percent = fast["harmonicPercent"];
+    EXPECT_EQ(percent["cols"], 17);
+    EXPECT_EQ(fast["harmonicMagPhase"]["cols"], 17);
+    const int ia = rowOf(percent, "IA-1");
+    ASSERT_GT(ia, 0);
+    EXPECT_EQ(CellText(percent, 3, ia), "100");
+    EXPECT_NEAR(number(CellText(percent, 7, ia)), 20.0, 0.02);
+    EXPECT_NEAR(number(CellText(percent, 4, ia)), 0.0, 0.02);
+    EXPECT_EQ(CellText(percent, 17, ia).find("--"), std::string::npos);
+    const Json& values = fast["analogValue"];
+    int valueRow = 0;
+    for (int row = 1; row <= values["rows"].get<int>(); ++row)
+        if (CellText(values, 3, row) == "IA-1")
+            valueRow = row;
+    ASSERT_GT(valueRow, 0);
+    EXPECT_NEAR(number(CellText(values, 7, valueRow)), 20.0, 0.02);
+
+    // The last sample of the slow run: the fundamental, then "--" in both grids, and the THD of what it holds.
+    const Json slow = RunJson("panes --tolerant " + cfg + " --cursor1 120", dir);
+    for (const char* name : {"IA-1", "IB-1", "VA-1"}) {
+        SCOPED_TRACE(name);
+        const int row = rowOf(slow["harmonicPercent"], name);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(CellText(slow["harmonicPercent"], 3, row), "100");
+        EXPECT_NE(CellText(slow["harmonicMagPhase"], 3, row).find(" ∠ "), std::string::npos);
+        for (int col = 4; col <= 17; ++col) {
+            EXPECT_EQ(CellText(slow["harmonicPercent"], col, row), "--") << col;
+            EXPECT_EQ(CellText(slow["harmonicMagPhase"], col, row), "--") << col;
+        }
+    }
+    EXPECT_EQ(CellText(slow["analogValue"], 7, valueRow), "0.00 %");
+}
+
 TEST(PanesCommand, DefaultCursorsAreWhereTheViewPlacesThem)
 {
     CTempDir dir;

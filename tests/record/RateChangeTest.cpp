@@ -135,7 +135,7 @@ TEST(RateSegments, PositionsAndTimesFollowEachRun)
 TEST(RateChange, EveryRunIsAnalysedWithItsOwnWindowAgainstTheLiteralAnalysis)
 {
     // 40 samples at 1200 Hz (20 a cycle at 60 Hz), then 60 at 600 Hz (10 a cycle): harmonics up to
-    // the 4th, which both runs hold.
+    // the 9th in the first run, the 4th in the second.
     Loaded l;
     Load(l, Config({"2", "1200,40", "600,100"}), Times(100, 833));
     ASSERT_EQ(l.code, 0);
@@ -143,21 +143,21 @@ TEST(RateChange, EveryRunIsAnalysedWithItsOwnWindowAgainstTheLiteralAnalysis)
     EXPECT_TRUE(HasRepair(l.repairs, "each sample timed and analysed at its own rate"));
     ASSERT_EQ(r.RateSegments().GetCount(), 2);
     EXPECT_EQ(r.m_nSamplesPerCycle, 20);
-    EXPECT_EQ(r.m_nMaxHarmonic, 4);
+    EXPECT_EQ(r.m_nMaxHarmonic, 9);
     // 50 ms: the 40 samples of the first run take 33.3 ms, the rest is 10 samples at 600 Hz.
     EXPECT_EQ(r.m_nTriggerSample, 50);
     EXPECT_NEAR(r.SecondsBetween(30, 50), 10 / 1200.0 + 10 / 600.0, 1e-12);
 
     const struct {
-        int begin, end, N;
-    } runs[] = {{0, 40, 20}, {40, 100, 10}};
+        int begin, end, N, H;
+    } runs[] = {{0, 40, 20, 9}, {40, 100, 10, 4}};
     for (const CAnalogObj* ch : r.AnalogChannels()) {
         SCOPED_TRACE(ch->GetName());
         ASSERT_TRUE(ch->HasAnalysis());
         double largest = 0.0;
         for (const auto& run : runs) {
             // The literal analysis of the run alone: its window starts empty at the run's first sample.
-            CReferenceChannel reference(ch->GetA(), ch->GetB(), run.N, 4);
+            CReferenceChannel reference(ch->GetA(), ch->GetB(), run.N, run.H);
             for (int i = run.begin; i < run.end; ++i)
                 reference.Push(i + 1, 0, ch->GetRaw(i));
             for (int i = run.begin; i < run.end; ++i) {
@@ -177,6 +177,50 @@ TEST(RateChange, EveryRunIsAnalysedWithItsOwnWindowAgainstTheLiteralAnalysis)
         }
         EXPECT_GT(largest, 0.0);
         EXPECT_NEAR(ch->GetMaxRms(), largest, 1e-6 * largest);
+    }
+}
+
+TEST(RateChange, EachRunAnalysesTheHarmonicsItsWindowHolds)
+{
+    // 96 samples at 1920 Hz (32 a cycle: harmonics up to the 15th), then 24 at 240 Hz (4 a cycle: the
+    // fundamental alone).
+    const STwoRateRecord files = TwoRateRecord(1920, 96, 240, 24);
+    CTempDir dir;
+    dir.Write("rec.dat", files.dat);
+    CComtradeAssay record;
+    CRepairList repairs;
+    ASSERT_EQ(record.LoadTolerant(dir.Write("rec.cfg", files.cfg), repairs), 0);
+    EXPECT_EQ(record.m_nMaxHarmonic, 15);
+    const double fundamental = 10000 * 0.01 / std::sqrt(2.0);  // raw amplitude times a, as an RMS
+    const struct {
+        int channel;
+        double thd;            // percent, from the harmonics the fixture added
+        int harmonic;          // one of them, with its percentage
+        double percent;
+    } cases[] = {{0, 20.0, 5, 20.0}, {1, std::hypot(10.0, 5.0), 7, 5.0}, {2, 0.0, 3, 0.0}};
+    for (const auto& c : cases) {
+        CAnalogObj& ch = *record.AnalogChannels().at(static_cast<size_t>(c.channel));
+        SCOPED_TRACE(ch.GetName());
+        // The last sample of the fast run: a whole cycle of it in the window.
+        ch.m_nCursor1Sample = 96;
+        ch.UpdateCursorValues(1);
+        ch.UpdateHarmonicPercent(1);
+        ASSERT_EQ(ch.m_arrHarmMag.GetSize(), 15);
+        ASSERT_EQ(ch.m_arrHarmPercent.GetSize(), 14);
+        EXPECT_NEAR(ch.m_dFundMag, fundamental * (c.channel == 2 ? 10 : 1), 1e-3 * fundamental);
+        EXPECT_NEAR(ch.m_dThd, c.thd, 0.02);
+        EXPECT_NEAR(ch.m_arrHarmPercent[c.harmonic - 2], c.percent, 0.02);
+        EXPECT_TRUE(ch.HoldsHarmonic(15));
+        // The last sample of the slow run: only the fundamental, and the THD of what the run holds.
+        ch.m_nCursor1Sample = 120;
+        ch.UpdateCursorValues(1);
+        ch.UpdateHarmonicPercent(1);
+        EXPECT_EQ(ch.m_arrHarmMag.GetSize(), 1);
+        EXPECT_EQ(ch.m_arrHarmPercent.GetSize(), 0);
+        EXPECT_NEAR(ch.m_dFundMag, fundamental * (c.channel == 2 ? 10 : 1), 1e-3 * fundamental);
+        EXPECT_EQ(ch.m_strThdText, "0.00 %");
+        EXPECT_TRUE(ch.HoldsHarmonic(1));
+        EXPECT_FALSE(ch.HoldsHarmonic(2));
     }
 }
 

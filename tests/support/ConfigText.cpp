@@ -4,6 +4,7 @@
 #include "record/ComtradeAssay.h"
 #include "support/TestFiles.h"
 
+#include <cmath>
 #include <stdexcept>
 
 std::vector<std::string> SampleConfigLines()
@@ -43,4 +44,29 @@ int LoadConfigText(CComtradeAssay& record, const std::string& text)
         throw std::runtime_error("cannot open " + path);
     record.Reset();
     return record.LoadConfig(file);
+}
+
+STwoRateRecord TwoRateRecord(int fastRate, int fastCount, int slowRate, int slowCount)
+{
+    std::vector<std::string> lines = SampleConfigLines();
+    lines[9] = std::to_string(fastRate) + "," + std::to_string(fastCount);
+    lines.insert(lines.begin() + 10, std::to_string(slowRate) + "," + std::to_string(fastCount + slowCount));
+    lines[8] = "2";
+    lines[13] = "ASCII";
+    STwoRateRecord record;
+    record.cfg = JoinLines(lines);
+    constexpr double kTwoPi = 6.283185307179586;
+    for (int i = 0; i < fastCount + slowCount; ++i) {
+        const bool fast = i < fastCount;
+        const double seconds = fast ? static_cast<double>(i) / fastRate
+                                    : static_cast<double>(fastCount) / fastRate + static_cast<double>(i - fastCount) / slowRate;
+        const double angle = kTwoPi * 60.0 * seconds;
+        const double fundamental = 10000.0 * std::sin(angle);
+        const double ia = fundamental + (fast ? 2000.0 * std::sin(5 * angle) : 0.0);
+        const double ib = fundamental + (fast ? 1000.0 * std::sin(3 * angle) + 500.0 * std::sin(7 * angle) : 0.0);
+        record.dat += std::to_string(i + 1) + "," + std::to_string(std::llround(seconds * 1e6)) + "," +
+                      std::to_string(std::lround(ia)) + "," + std::to_string(std::lround(ib)) + "," +
+                      std::to_string(std::lround(fundamental)) + ",0,0\n";
+    }
+    return record;
 }
