@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -95,6 +97,61 @@ std::string AnalogLine1999(const std::string& line)
 {
     const size_t tenth = NthComma(line, 10);
     return (tenth == std::string::npos ? line : line.substr(0, tenth)) + ",1,1,S";
+}
+
+// The shortest text that reads back to v.
+std::string ShortestText(double v)
+{
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Every reader takes BINARY values as signed 16 bits: a channel holding values above 32767 (unsigned ones)
+// is written less 32768, so that a x raw + b stays what it was. Per analog channel, whether it is.
+std::vector<bool> RebasedChannels(const std::vector<CAnalogObj*>& analog, int first, int last)
+{
+    std::vector<bool> rebased(analog.size(), false);
+    for (size_t c = 0; c < analog.size(); ++c)
+        if (!analog[c]->IsFloat() && analog[c]->GetValueCount() > last)
+            for (int i = first; i <= last && !rebased[c]; ++i)
+                rebased[c] = analog[c]->GetRaw(i) > 32767;
+    return rebased;
+}
+
+// The first value of positions first .. last that its channel cannot write in 16 bits. Our own reader takes a
+// channel whose minimum is not below 0 as unsigned, so such a channel keeps its values from 0 up.
+std::optional<int> ValueBeyond16Bits(const CAnalogObj& ch, int first, int last, bool rebased)
+{
+    const int shift = rebased ? 32768 : 0;
+    const bool fromZero = ch.GetMin() - shift >= 0;
+    for (int i = first; i <= last; ++i) {
+        const int v = ch.GetRaw(i) - shift;
+        if (v < -32768 || v > 32767 || (fromZero && v < 0))
+            return ch.GetRaw(i);
+    }
+    return std::nullopt;
+}
+
+// An analog line with b, the minimum and the maximum of a channel written less 32768.
+std::string RebasedAnalogLine(const std::string& line, const CAnalogObj& ch)
+{
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back().push_back(c);
+    }
+    if (fields.size() < 10)
+        fields.resize(10);
+    fields[6] = ShortestText(ch.GetB() + 32768.0 * ch.GetA());
+    fields[8] = std::to_string(static_cast<long long>(ch.GetMin()) - 32768);
+    fields[9] = std::to_string(static_cast<long long>(ch.GetMax()) - 32768);
+    std::string out = fields[0];
+    for (size_t i = 1; i < fields.size(); ++i)
+        out += "," + fields[i];
+    return out;
 }
 
 // first + seconds as day/month/year,hour:minute:second with microseconds. The microseconds are rounded down, so
@@ -217,9 +274,16 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
 
     std::string out = IdLine(line(1)) + kEol;
     const bool oldChannels = TextToInt(record.m_strRevYear) < 1999;
+    const std::vector<CAnalogObj*> analogChannels = record.AnalogChannels();
+    const std::vector<bool> rebased =
+        type == EType::Binary ? RebasedChannels(analogChannels, first, last) : std::vector<bool>(analogChannels.size(), false);
     for (long long n = 2; n <= tt + 2; ++n) {
         const bool analog = n >= 3 && n < 3 + record.m_nAnalogCh;
-        out += (analog && oldChannels ? AnalogLine1999(line(n)) : line(n)) + kEol;
+        std::string text = analog && oldChannels ? AnalogLine1999(line(n)) : line(n);
+        const size_t k = static_cast<size_t>(n - 3);
+        if (analog && k < rebased.size() && rebased[k])
+            text = RebasedAnalogLine(text, *analogChannels[k]);
+        out += text + kEol;
     }
     out += line(tt + 3) + kEol;
     const CRateSegments& runs = record.RateSegments();
@@ -271,10 +335,16 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
     if (type == EType::Binary)
         out.reserve(static_cast<size_t>(last - first + 1) * (8 + 2 * analog.size() + 2 * words));
     std::vector<std::uint32_t> packed(words);
+    const std::vector<bool> rebased = type == EType::Binary ? RebasedChannels(analog, first, last) : std::vector<bool>();
     // A 1999 record holds integer samples only: float ones cannot be kept unchanged.
     for (const CAnalogObj* ch : analog)
         if (ch->IsFloat()) {
             Fail(Format("channel %s: float samples do not fit a 1999 record", ch->m_strName.c_str()));
+            return "";
+        }
+    for (size_t c = 0; c < rebased.size(); ++c)
+        if (const std::optional<int> v = ValueBeyond16Bits(*analog[c], first, last, rebased[c])) {
+            Fail(Format("channel %s: value %d does not fit 16 bits", analog[c]->m_strName.c_str(), *v));
             return "";
         }
     for (int i = first; i <= last; ++i) {
@@ -296,14 +366,8 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
         }
         PutU32(out, static_cast<std::uint32_t>(number));
         PutU32(out, static_cast<std::uint32_t>(time));
-        for (const CAnalogObj* ch : analog) {
-            const int v = ch->GetRaw(i);
-            // The reader takes the 16 bits as signed when the channel's minimum is below 0.
-            const bool fits = ch->GetMin() < 0 ? (v >= -32768 && v <= 32767) : (v >= 0 && v <= 65535);
-            if (!fits) {
-                Fail(Format("channel %s: value %d does not fit 16 bits", ch->m_strName.c_str(), v));
-                return "";
-            }
+        for (size_t c = 0; c < analog.size(); ++c) {
+            const int v = rebased[c] ? analog[c]->GetRaw(i) - 32768 : analog[c]->GetRaw(i);
             PutU16(out, static_cast<std::uint32_t>(v) & 0xFFFFu);
         }
         std::fill(packed.begin(), packed.end(), 0u);

@@ -284,3 +284,53 @@ TEST(RecordTrimmer, FailedWriteLeavesTheOldFiles)
     EXPECT_EQ(cut.Load(lockedCfg), 0);
     EXPECT_EQ(cut.Timeline().GetCount(), 11);
 }
+
+TEST(RecordTrimmer, BinaryTargetHoldsUnsignedChannelsAsTwosComplement)
+{
+    CTempDir dir;
+    // Channel U declares unsigned values (0 to 65535); channel S signed ones, which must stay as they are.
+    dir.Write("src.cfg", "st,dev,1999\n2,2A,0D\n1,U,,,A,0.001,0.5,0,0,65535,1,1,S\n2,S,,,V,2,0,0,-32767,32767,1,1,S\n60\n1\n"
+                         "1920,3\n01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n");
+    dir.Write("src.dat", "1,0,0,-5\n2,520,32896,7\n3,1041,65535,100\n");
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(dir.File("src.cfg")), 0);
+    CRecordTrimmer trimmer;
+    ASSERT_TRUE(trimmer.Write(original, 0, 2, dir.File("cut"), EType::Binary)) << trimmer.Error();
+
+    // Read as any reader of signed 16-bit values does: the configuration's a and b over the bytes.
+    const std::vector<std::string> lines = Lines(dir.File("cut.cfg"));
+    const std::vector<std::string> u = SplitFields(lines[2]);
+    const std::vector<std::string> s = SplitFields(lines[3]);
+    EXPECT_EQ(u[8], "-32768");
+    EXPECT_EQ(u[9], "32767");
+    EXPECT_EQ(s[6], "0");
+    EXPECT_EQ(s[8], "-32767");
+    const std::string bytes = ReadFileBytes(dir.File("cut.dat"));
+    ASSERT_EQ(bytes.size(), 3u * (8 + 2 * 2));
+    auto signed16 = [&bytes](size_t at) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
+    const double uA = std::stod(u[5]), uB = std::stod(u[6]), sA = std::stod(s[5]), sB = std::stod(s[6]);
+    const double expectedU[] = {0.5, 0.001 * 32896 + 0.5, 0.001 * 65535 + 0.5};
+    const int expectedS[] = {-5, 7, 100};
+    for (size_t r = 0; r < 3; ++r) {
+        EXPECT_NEAR(uA * signed16(r * 12 + 8) + uB, expectedU[r], 1e-9) << "record " << r;
+        EXPECT_EQ(signed16(r * 12 + 10), expectedS[r]) << "record " << r;
+        EXPECT_EQ(sA * signed16(r * 12 + 10) + sB, 2.0 * expectedS[r]);
+    }
+
+    // Our own reading gives the same values too.
+    CComtradeAssay cut;
+    ASSERT_EQ(cut.Load(dir.File("cut.cfg")), 0);
+    const CAnalogObj& ch = *cut.AnalogChannels()[0];
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(ch.GetA() * ch.GetRaw(r) + ch.GetB(), expectedU[r], 1e-9) << "record " << r;
+    EXPECT_EQ(cut.AnalogChannels()[1]->GetRaw(0), -5);
+
+    // ASCII keeps every raw value as it was.
+    ASSERT_TRUE(trimmer.Write(original, 0, 2, dir.File("text"), EType::Ascii)) << trimmer.Error();
+    EXPECT_EQ(SplitFields(Lines(dir.File("text.cfg"))[2])[6], "0.5");
+    CComtradeAssay text;
+    ASSERT_EQ(text.Load(dir.File("text.cfg")), 0);
+    EXPECT_EQ(text.AnalogChannels()[0]->GetRaw(2), 65535);
+}
