@@ -133,6 +133,23 @@ std::optional<int> ValueBeyond16Bits(const CAnalogObj& ch, int first, int last, 
     return std::nullopt;
 }
 
+bool StampsFallBack(const CSampleTimeline& tl, int first, int last)
+{
+    for (int i = first; i < last; ++i)
+        if (tl.GetTime(i + 1) < tl.GetTime(i))
+            return true;
+    return false;
+}
+
+// The time stamp of position i counted from position first by the record's rates, in the multiplier's units.
+std::int64_t StampFromRates(const CComtradeAssay& record, int first, int i)
+{
+    const CRateSegments& runs = record.RateSegments();
+    const double seconds = runs.HasChanges() ? runs.SecondsAt(i) - runs.SecondsAt(first) : (i - first) / record.m_dSampRate;
+    const double mult = record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
+    return std::llround(seconds * 1e6 / mult);
+}
+
 // An analog line with b, the minimum and the maximum of a channel written less 32768.
 std::string RebasedAnalogLine(const std::string& line, const CAnalogObj& ch)
 {
@@ -347,9 +364,12 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
             Fail(Format("channel %s: value %d does not fit 16 bits", analog[c]->m_strName.c_str(), *v));
             return "";
         }
+    // Time stamps that fall back (16-bit ones that wrapped) cannot be written shifted: where the configuration
+    // gives the rates, those time the samples instead.
+    const bool timesFromRates = StampsFallBack(tl, first, last) && record.HasConfiguredRate();
     for (int i = first; i <= last; ++i) {
         const std::int64_t number = i - first + 1;
-        const std::int64_t time = tl.GetTime(i) - t0;
+        const std::int64_t time = timesFromRates ? StampFromRates(record, first, i) : tl.GetTime(i) - t0;
         if (time < 0 || (type == EType::Binary && time > 0xFFFFFFFFLL)) {
             Fail(Format("the time stamp of sample %lld does not fit the data file",
                         static_cast<long long>(tl.GetSample(i))));

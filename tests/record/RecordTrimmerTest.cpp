@@ -334,3 +334,24 @@ TEST(RecordTrimmer, BinaryTargetHoldsUnsignedChannelsAsTwosComplement)
     ASSERT_EQ(text.Load(dir.File("text.cfg")), 0);
     EXPECT_EQ(text.AnalogChannels()[0]->GetRaw(2), 65535);
 }
+
+TEST(RecordTrimmer, StampsThatWrapAreWrittenFromTheRates)
+{
+    CTempDir dir;
+    // 16-bit stamps of a 2000 Hz record wrap at 65,536 after the second record.
+    dir.Write("src.cfg", "st,dev,1999\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767,1,1,S\n60\n1\n2000,4\n"
+                         "01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n");
+    dir.Write("src.dat", "1,65000,1\n2,65500,2\n3,464,3\n4,964,4\n");
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(dir.File("src.cfg")), 0);
+    CRecordTrimmer trimmer;
+    for (const EType type : {EType::Ascii, EType::Binary}) {
+        ASSERT_TRUE(trimmer.Write(original, 0, 3, dir.File("cut"), type)) << trimmer.Error();
+        CComtradeAssay cut;
+        ASSERT_EQ(cut.Load(dir.File("cut.cfg")), 0);
+        ASSERT_EQ(cut.Timeline().GetCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(cut.Timeline().GetTime(i), 500 * i) << i;
+        EXPECT_EQ(cut.AnalogChannels()[0]->GetRaw(3), 4);
+    }
+}
