@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -171,32 +172,87 @@ std::string RebasedAnalogLine(const std::string& line, const CAnalogObj& ch)
     return out;
 }
 
-// first + seconds as day/month/year,hour:minute:second with microseconds. The microseconds are rounded down, so
-// that the trigger offset of the new record is never shorter than the exact one and its trigger index, which
-// truncates, stays on the same sample.
-std::string ShiftedTimeText(const CComtradeTime& first, double seconds)
+// The fields of a date or time text split at sep, each read as a number (NaN where it is none).
+std::vector<double> NumberFields(const std::string& text, char sep)
 {
+    std::vector<double> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t to = text.find(sep, from);
+        const std::string field = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        char* stop = nullptr;
+        const double v = std::strtod(field.c_str(), &stop);
+        const char* end = stop;
+        const bool number = end != field.c_str() && std::all_of(end, field.c_str() + field.size(), [](char c) { return c == ' '; });
+        out.push_back(number ? v : std::nan(""));
+        if (to == std::string::npos)
+            return out;
+        from = to + 1;
+    }
+}
+
+// The date text moved by days, its fields in the order written (month first before 1999, unless the first
+// field cannot be a month) and its year as wide as written; "" when the text is not a date.
+std::string MovedDateText(const std::string& date, long long days, bool monthFirst)
+{
+    const std::vector<double> f = NumberFields(date, '/');
+    if (f.size() != 3 || std::any_of(f.begin(), f.end(), [](double v) { return !(v >= 0) || v != std::trunc(v); }))
+        return "";
+    monthFirst = monthFirst && f[0] <= 12;
+    const int month = static_cast<int>(monthFirst ? f[0] : f[1]);
+    const int day = static_cast<int>(monthFirst ? f[1] : f[0]);
+    const std::string yearText = date.substr(date.rfind('/') + 1);
+    const bool shortYear = f[2] < 100 && yearText.find_first_not_of(' ') + 2 >= yearText.size();
+    const int year = static_cast<int>(f[2]) + (shortYear ? (f[2] < 70 ? 2000 : 1900) : 0);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return "";
     std::tm tm{};
-    tm.tm_year = first.m_nYear - 1900;
-    tm.tm_mon = first.m_nMonth - 1;
-    tm.tm_mday = first.m_nDay;
-    tm.tm_hour = first.m_nHour;
-    tm.tm_min = first.m_nMinute;
-    tm.tm_sec = static_cast<int>(std::trunc(first.m_dSecond));
-    long long whole = static_cast<long long>(timegm(&tm));
-    const double fraction = (first.m_dSecond - std::trunc(first.m_dSecond)) + seconds;
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    const long long noon = static_cast<long long>(timegm(&tm));
+    std::tm out{};
+    const std::time_t asWritten = static_cast<std::time_t>(noon);
+    gmtime_r(&asWritten, &out);
+    if (out.tm_mday != day || out.tm_mon != month - 1)
+        return "";  // no such day in that month
+    const std::time_t t = static_cast<std::time_t>(noon + days * 86400);
+    gmtime_r(&t, &out);
+    const int y = out.tm_year + 1900;
+    const std::string yearOut = shortYear ? Format("%02d", y % 100) : Format("%04d", y);
+    return monthFirst ? Format("%02d/%02d/", out.tm_mon + 1, out.tm_mday) + yearOut
+                      : Format("%02d/%02d/", out.tm_mday, out.tm_mon + 1) + yearOut;
+}
+
+// The first time's line as written, its time of day moved on by seconds (with microseconds, rounded down so
+// that the new record's trigger offset is never shorter than the exact one and its trigger index, which
+// truncates, stays on the same sample); the date's text changes only where the time passes midnight. ""
+// when the line cannot be moved so.
+std::string ShiftedTimeText(const std::string& line, double seconds, bool monthFirst)
+{
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos)
+        return "";
+    const std::vector<double> f = NumberFields(line.substr(comma + 1), ':');
+    if (f.size() != 3 || std::any_of(f.begin(), f.end(), [](double v) { return !(v >= 0); }))
+        return "";
+    const double whole = std::trunc(f[2]);
+    long long total = static_cast<long long>(f[0]) * 3600 + static_cast<long long>(f[1]) * 60 + static_cast<long long>(whole);
+    const double fraction = (f[2] - whole) + seconds;
     const double carry = std::floor(fraction);
-    whole += static_cast<long long>(carry);
+    total += static_cast<long long>(carry);
     long long micros = static_cast<long long>(std::floor((fraction - carry) * 1e6 + 1e-3));
     if (micros >= 1000000) {
         micros -= 1000000;
-        ++whole;
+        ++total;
     }
-    const std::time_t t = static_cast<std::time_t>(whole);
-    std::tm out{};
-    gmtime_r(&t, &out);
-    return Format("%02d/%02d/%04d,%02d:%02d:%02d.%06lld", out.tm_mday, out.tm_mon + 1, out.tm_year + 1900, out.tm_hour,
-                  out.tm_min, out.tm_sec, micros);
+    const long long days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
+    const long long inDay = total - days * 86400;
+    std::string date = line.substr(0, comma);
+    if (days != 0 && (date = MovedDateText(date, days, monthFirst)).empty())
+        return "";
+    return date + Format(",%02lld:%02lld:%02lld.%06lld", inDay / 3600, inDay / 60 % 60, inDay % 60, micros);
 }
 
 void PutU16(std::string& out, std::uint32_t v)
@@ -323,7 +379,12 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
         const double mult = is1999 && record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
         shift = static_cast<double>(tl.GetTime(first) - tl.GetTime(0)) * mult * 1e-6;
     }
-    out += ShiftedTimeText(record.m_tmFirst, shift) + kEol;
+    const std::string firstTime = ShiftedTimeText(line(tt + 6), shift, oldChannels);
+    if (firstTime.empty()) {
+        Fail("the first time \"" + line(tt + 6) + "\" cannot be moved to the first kept sample");
+        return "";
+    }
+    out += firstTime + kEol;
     out += line(tt + 7) + kEol;
     out += std::string(type == EType::Binary ? "BINARY" : "ASCII") + kEol;
     // Before 1999 the time stamps count microseconds.

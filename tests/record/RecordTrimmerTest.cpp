@@ -355,3 +355,38 @@ TEST(RecordTrimmer, StampsThatWrapAreWrittenFromTheRates)
         EXPECT_EQ(cut.AnalogChannels()[0]->GetRaw(3), 4);
     }
 }
+
+TEST(RecordTrimmer, FirstTimeKeepsItsDateAsWritten)
+{
+    struct Case {
+        const char* revision;  // "" for a 1991 identification line
+        const char* firstTime;
+        int from;              // position; the record runs at 1000 Hz
+        const char* written;   // moved by hand: from milliseconds after the first time
+    };
+    const Case cases[] = {
+        {"", "10/20/11,10:00:00.000000", 3, "10/20/11,10:00:00.003000"},  // month first, two-digit year
+        {"", "10/20/11,23:59:59.999000", 2, "10/21/11,00:00:00.001000"},
+        {"", "12/31/99,23:59:59.999000", 2, "01/01/00,00:00:00.001000"},
+        {"", "10/20/11,10:00:00.5", 0, "10/20/11,10:00:00.500000"},
+        {",1999", "31/01/2020,23:59:59.999000", 2, "01/02/2020,00:00:00.001000"},
+        {",1999", "28/02/2021,23:59:59.998000", 4, "01/03/2021,00:00:00.002000"},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        const bool old = std::string(c.revision).empty();
+        const std::string trigger = std::string(c.firstTime).substr(0, std::string(c.firstTime).find(',')) + ",23:59:59.999500";
+        dir.Write("src.cfg", std::string("st,dev") + c.revision + "\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767" +
+                                 (old ? "" : ",1,1,S") + "\n60\n1\n1000,5\n" + c.firstTime + "\n" + trigger + "\nASCII\n" +
+                                 (old ? "" : "1\n"));
+        dir.Write("src.dat", "1,0,1\n2,1000,2\n3,2000,3\n4,3000,4\n5,4000,5\n");
+        CComtradeAssay original;
+        ASSERT_EQ(original.Load(dir.File("src.cfg")), 0) << c.firstTime;
+        CRecordTrimmer trimmer;
+        ASSERT_TRUE(trimmer.Write(original, c.from, 4, dir.File("cut"), EType::Ascii)) << trimmer.Error();
+        const std::vector<std::string> lines = Lines(dir.File("cut.cfg"));
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(lines[6], c.written) << c.firstTime;
+        EXPECT_EQ(lines[7], trigger) << c.firstTime;
+    }
+}
