@@ -26,6 +26,7 @@ void CComtradeAssay::Reset()
     m_tmTrigger.SetFields(0, 0, 0, 0, 0, 0.0);
     m_dTimeMult = 0.0;
     m_bNanoStamps = false;
+    m_arrFractionCounts.clear();
     m_nFileType = 1;
     m_lstGroups.RemoveAll();
     m_pCurGroup = nullptr;

@@ -17,6 +17,7 @@
 #include "record/LoadError.h"
 #include "record/RepairList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -246,6 +247,12 @@ public:
     double m_dTimeMult = 0.0;
     // A 2013 record whose times have nanoseconds counts its time stamps in nanoseconds.
     bool m_bNanoStamps = false;
+    // Per analog channel, how many ASCII values were written with a fraction (the strict reading drops it).
+    std::vector<std::size_t> m_arrFractionCounts;
+    bool HasFractionalValues() const
+    {
+        return std::any_of(m_arrFractionCounts.begin(), m_arrFractionCounts.end(), [](std::size_t n) { return n != 0; });
+    }
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
     int m_nGroupMode = 0;

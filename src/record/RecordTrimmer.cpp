@@ -420,6 +420,11 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
             Fail(Format("channel %s: float samples do not fit a 1999 record", ch->m_strName.c_str()));
             return "";
         }
+    for (size_t c = 0; c < analog.size() && type == EType::Binary; ++c)
+        if (c < record.m_arrFractionCounts.size() && record.m_arrFractionCounts[c] != 0) {
+            Fail(Format("channel %s: values with fractions do not fit a BINARY record", analog[c]->m_strName.c_str()));
+            return "";
+        }
     for (size_t c = 0; c < rebased.size(); ++c)
         if (const std::optional<int> v = ValueBeyond16Bits(*analog[c], first, last, rebased[c])) {
             Fail(Format("channel %s: value %d does not fit 16 bits", analog[c]->m_strName.c_str(), *v));
