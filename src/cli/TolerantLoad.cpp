@@ -40,7 +40,8 @@ int CTolerantLoad::Load(CComtradeAssay& record, const std::string& path)
     m_nStrictCode = record.Load(path);
     // Only the tolerant reading's report shows where the strict one stopped.
     m_strictError = m_bTolerant ? CLoadError::Describe(record, m_nStrictCode) : CLoadError();
-    if (m_nStrictCode == 0) {
+    // Values written with fractions read as integers in the strict reading; the tolerant one reads them exactly.
+    if (m_nStrictCode == 0 && !(m_bTolerant && record.HasFractionalValues())) {
         m_eReading = EReading::Strict;
         return 0;
     }
@@ -52,7 +53,7 @@ int CTolerantLoad::Load(CComtradeAssay& record, const std::string& path)
     m_bTriedTolerant = true;
     m_nTolerantCode = record.LoadTolerant(path, m_repairs);
     if (m_nTolerantCode != 0)
-        return m_nStrictCode;
+        return m_nStrictCode != 0 ? m_nStrictCode : m_nTolerantCode;
     m_eReading = EReading::Tolerant;
     return 0;
 }

@@ -25,6 +25,8 @@ void CComtradeAssay::Reset()
     m_tmFirst.SetFields(0, 0, 0, 0, 0, 0.0);
     m_tmTrigger.SetFields(0, 0, 0, 0, 0, 0.0);
     m_dTimeMult = 0.0;
+    m_bNanoStamps = false;
+    m_arrFractionCounts.clear();
     m_nFileType = 1;
     m_lstGroups.RemoveAll();
     m_pCurGroup = nullptr;
@@ -220,6 +222,17 @@ std::vector<CDigitalObj*> CComtradeAssay::DigitalChannels() const
     std::vector<CDigitalObj*> out;
     ForEachObject(EGroupFilter::Digital, [&out](CObjGroup&, CObj& object) { out.push_back(static_cast<CDigitalObj*>(&object)); });
     return out;
+}
+
+bool CComtradeAssay::HasConfiguredRate() const
+{
+    // A tolerant reading of "0 rates" finds its rate from the time stamps: those time the samples.
+    return m_dSampRate > 0.0 && !(m_bTolerantData && m_configExtras.rateCount == 0);
+}
+
+double CComtradeAssay::MicrosPerStamp() const
+{
+    return (m_dTimeMult > 0.0 ? m_dTimeMult : 1.0) * (m_bNanoStamps ? 1e-3 : 1.0);
 }
 
 double CComtradeAssay::SecondsBetween(int from, int to) const

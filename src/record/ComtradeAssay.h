@@ -17,6 +17,7 @@
 #include "record/LoadError.h"
 #include "record/RepairList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -194,6 +195,10 @@ public:
     // Seconds between two positions: from the runs' own rates when the rate changes, else from the
     // rate in whole samples per second; NaN where the rate gives no time.
     double SecondsBetween(int from, int to) const;
+    // Whether the configuration gives the sampling rate that times the samples (else the time stamps do).
+    bool HasConfiguredRate() const;
+    // Microseconds of one time stamp count: the multiplier in the time stamps' unit.
+    double MicrosPerStamp() const;
     // Channels in configuration order.
     std::vector<CAnalogObj*> AnalogChannels() const;
     std::vector<CDigitalObj*> DigitalChannels() const;
@@ -242,6 +247,14 @@ public:
     CComtradeTime m_tmTrigger;
     int m_nFileType = 1;
     double m_dTimeMult = 0.0;
+    // A 2013 record whose times have nanoseconds counts its time stamps in nanoseconds.
+    bool m_bNanoStamps = false;
+    // Per analog channel, how many ASCII values were written with a fraction (the strict reading drops it).
+    std::vector<std::size_t> m_arrFractionCounts;
+    bool HasFractionalValues() const
+    {
+        return std::any_of(m_arrFractionCounts.begin(), m_arrFractionCounts.end(), [](std::size_t n) { return n != 0; });
+    }
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
     int m_nGroupMode = 0;

@@ -161,12 +161,27 @@ int CComtradeAssay::ParseSampleRate()
     return 0;
 }
 
+namespace {
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
 int CComtradeAssay::ParseTimeLines()
 {
     const std::optional<std::string_view> first = Line(static_cast<long long>(m_nTotalCh) + 6);
     if (!first)
         return NoteFailure(22, static_cast<long long>(m_nTotalCh) + 6, "time of the first sample");
     m_tmFirst.Parse(std::string(*first));
+    const std::size_t point = first->rfind('.');
+    std::size_t digits = 0;
+    while (point != std::string_view::npos && point + 1 + digits < first->size() && IsAsciiDigit((*first)[point + 1 + digits]))
+        ++digits;
+    const bool nanoTimes = digits > 6;
+    m_bNanoStamps = nanoTimes && (m_strRevYear == "2013" || m_configExtras.revision >= 2013);
     const std::optional<std::string_view> trigger = Line(static_cast<long long>(m_nTotalCh) + 7);
     if (!trigger)
         return NoteFailure(23, static_cast<long long>(m_nTotalCh) + 7, "trigger time");

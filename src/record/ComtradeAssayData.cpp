@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -48,7 +49,7 @@ bool IsCSpace(char c)
 // The C library's 64-bit conversion of the field at p, which ends at the first comma before end: leading
 // white space and a sign, digits up to the first other character, saturating. *next is the field's comma,
 // or null when it is the line's last field.
-std::int64_t LeadingInt64(const char* p, const char* end, const char** next)
+std::int64_t LeadingInt64(const char* p, const char* end, const char** next, bool* runsOn = nullptr)
 {
     while (p < end && IsCSpace(*p))
         ++p;
@@ -70,6 +71,8 @@ std::int64_t LeadingInt64(const char* p, const char* end, const char** next)
         else
             v = v * 10 + d;
     }
+    if (runsOn != nullptr)
+        *runsOn = p < end && (*p == '.' || *p == 'e' || *p == 'E');
     // White space, signs and digits are never commas, so the field's comma is at p or after it.
     *next = p < end && *p == ',' ? p : static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -142,14 +145,15 @@ std::size_t LineStartFrom(const char* data, std::size_t end, std::size_t pos)
 // Parses one record line into values[0, needed): 0, or the line's code. With negativeTime a time
 // stamp below 0 is taken as it stands.
 int ParseRecordLine(const char* line, const char* lineEnd, std::size_t needed, std::int64_t* values, bool negativeTime,
-                    const char** starts = nullptr)
+                    const char** starts = nullptr, bool* runsOn = nullptr)
 {
     std::size_t fields = 0;
     for (const char* p = line; fields < needed;) {
         const char* comma = nullptr;
         if (starts != nullptr)
             starts[fields] = p;
-        values[fields++] = LeadingInt64(p, lineEnd, &comma);
+        values[fields] = LeadingInt64(p, lineEnd, &comma, runsOn != nullptr ? runsOn + fields : nullptr);
+        ++fields;
         if (fields == 1 && (values[0] < 0 || values[0] > kMaxSampleNumber))
             return 34;
         if (fields == 2 && ((values[1] < 0 && !(negativeTime && values[1] >= -kMaxSampleNumber)) || values[1] > kMaxSampleNumber))
@@ -232,6 +236,18 @@ float RealField(const char* p, const char* end)
     return static_cast<float>(v);
 }
 
+// A field of decimal text as a double, NaN where it is not a number.
+double ExactField(const char* p, const char* end)
+{
+    while (p < end && IsCSpace(*p))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    double v = std::numeric_limits<double>::quiet_NaN();
+    const std::from_chars_result r = std::from_chars(p, end, v);
+    return r.ec == std::errc() ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
 // What one chunk of lines gave: its code (0 when every line was read), its records' numbers and times,
 // and per channel the extremes (from 0, as a channel's range starts) and the width its values need.
 struct AsciiChunk {
@@ -241,6 +257,8 @@ struct AsciiChunk {
     std::vector<int> high;
     std::vector<int> analogWidth;
     std::vector<int> stateWidth;
+    std::vector<std::size_t> fractions;       // per channel, integer values read from text with a fraction
+    std::vector<const char*> firstFraction;   // the line of the first of them
     std::size_t negativeTimes = 0;            // time stamps below 0 taken
     const char* firstNegativeTime = nullptr;  // the line of the first of them
     std::vector<FloatRange> floats;           // per channel, with real values
@@ -261,8 +279,11 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
     std::vector<std::int64_t> times(count);
     std::vector<std::int64_t> values(2 + A + D);
     std::vector<std::uint64_t> word(D, 0);
-    std::vector<const char*> starts(columns.realValues ? values.size() : 0);
-    out.floats.assign(columns.realValues ? A : 0, FloatRange{});
+    std::vector<const char*> starts(values.size());
+    std::unique_ptr<bool[]> runsOn(new bool[values.size()]());
+    out.floats.assign(A, FloatRange{});
+    out.fractions.assign(A, 0);
+    out.firstFraction.assign(A, nullptr);
     // Words at the chunk's edges are shared with its neighbours, hence the atomic OR.
     auto flushBits = [&](std::size_t record) {
         for (size_t d = 0; d < D; ++d)
@@ -278,21 +299,26 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
             out.code = 28;
             return false;
         }
-        out.code = ParseRecordLine(line, lineEnd, values.size(), values.data(), columns.negativeTimes,
-                                   columns.realValues ? starts.data() : nullptr);
+        out.code = ParseRecordLine(line, lineEnd, values.size(), values.data(), columns.negativeTimes, starts.data(),
+                                   runsOn.get());
         if (out.code != 0)
             return false;
         if (values[1] < 0 && out.negativeTimes++ == 0)
             out.firstNegativeTime = line;
         samples[r - first] = values[0];
         times[r - first] = values[1];
-        for (size_t c = 0; c < A && columns.realValues; ++c) {
-            const char* fieldEnd = c + 3 < starts.size() ? starts[c + 3] - 1 : lineEnd;
-            const float v = RealField(starts[2 + c], std::min(fieldEnd, lineEnd));
-            columns.analog[c].real[r] = v;
-            out.floats[c].Take(v);
-        }
-        for (size_t c = 0; c < A && !columns.realValues; ++c) {
+        auto fieldEnd = [&](size_t c) { return std::min(c + 3 < starts.size() ? starts[c + 3] - 1 : lineEnd, lineEnd); };
+        for (size_t c = 0; c < A; ++c) {
+            if (columns.analog[c].real != nullptr) {
+                const float v = RealField(starts[2 + c], fieldEnd(c));
+                columns.analog[c].real[r] = v;
+                out.floats[c].Take(v);
+                continue;
+            }
+            // A fraction that the integer reading drops is counted, so that it is not dropped unseen.
+            if (runsOn[2 + c] && ExactField(starts[2 + c], fieldEnd(c)) != static_cast<double>(values[2 + c]) &&
+                out.fractions[c]++ == 0)
+                out.firstFraction[c] = line;
             const int v = Low32(values[2 + c]);
             out.low[c] = std::min(out.low[c], v);
             out.high[c] = std::max(out.high[c], v);
@@ -429,7 +455,7 @@ void CComtradeAssay::MarkMissingValues(const ChannelMap& map, std::vector<RawRan
     std::vector<FloatRange> floats;
     for (size_t c = 0; c < map.analog.size(); ++c) {
         const std::int64_t mark = MissingMark(*map.analog[c]);
-        if (mark == kNoMissingMark)
+        if (mark == kNoMissingMark || map.analog[c]->IsFloat())
             continue;
         const std::optional<FloatRange> range = MarkMissing(*map.analog[c], mark);
         if (!range)
@@ -600,9 +626,10 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
 
     // One pass over every chunk into columns of the given widths; a value too wide for its column is
     // noted (and the pass repeated with the wider columns).
+    std::vector<bool> realChannel(A, realValues);
     auto parseAll = [&]() {
         for (size_t c = 0; c < A; ++c)
-            if (realValues)
+            if (realChannel[c])
                 columns.analog[c] = AnalogColumn{nullptr, nullptr, map.analog[c]->ResizeFloatSamples(records)};
             else
                 columns.analog[c] = analogWidth[c] == 0 ? AnalogColumn{map.analog[c]->ResizeNarrowSamples(records), nullptr}
@@ -659,13 +686,41 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         return code;
 
     const long long tailLine = 1 + static_cast<long long>(std::accumulate(feeds.begin(), feeds.end(), std::size_t{0}));
+    // Integer values written with fractions: the strict reading keeps its integers and counts them; the
+    // tolerant one reads those channels again, exactly, as it reads float values.
+    m_arrFractionCounts.assign(A, 0);
+    bool exactAgain = false;
+    for (size_t c = 0; c < A; ++c) {
+        const char* firstLine = nullptr;
+        for (const AsciiChunk& result : results) {
+            if (firstLine == nullptr)
+                firstLine = result.firstFraction[c];
+            m_arrFractionCounts[c] += result.fractions[c];
+        }
+        if (m_arrFractionCounts[c] == 0 || !m_bTolerantData)
+            continue;
+        realChannel[c] = exactAgain = true;
+        const bool inTail = !(firstLine >= data && firstLine < data + end);
+        const char* lineEnd = std::find(firstLine, inTail ? tail.data() + tail.size() : data + end, '\n');
+        if (lineEnd != firstLine && lineEnd[-1] == '\r')
+            --lineEnd;
+        m_dataRepairs.Add(inTail ? tailLine : 1 + std::count(data, firstLine, '\n'),
+                          "data: " + std::to_string(m_arrFractionCounts[c]) + " values with fractions in channel " +
+                              map.analog[c]->GetName(),
+                          std::string(firstLine, lineEnd), "read exactly");
+    }
+    if (exactAgain && !parseAll())
+        return kLoadCancelled;
+    if (const int code = firstCode(); code != 0)
+        return code;
+
     NoteNegativeTimes(data, data + end, tail, tailLine, results, m_dataRepairs);
     if (!tail.empty())
         m_dataRepairs.Add(tailLine, "data: last record without a line end", tail.substr(0, tail.find_first_of("\r\n")),
                           "read as a record");
-    std::vector<FloatRange> floats(realValues ? A : 0);
+    std::vector<FloatRange> floats(A);
     for (const AsciiChunk& result : results)
-        for (size_t c = 0; c < floats.size(); ++c)
+        for (size_t c = 0; c < A; ++c)
             floats[c].Join(result.floats[c]);
     std::vector<RawRange> totals(A);
     std::vector<Piece> pieces;
@@ -681,10 +736,21 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     if (!ReportProgress(kReadShare))
         return kLoadCancelled;
     m_timeline.Assign(std::move(pieces));
-    if (realValues)
+    if (realValues) {
         ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
-    else
-        MarkMissingValues(map, totals);
+        return FinishData(map);
+    }
+    MarkMissingValues(map, totals);
+    std::vector<CAnalogObj*> exact;
+    std::vector<CObjGroup*> exactGroups;
+    std::vector<FloatRange> exactFloats;
+    for (size_t c = 0; c < A; ++c)
+        if (realChannel[c]) {
+            exact.push_back(map.analog[c]);
+            exactGroups.push_back(map.analogGroup[c]);
+            exactFloats.push_back(floats[c]);
+        }
+    ApplyFloatRanges(exact, exactGroups, exactFloats, m_dataRepairs);
     return FinishData(map);
 }
 

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -100,32 +103,159 @@ std::string AnalogLine1999(const std::string& line)
     return (tenth == std::string::npos ? line : line.substr(0, tenth)) + ",1,1,S";
 }
 
-// first + seconds as day/month/year,hour:minute:second with microseconds. The microseconds are rounded down, so
-// that the trigger offset of the new record is never shorter than the exact one and its trigger index, which
-// truncates, stays on the same sample.
-std::string ShiftedTimeText(const CComtradeTime& first, double seconds)
+// The shortest text that reads back to v.
+std::string ShortestText(double v)
 {
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Every reader takes BINARY values as signed 16 bits: a channel holding values above 32767 (unsigned ones)
+// is written less 32768, so that a x raw + b stays what it was. Per analog channel, whether it is.
+std::vector<bool> RebasedChannels(const std::vector<CAnalogObj*>& analog, int first, int last)
+{
+    std::vector<bool> rebased(analog.size(), false);
+    for (size_t c = 0; c < analog.size(); ++c)
+        if (!analog[c]->IsFloat() && analog[c]->GetValueCount() > last)
+            for (int i = first; i <= last && !rebased[c]; ++i)
+                rebased[c] = analog[c]->GetRaw(i) > 32767;
+    return rebased;
+}
+
+// The first value of positions first .. last that its channel cannot write in 16 bits. Our own reader takes a
+// channel whose minimum is not below 0 as unsigned, so such a channel keeps its values from 0 up.
+std::optional<int> ValueBeyond16Bits(const CAnalogObj& ch, int first, int last, bool rebased)
+{
+    const int shift = rebased ? 32768 : 0;
+    const bool fromZero = ch.GetMin() - shift >= 0;
+    for (int i = first; i <= last; ++i) {
+        const int v = ch.GetRaw(i) - shift;
+        if (v < -32768 || v > 32767 || (fromZero && v < 0))
+            return ch.GetRaw(i);
+    }
+    return std::nullopt;
+}
+
+bool StampsFallBack(const CSampleTimeline& tl, int first, int last)
+{
+    for (int i = first; i < last; ++i)
+        if (tl.GetTime(i + 1) < tl.GetTime(i))
+            return true;
+    return false;
+}
+
+// The time stamp of position i counted from position first by the record's rates, in the multiplier's units.
+std::int64_t StampFromRates(const CComtradeAssay& record, int first, int i)
+{
+    const CRateSegments& runs = record.RateSegments();
+    const double seconds = runs.HasChanges() ? runs.SecondsAt(i) - runs.SecondsAt(first) : (i - first) / record.m_dSampRate;
+    const double mult = record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
+    return std::llround(seconds * 1e6 / mult);
+}
+
+// An analog line with b, the minimum and the maximum of a channel written less 32768.
+std::string RebasedAnalogLine(const std::string& line, const CAnalogObj& ch)
+{
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back().push_back(c);
+    }
+    if (fields.size() < 10)
+        fields.resize(10);
+    fields[6] = ShortestText(ch.GetB() + 32768.0 * ch.GetA());
+    fields[8] = std::to_string(static_cast<long long>(ch.GetMin()) - 32768);
+    fields[9] = std::to_string(static_cast<long long>(ch.GetMax()) - 32768);
+    std::string out = fields[0];
+    for (size_t i = 1; i < fields.size(); ++i)
+        out += "," + fields[i];
+    return out;
+}
+
+// The fields of a date or time text split at sep, each read as a number (NaN where it is none).
+std::vector<double> NumberFields(const std::string& text, char sep)
+{
+    std::vector<double> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t to = text.find(sep, from);
+        const std::string field = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        char* stop = nullptr;
+        const double v = std::strtod(field.c_str(), &stop);
+        const char* end = stop;
+        const bool number = end != field.c_str() && std::all_of(end, field.c_str() + field.size(), [](char c) { return c == ' '; });
+        out.push_back(number ? v : std::nan(""));
+        if (to == std::string::npos)
+            return out;
+        from = to + 1;
+    }
+}
+
+// The date text moved by days, its fields in the order written (month first before 1999, unless the first
+// field cannot be a month) and its year as wide as written; "" when the text is not a date.
+std::string MovedDateText(const std::string& date, long long days, bool monthFirst)
+{
+    const std::vector<double> f = NumberFields(date, '/');
+    if (f.size() != 3 || std::any_of(f.begin(), f.end(), [](double v) { return !(v >= 0) || v != std::trunc(v); }))
+        return "";
+    monthFirst = monthFirst && f[0] <= 12;
+    const int month = static_cast<int>(monthFirst ? f[0] : f[1]);
+    const int day = static_cast<int>(monthFirst ? f[1] : f[0]);
+    const std::string yearText = date.substr(date.rfind('/') + 1);
+    const bool shortYear = f[2] < 100 && yearText.find_first_not_of(' ') + 2 >= yearText.size();
+    const int year = static_cast<int>(f[2]) + (shortYear ? (f[2] < 70 ? 2000 : 1900) : 0);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return "";
     std::tm tm{};
-    tm.tm_year = first.m_nYear - 1900;
-    tm.tm_mon = first.m_nMonth - 1;
-    tm.tm_mday = first.m_nDay;
-    tm.tm_hour = first.m_nHour;
-    tm.tm_min = first.m_nMinute;
-    tm.tm_sec = static_cast<int>(std::trunc(first.m_dSecond));
-    long long whole = static_cast<long long>(timegm(&tm));
-    const double fraction = (first.m_dSecond - std::trunc(first.m_dSecond)) + seconds;
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    const long long noon = static_cast<long long>(timegm(&tm));
+    std::tm out{};
+    const std::time_t asWritten = static_cast<std::time_t>(noon);
+    gmtime_r(&asWritten, &out);
+    if (out.tm_mday != day || out.tm_mon != month - 1)
+        return "";  // no such day in that month
+    const std::time_t t = static_cast<std::time_t>(noon + days * 86400);
+    gmtime_r(&t, &out);
+    const int y = out.tm_year + 1900;
+    const std::string yearOut = shortYear ? Format("%02d", y % 100) : Format("%04d", y);
+    return monthFirst ? Format("%02d/%02d/", out.tm_mon + 1, out.tm_mday) + yearOut
+                      : Format("%02d/%02d/", out.tm_mday, out.tm_mon + 1) + yearOut;
+}
+
+// The first time's line as written, its time of day moved on by seconds (with microseconds, rounded down so
+// that the new record's trigger offset is never shorter than the exact one and its trigger index, which
+// truncates, stays on the same sample); the date's text changes only where the time passes midnight. ""
+// when the line cannot be moved so.
+std::string ShiftedTimeText(const std::string& line, double seconds, bool monthFirst)
+{
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos)
+        return "";
+    const std::vector<double> f = NumberFields(line.substr(comma + 1), ':');
+    if (f.size() != 3 || std::any_of(f.begin(), f.end(), [](double v) { return !(v >= 0); }))
+        return "";
+    const double whole = std::trunc(f[2]);
+    long long total = static_cast<long long>(f[0]) * 3600 + static_cast<long long>(f[1]) * 60 + static_cast<long long>(whole);
+    const double fraction = (f[2] - whole) + seconds;
     const double carry = std::floor(fraction);
-    whole += static_cast<long long>(carry);
+    total += static_cast<long long>(carry);
     long long micros = static_cast<long long>(std::floor((fraction - carry) * 1e6 + 1e-3));
     if (micros >= 1000000) {
         micros -= 1000000;
-        ++whole;
+        ++total;
     }
-    const std::time_t t = static_cast<std::time_t>(whole);
-    std::tm out{};
-    gmtime_r(&t, &out);
-    return Format("%02d/%02d/%04d,%02d:%02d:%02d.%06lld", out.tm_mday, out.tm_mon + 1, out.tm_year + 1900, out.tm_hour,
-                  out.tm_min, out.tm_sec, micros);
+    const long long days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
+    const long long inDay = total - days * 86400;
+    std::string date = line.substr(0, comma);
+    if (days != 0 && (date = MovedDateText(date, days, monthFirst)).empty())
+        return "";
+    return date + Format(",%02lld:%02lld:%02lld.%06lld", inDay / 3600, inDay / 60 % 60, inDay % 60, micros);
 }
 
 void PutU16(std::string& out, std::uint32_t v)
@@ -176,9 +306,16 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
 
     std::string out = IdLine(line(1)) + kEol;
     const bool oldChannels = TextToInt(record.m_strRevYear) < 1999;
+    const std::vector<CAnalogObj*> analogChannels = record.AnalogChannels();
+    const std::vector<bool> rebased =
+        type == EType::Binary ? RebasedChannels(analogChannels, first, last) : std::vector<bool>(analogChannels.size(), false);
     for (long long n = 2; n <= tt + 2; ++n) {
         const bool analog = n >= 3 && n < 3 + record.m_nAnalogCh;
-        out += (analog && oldChannels ? AnalogLine1999(line(n)) : line(n)) + kEol;
+        std::string text = analog && oldChannels ? AnalogLine1999(line(n)) : line(n);
+        const size_t k = static_cast<size_t>(n - 3);
+        if (analog && k < rebased.size() && rebased[k])
+            text = RebasedAnalogLine(text, *analogChannels[k]);
+        out += text + kEol;
     }
     out += line(tt + 3) + kEol;
     const CRateSegments& runs = record.RateSegments();
@@ -201,7 +338,12 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
         const double mult = is1999 && record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
         shift = static_cast<double>(tl.GetTime(first) - tl.GetTime(0)) * mult * 1e-6;
     }
-    out += ShiftedTimeText(record.m_tmFirst, shift) + kEol;
+    const std::string firstTime = ShiftedTimeText(line(tt + 6), shift, oldChannels);
+    if (firstTime.empty()) {
+        Fail("the first time \"" + line(tt + 6) + "\" cannot be moved to the first kept sample");
+        return "";
+    }
+    out += firstTime + kEol;
     out += line(tt + 7) + kEol;
     out += std::string(type == EType::Binary ? "BINARY" : "ASCII") + kEol;
     // Before 1999 the time stamps count microseconds.
@@ -230,15 +372,29 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
     if (type == EType::Binary)
         out.reserve(static_cast<size_t>(last - first + 1) * (8 + 2 * analog.size() + 2 * words));
     std::vector<std::uint32_t> packed(words);
+    const std::vector<bool> rebased = type == EType::Binary ? RebasedChannels(analog, first, last) : std::vector<bool>();
     // A 1999 record holds integer samples only: float ones cannot be kept unchanged.
     for (const CAnalogObj* ch : analog)
         if (ch->IsFloat()) {
             Fail(Format("channel %s: float samples do not fit a 1999 record", ch->m_strName.c_str()));
             return "";
         }
+    for (size_t c = 0; c < analog.size() && type == EType::Binary; ++c)
+        if (c < record.m_arrFractionCounts.size() && record.m_arrFractionCounts[c] != 0) {
+            Fail(Format("channel %s: values with fractions do not fit a BINARY record", analog[c]->m_strName.c_str()));
+            return "";
+        }
+    for (size_t c = 0; c < rebased.size(); ++c)
+        if (const std::optional<int> v = ValueBeyond16Bits(*analog[c], first, last, rebased[c])) {
+            Fail(Format("channel %s: value %d does not fit 16 bits", analog[c]->m_strName.c_str(), *v));
+            return "";
+        }
+    // Time stamps that fall back (16-bit ones that wrapped) cannot be written shifted: where the configuration
+    // gives the rates, those time the samples instead.
+    const bool timesFromRates = StampsFallBack(tl, first, last) && record.HasConfiguredRate();
     for (int i = first; i <= last; ++i) {
         const std::int64_t number = i - first + 1;
-        const std::int64_t time = tl.GetTime(i) - t0;
+        const std::int64_t time = timesFromRates ? StampFromRates(record, first, i) : tl.GetTime(i) - t0;
         if (time < 0 || (type == EType::Binary && time > 0xFFFFFFFFLL)) {
             Fail(Format("the time stamp of sample %lld does not fit the data file",
                         static_cast<long long>(tl.GetSample(i))));
@@ -255,14 +411,8 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
         }
         PutU32(out, static_cast<std::uint32_t>(number));
         PutU32(out, static_cast<std::uint32_t>(time));
-        for (const CAnalogObj* ch : analog) {
-            const int v = ch->GetRaw(i);
-            // The reader takes the 16 bits as signed when the channel's minimum is below 0.
-            const bool fits = ch->GetMin() < 0 ? (v >= -32768 && v <= 32767) : (v >= 0 && v <= 65535);
-            if (!fits) {
-                Fail(Format("channel %s: value %d does not fit 16 bits", ch->m_strName.c_str(), v));
-                return "";
-            }
+        for (size_t c = 0; c < analog.size(); ++c) {
+            const int v = rebased[c] ? analog[c]->GetRaw(i) - 32768 : analog[c]->GetRaw(i);
             PutU16(out, static_cast<std::uint32_t>(v) & 0xFFFFu);
         }
         std::fill(packed.begin(), packed.end(), 0u);

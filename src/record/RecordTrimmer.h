@@ -9,9 +9,12 @@ class CComtradeAssay;
 
 // Writes the records between two positions of a loaded record as a new 1999 record (BASE.cfg, BASE.dat
 // and, when the record has a header, BASE.hdr). The configuration keeps its lines as read except for the
-// revision year, the one sampling rate with the new last sample, the first time stamp, the file type and the
+// revision year, the one sampling rate with the new last sample, the first time stamp (its time of day moved, its
+// date as written unless the move passes midnight), the file type and the
 // time multiplier; the trigger time stays as it was, so the trigger keeps its moment. Sample numbers run from 1
-// and the time stamps are shifted so that the first kept one is 0. Raw values are written unchanged.
+// and the time stamps are shifted so that the first kept one is 0. Raw values are written unchanged,
+// except in a BINARY file a channel holding values above 32767: written less 32768, with b, the minimum and
+// the maximum moved to match, so that a x raw + b stays the same for every reader of signed 16-bit values.
 class CRecordTrimmer {
 public:
     enum class EType { Ascii, Binary };

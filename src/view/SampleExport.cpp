@@ -38,12 +38,60 @@ bool InRange(const CComtradeAssay& record, int position, const CSampleExport::Op
     return sample >= options.fromSample && sample <= options.toSample;
 }
 
-bool HasTimeStamps(const CSampleTimeline& timeline)
+// A record's times in microseconds from its first record: from the configuration's rates where it gives
+// one, else from the time stamps in their unit. Time stamps that all fit 16 bits and fall back have wrapped
+// at 65,536: each fall counts one more turn. Fastest read in order of positions.
+class TimeColumn {
+public:
+    explicit TimeColumn(const CComtradeAssay& record) : m_record(record), m_timeline(record.Timeline())
+    {
+        m_bFromRates = record.HasConfiguredRate();
+        for (int i = 0; i < m_timeline.GetCount() && m_bSixteenBit; ++i)
+            m_bSixteenBit = m_timeline.GetTime(i) >= 0 && m_timeline.GetTime(i) <= 0xFFFF;
+        for (int i = 1; i < m_timeline.GetCount() && !m_bStamped; ++i)
+            m_bStamped = m_timeline.GetTime(i) != m_timeline.GetTime(0);
+    }
+    double At(int position)
+    {
+        if (m_bFromRates) {
+            if (m_record.RateSegments().HasChanges())
+                return m_record.RateSegments().SecondsAt(position) * 1e6;
+            return static_cast<double>(m_timeline.GetSample(position) - m_timeline.GetSample(0)) * 1e6 / m_record.m_dSampRate;
+        }
+        if (!m_bStamped)
+            return std::nan("");  // neither a rate nor time stamps
+        if (position < m_nPosition)
+            m_nPosition = 0, m_nTurns = 0;
+        for (; m_nPosition < position; ++m_nPosition)
+            if (m_bSixteenBit && m_timeline.GetTime(m_nPosition + 1) < m_timeline.GetTime(m_nPosition))
+                ++m_nTurns;
+        const std::int64_t stamps = m_timeline.GetTime(position) + m_nTurns * 65536 - m_timeline.GetTime(0);
+        return static_cast<double>(stamps) * m_record.MicrosPerStamp();
+    }
+
+private:
+    const CComtradeAssay& m_record;
+    const CSampleTimeline& m_timeline;
+    bool m_bFromRates = false;
+    bool m_bSixteenBit = true;
+    bool m_bStamped = false;
+    int m_nPosition = 0;
+    std::int64_t m_nTurns = 0;
+};
+
+// The row of data record position at the given time, with its line break.
+std::string RowAt(const CComtradeAssay& record, int position, bool primary, double micros)
 {
-    for (int i = 1; i < timeline.GetCount(); ++i)
-        if (timeline.GetTime(i) != timeline.GetTime(0))
-            return true;
-    return false;
+    std::string row = std::to_string(record.Timeline().GetSample(position)) + ',';
+    if (!std::isnan(micros))
+        row += CSampleExport::Number(micros);
+    for (const CAnalogObj* ch : record.AnalogChannels()) {
+        const double value = ch->GetA() * ch->GetRawValue(position) + ch->GetB();
+        row += ',' + (std::isfinite(value) ? CSampleExport::Number(primary ? value * ch->GetRatio() : value) : std::string("--"));
+    }
+    for (const CDigitalObj* ch : record.DigitalChannels())
+        row += ',' + std::to_string(ch->GetState(position));
+    return row + "\n";
 }
 
 // The records a channel holds values for: a channel may hold fewer than the timeline after a short file.
@@ -62,7 +110,10 @@ int RecordCount(const CComtradeAssay& record)
 std::string CSampleExport::Number(double value)
 {
     char buf[64];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    // A whole number is written whole: "300000", not "3e+05".
+    const bool whole = std::fabs(value) < 1e17 && value == std::trunc(value);
+    const std::to_chars_result r =
+        whole ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed) : std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
@@ -78,29 +129,12 @@ std::string CSampleExport::HeaderRow(const CComtradeAssay& record)
 
 double CSampleExport::MicrosAt(const CComtradeAssay& record, int position)
 {
-    const CSampleTimeline& timeline = record.Timeline();
-    if (HasTimeStamps(timeline)) {
-        const double mult = record.m_dTimeMult > 0 ? record.m_dTimeMult : 1.0;
-        return static_cast<double>(timeline.GetTime(position) - timeline.GetTime(0)) * mult;
-    }
-    if (record.m_dSampRate > 0)
-        return static_cast<double>(timeline.GetSample(position) - timeline.GetSample(0)) * 1e6 / record.m_dSampRate;
-    return std::nan("");
+    return TimeColumn(record).At(position);
 }
 
 std::string CSampleExport::Row(const CComtradeAssay& record, int position, bool primary)
 {
-    std::string row = std::to_string(record.Timeline().GetSample(position)) + ',';
-    const double micros = MicrosAt(record, position);
-    if (!std::isnan(micros))
-        row += Number(micros);
-    for (const CAnalogObj* ch : record.AnalogChannels()) {
-        const double value = ch->GetA() * ch->GetRawValue(position) + ch->GetB();
-        row += ',' + (std::isfinite(value) ? Number(primary ? value * ch->GetRatio() : value) : std::string("--"));
-    }
-    for (const CDigitalObj* ch : record.DigitalChannels())
-        row += ',' + std::to_string(ch->GetState(position));
-    return row + "\n";
+    return RowAt(record, position, primary, MicrosAt(record, position));
 }
 
 int CSampleExport::CountRows(const CComtradeAssay& record, const Options& options)
@@ -116,9 +150,10 @@ std::string CSampleExport::Text(const CComtradeAssay& record, const Options& opt
 {
     std::string text = HeaderRow(record);
     const int count = RecordCount(record);
+    TimeColumn times(record);
     for (int i = 0; i < count; ++i)
         if (InRange(record, i, options))
-            text += Row(record, i, options.primary);
+            text += RowAt(record, i, options.primary, times.At(i));
     return text;
 }
 
@@ -140,9 +175,10 @@ CSampleExport::EResult CSampleExport::Write(const CComtradeAssay& record, const 
     }
     std::string chunk = HeaderRow(record);
     const int count = RecordCount(record);
+    TimeColumn times(record);
     for (int i = 0; i < count; ++i) {
         if (InRange(record, i, options))
-            chunk += Row(record, i, options.primary);
+            chunk += RowAt(record, i, options.primary, times.At(i));
         if ((i + 1) % kRowsPerProgress == 0) {
             if (!file.Write(chunk)) {
                 error = file.Error();

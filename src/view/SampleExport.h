@@ -12,7 +12,8 @@ class CComtradeAssay;
 // The record's samples as comma-separated text: a heading row with the channel names and units, then per
 // data record its sample number, the time in microseconds from the first record, every analog value
 // scaled as the view shows it (a x raw + b, times the ratio on the primary side) and every status state.
-// Numbers are written in the C locale, each the shortest text that reads back to the same double.
+// Numbers are written in the C locale, each the shortest text that reads back to the same double, whole
+// numbers without an exponent.
 class CSampleExport {
 public:
     struct Options {
@@ -29,8 +30,9 @@ public:
     static std::string HeaderRow(const CComtradeAssay& record);
     // The row of data record position, with its line break.
     static std::string Row(const CComtradeAssay& record, int position, bool primary);
-    // Microseconds from the first record: from the time stamps when they change along the record, else
-    // from the sampling rate; NaN when the record has neither.
+    // Microseconds from the first record: from the sampling rates where the configuration gives one, else
+    // from the time stamps times the multiplier in their unit (nanoseconds in a 2013 record whose times have
+    // them), 16-bit time stamps that wrap at 65,536 counted on; NaN when the record has neither.
     static double MicrosAt(const CComtradeAssay& record, int position);
     // How many records the options select.
     static int CountRows(const CComtradeAssay& record, const Options& options);

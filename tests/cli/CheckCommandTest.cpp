@@ -2,6 +2,9 @@
 // status sorts records into read as written (0), read with repairs (3) and unreadable (1).
 #include "cli/BatchRunner.h"
 #include "cli/TolerantLoad.h"
+#include "model/AnalogObj.h"
+#include "record/ComtradeAssay.h"
+#include "record/RecordTrimmer.h"
 #include "support/CliRun.h"
 #include "support/TestFiles.h"
 
@@ -287,4 +290,49 @@ TEST(CheckCommand, RunnerRanksStatusesAsTold)
             EXPECT_EQ(worst, ranked ? c.ranked : c.largest) << ranked << " " << ::testing::PrintToString(c.statuses);
         }
     }
+}
+
+// ASCII values written with fractions: the strict reading keeps its integers, check says so, and the tolerant
+// reading takes them exactly; a BINARY trim refuses them.
+TEST(CheckCommand, FractionalValuesAreReportedAndReadExactlyWithRepairs)
+{
+    CTempDir dir;
+    const std::string cfg = dir.Write("f.cfg", "st,dev,1999\n2,2A,0D\n1,V,,,V,0.01,0,0,-99999,99999,1,1,S\n"
+                                                 "2,I,,,A,1,0,0,-99999,99999,1,1,S\n60\n1\n1000,3\n01/01/2020,00:00:00.000000\n"
+                                                 "01/01/2020,00:00:00.001000\nASCII\n1\n");
+    dir.Write("f.dat", "1,0,3877.9999999999995,5\n2,1000,12.5,6\n3,2000,-4.0,7\n");
+
+    CComtradeAssay strict;
+    ASSERT_EQ(strict.Load(cfg), 0);
+    EXPECT_EQ(strict.AnalogChannels()[0]->GetRaw(0), 3877);  // "12.5 reads as 12"
+    EXPECT_EQ(strict.AnalogChannels()[0]->GetRaw(1), 12);
+    EXPECT_TRUE(strict.HasFractionalValues());
+    CRecordTrimmer trimmer;
+    EXPECT_FALSE(trimmer.Write(strict, 0, 2, dir.File("cut"), CRecordTrimmer::EType::Binary));
+    EXPECT_NE(trimmer.Error().find("fractions"), std::string::npos) << trimmer.Error();
+
+    CComtradeAssay record;
+    CTolerantLoad load(true);
+    ASSERT_EQ(load.Load(record, cfg), 0);
+    EXPECT_EQ(load.CheckStatus(), CTolerantLoad::kCheckRepaired);
+    nlohmann::ordered_json fields;
+    load.AddFields(fields);
+    EXPECT_EQ(fields["reading"], "tolerant");
+    ASSERT_EQ(fields["repairs"].size(), 1u) << fields.dump();  // one per channel; -4.0 is no fraction
+    EXPECT_NE(fields["repairs"][0].get<std::string>().find("2 values with fractions in channel V"), std::string::npos);
+    const CAnalogObj& v = *record.AnalogChannels()[0];
+    EXPECT_EQ(v.GetRawValue(0), 3878.0);
+    EXPECT_EQ(v.GetRawValue(1), 12.5);
+    EXPECT_EQ(v.GetRawValue(2), -4.0);
+    EXPECT_NEAR(v.GetA() * v.GetRawValue(0) + v.GetB(), 38.78, 1e-9);
+    const CAnalogObj& i = *record.AnalogChannels()[1];
+    EXPECT_FALSE(i.IsFloat());
+    EXPECT_EQ(i.GetRaw(2), 7);
+
+    // A record without fractions reads strictly, as before.
+    dir.Write("f.dat", "1,0,3878,5\n2,1000,12,6\n3,2000,-4,7\n");
+    CComtradeAssay plain;
+    CTolerantLoad plainLoad(true);
+    ASSERT_EQ(plainLoad.Load(plain, cfg), 0);
+    EXPECT_EQ(plainLoad.CheckStatus(), CTolerantLoad::kCheckStrict);
 }

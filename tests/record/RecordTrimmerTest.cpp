@@ -302,3 +302,109 @@ TEST(RecordTrimmer, AHeaderBeyondWhatTheLoadKeepsIsCopiedWhole)
     ASSERT_TRUE(trimmer.Write(record, 2, 20, dir.File("cut"), EType::Ascii)) << trimmer.Error();
     EXPECT_TRUE(ReadFileBytes(dir.File("cut.hdr")) == header);
 }
+
+TEST(RecordTrimmer, BinaryTargetHoldsUnsignedChannelsAsTwosComplement)
+{
+    CTempDir dir;
+    // Channel U declares unsigned values (0 to 65535); channel S signed ones, which must stay as they are.
+    dir.Write("src.cfg", "st,dev,1999\n2,2A,0D\n1,U,,,A,0.001,0.5,0,0,65535,1,1,S\n2,S,,,V,2,0,0,-32767,32767,1,1,S\n60\n1\n"
+                         "1920,3\n01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n");
+    dir.Write("src.dat", "1,0,0,-5\n2,520,32896,7\n3,1041,65535,100\n");
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(dir.File("src.cfg")), 0);
+    CRecordTrimmer trimmer;
+    ASSERT_TRUE(trimmer.Write(original, 0, 2, dir.File("cut"), EType::Binary)) << trimmer.Error();
+
+    // Read as any reader of signed 16-bit values does: the configuration's a and b over the bytes.
+    const std::vector<std::string> lines = Lines(dir.File("cut.cfg"));
+    const std::vector<std::string> u = SplitFields(lines[2]);
+    const std::vector<std::string> s = SplitFields(lines[3]);
+    EXPECT_EQ(u[8], "-32768");
+    EXPECT_EQ(u[9], "32767");
+    EXPECT_EQ(s[6], "0");
+    EXPECT_EQ(s[8], "-32767");
+    const std::string bytes = ReadFileBytes(dir.File("cut.dat"));
+    ASSERT_EQ(bytes.size(), 3u * (8 + 2 * 2));
+    auto signed16 = [&bytes](size_t at) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
+    const double uA = std::stod(u[5]), uB = std::stod(u[6]), sA = std::stod(s[5]), sB = std::stod(s[6]);
+    const double expectedU[] = {0.5, 0.001 * 32896 + 0.5, 0.001 * 65535 + 0.5};
+    const int expectedS[] = {-5, 7, 100};
+    for (size_t r = 0; r < 3; ++r) {
+        EXPECT_NEAR(uA * signed16(r * 12 + 8) + uB, expectedU[r], 1e-9) << "record " << r;
+        EXPECT_EQ(signed16(r * 12 + 10), expectedS[r]) << "record " << r;
+        EXPECT_EQ(sA * signed16(r * 12 + 10) + sB, 2.0 * expectedS[r]);
+    }
+
+    // Our own reading gives the same values too.
+    CComtradeAssay cut;
+    ASSERT_EQ(cut.Load(dir.File("cut.cfg")), 0);
+    const CAnalogObj& ch = *cut.AnalogChannels()[0];
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(ch.GetA() * ch.GetRaw(r) + ch.GetB(), expectedU[r], 1e-9) << "record " << r;
+    EXPECT_EQ(cut.AnalogChannels()[1]->GetRaw(0), -5);
+
+    // ASCII keeps every raw value as it was.
+    ASSERT_TRUE(trimmer.Write(original, 0, 2, dir.File("text"), EType::Ascii)) << trimmer.Error();
+    EXPECT_EQ(SplitFields(Lines(dir.File("text.cfg"))[2])[6], "0.5");
+    CComtradeAssay text;
+    ASSERT_EQ(text.Load(dir.File("text.cfg")), 0);
+    EXPECT_EQ(text.AnalogChannels()[0]->GetRaw(2), 65535);
+}
+
+TEST(RecordTrimmer, StampsThatWrapAreWrittenFromTheRates)
+{
+    CTempDir dir;
+    // 16-bit stamps of a 2000 Hz record wrap at 65,536 after the second record.
+    dir.Write("src.cfg", "st,dev,1999\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767,1,1,S\n60\n1\n2000,4\n"
+                         "01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n");
+    dir.Write("src.dat", "1,65000,1\n2,65500,2\n3,464,3\n4,964,4\n");
+    CComtradeAssay original;
+    ASSERT_EQ(original.Load(dir.File("src.cfg")), 0);
+    CRecordTrimmer trimmer;
+    for (const EType type : {EType::Ascii, EType::Binary}) {
+        ASSERT_TRUE(trimmer.Write(original, 0, 3, dir.File("cut"), type)) << trimmer.Error();
+        CComtradeAssay cut;
+        ASSERT_EQ(cut.Load(dir.File("cut.cfg")), 0);
+        ASSERT_EQ(cut.Timeline().GetCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(cut.Timeline().GetTime(i), 500 * i) << i;
+        EXPECT_EQ(cut.AnalogChannels()[0]->GetRaw(3), 4);
+    }
+}
+
+TEST(RecordTrimmer, FirstTimeKeepsItsDateAsWritten)
+{
+    struct Case {
+        const char* revision;  // "" for a 1991 identification line
+        const char* firstTime;
+        int from;              // position; the record runs at 1000 Hz
+        const char* written;   // moved by hand: from milliseconds after the first time
+    };
+    const Case cases[] = {
+        {"", "10/20/11,10:00:00.000000", 3, "10/20/11,10:00:00.003000"},  // month first, two-digit year
+        {"", "10/20/11,23:59:59.999000", 2, "10/21/11,00:00:00.001000"},
+        {"", "12/31/99,23:59:59.999000", 2, "01/01/00,00:00:00.001000"},
+        {"", "10/20/11,10:00:00.5", 0, "10/20/11,10:00:00.500000"},
+        {",1999", "31/01/2020,23:59:59.999000", 2, "01/02/2020,00:00:00.001000"},
+        {",1999", "28/02/2021,23:59:59.998000", 4, "01/03/2021,00:00:00.002000"},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        const bool old = std::string(c.revision).empty();
+        const std::string trigger = std::string(c.firstTime).substr(0, std::string(c.firstTime).find(',')) + ",23:59:59.999500";
+        dir.Write("src.cfg", std::string("st,dev") + c.revision + "\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767" +
+                                 (old ? "" : ",1,1,S") + "\n60\n1\n1000,5\n" + c.firstTime + "\n" + trigger + "\nASCII\n" +
+                                 (old ? "" : "1\n"));
+        dir.Write("src.dat", "1,0,1\n2,1000,2\n3,2000,3\n4,3000,4\n5,4000,5\n");
+        CComtradeAssay original;
+        ASSERT_EQ(original.Load(dir.File("src.cfg")), 0) << c.firstTime;
+        CRecordTrimmer trimmer;
+        ASSERT_TRUE(trimmer.Write(original, c.from, 4, dir.File("cut"), EType::Ascii)) << trimmer.Error();
+        const std::vector<std::string> lines = Lines(dir.File("cut.cfg"));
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(lines[6], c.written) << c.firstTime;
+        EXPECT_EQ(lines[7], trigger) << c.firstTime;
+    }
+}

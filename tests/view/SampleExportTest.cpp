@@ -93,8 +93,10 @@ TEST(SampleExport, ValuesAreRawTimesAPlusBAndMatchTheAnalysis)
             ASSERT_EQ(fields.size(), heading.size()) << "row " << i;
             EXPECT_EQ(fields[0], std::to_string(record.Timeline().GetSample(i)));
             const double micros = ReadDouble(fields[1]);
+            // The configuration gives the rate: the samples are timed by it, not by the rounded stamps.
+            EXPECT_DOUBLE_EQ(micros, i * 1e6 / record.m_dSampRate);
             const double mult = record.m_dTimeMult > 0 ? record.m_dTimeMult : 1.0;
-            EXPECT_EQ(micros, (static_cast<double>(record.Timeline().GetTime(i)) - firstTime) * mult);
+            EXPECT_NEAR(micros, (static_cast<double>(record.Timeline().GetTime(i)) - firstTime) * mult, 1.0);
             EXPECT_GT(micros, previousMicros);
             previousMicros = micros;
             for (size_t a = 0; a < analog.size(); ++a) {
@@ -149,7 +151,7 @@ TEST(SampleExport, NumbersAreShortestAndReadBack)
         double value;
         const char* text;
     };
-    for (const Case& c : {Case{0.1, "0.1"}, Case{-2.5, "-2.5"}, Case{1e-7, "1e-07"}, Case{123456.0, "123456"},
+    for (const Case& c : {Case{0.1, "0.1"}, Case{-2.5, "-2.5"}, Case{1e-7, "1e-07"}, Case{123456.0, "123456"}, Case{300000.0, "300000"},
                           Case{1.0 / 3.0, "0.3333333333333333"}}) {
         EXPECT_EQ(CSampleExport::Number(c.value), c.text);
         EXPECT_EQ(ReadDouble(CSampleExport::Number(c.value)), c.value);
@@ -229,4 +231,57 @@ TEST(SampleExport, CursorTableHoldsBothCursorsTexts)
         differ = differ || cells[2] != cells[5];
     }
     EXPECT_TRUE(differ);
+}
+
+// The time column by the record's own rule: rates where the configuration gives one, else the time stamps in
+// their unit times the multiplier, 16-bit stamps that wrap counted on.
+TEST(SampleExport, TimesFollowTheRatesOrTheStampsInTheirUnit)
+{
+    struct Case {
+        const char* name;
+        const char* rateLines;  // from the number of rates to the first time's line
+        const char* revision;
+        const char* multiplier;  // "" before 1999
+        const char* stamps[4];
+        bool tolerant;
+        const char* times[4];  // the column, written by hand from the rates or the stamps
+    };
+    const Case cases[] = {
+        // A rate in the configuration times the samples, whatever the stamps say.
+        {"rate", "1\n1000,4\n01/01/2020,00:00:00.000000\n", "1999", "0.5", {"0", "7", "99", "100"}, false,
+         {"0", "1000", "2000", "3000"}},
+        {"whole", "1\n10,4\n01/01/2020,00:00:00.000000\n", "1999", "1", {"0", "0", "0", "0"}, false,
+         {"0", "100000", "200000", "300000"}},
+        // No rate: the stamps times the multiplier.
+        {"multiplied", "1\n0,4\n01/01/2020,00:00:00.000000\n", "1999", "0.5", {"0", "10", "20", "35"}, false,
+         {"0", "5", "10", "17.5"}},
+        // 2013 with nanosecond times: the stamps count nanoseconds.
+        {"nano", "0\n0,4\n01/01/2020,00:00:00.000000000\n", "2013", "2", {"0", "500000", "1000000", "1500000"}, true,
+         {"0", "1000", "2000", "3000"}},
+        // 16-bit stamps that wrap at 65,536.
+        {"wrap", "1\n0,4\n01/01/2020,00:00:00.000000\n", "1999", "1", {"65000", "65500", "464", "964"}, false,
+         {"0", "500", "1000", "1500"}},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        const std::string trigger = std::string(c.rateLines).substr(std::string(c.rateLines).rfind('\n', std::string(c.rateLines).size() - 2) + 1);
+        std::string cfg = std::string("st,dev,") + c.revision + "\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767,1,1,S\n60\n" + c.rateLines +
+                          trigger + "ASCII\n" + c.multiplier + "\n";
+        if (std::string(c.revision) == "2013")
+            cfg += "0,0\n0,0\n";
+        dir.Write("r.cfg", cfg);
+        std::string dat;
+        for (int i = 0; i < 4; ++i)
+            dat += std::to_string(i + 1) + "," + c.stamps[i] + "," + std::to_string(10 * i) + "\n";
+        dir.Write("r.dat", dat);
+        CComtradeAssay record;
+        CRepairList repairs;
+        ASSERT_EQ(c.tolerant ? record.LoadTolerant(dir.File("r.cfg"), repairs) : record.Load(dir.File("r.cfg")), 0) << c.name;
+        const std::vector<std::string> lines = Lines(CSampleExport::Text(record, CSampleExport::Options{}));
+        ASSERT_EQ(lines.size(), 5u) << c.name;
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(SplitText(lines[i + 1], ',')[1], c.times[i]) << c.name << " row " << i;
+            EXPECT_EQ(CSampleExport::Number(CSampleExport::MicrosAt(record, static_cast<int>(i))), c.times[i]) << c.name;
+        }
+    }
 }
