@@ -32,6 +32,7 @@ struct InfoArgs {
     std::vector<std::string> paths;
     bool lines = false;
     bool tolerant = false;
+    std::string encoding;
 };
 
 // The record's info, with what the tolerant reading adds when it was asked for.
@@ -42,10 +43,10 @@ nlohmann::ordered_json InfoOf(const CComtradeAssay& record, const CTolerantLoad&
     return json;
 }
 
-CBatchRunner::SOutcome InfoLine(const std::string& path, bool tolerant)
+CBatchRunner::SOutcome InfoLine(const std::string& path, const InfoArgs& args)
 {
     CComtradeAssay record;
-    CTolerantLoad load(tolerant);
+    CTolerantLoad load(args.tolerant, args.encoding);
     if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path, load))
         return *failed;
     return {0, InfoOf(record, load)};
@@ -54,9 +55,9 @@ CBatchRunner::SOutcome InfoLine(const std::string& path, bool tolerant)
 int Info(const InfoArgs& args)
 {
     if (args.paths.size() > 1 || args.lines)
-        return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return InfoLine(path, args.tolerant); });
+        return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return InfoLine(path, args); });
     CComtradeAssay record;
-    CTolerantLoad load(args.tolerant);
+    CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(record, args.paths.front()); status >= 0)
         return status;
     Print(InfoOf(record, load));
@@ -71,6 +72,7 @@ void AddInfoCommand(CCommandLine& line)
     // JSON Lines for one record too, as xargs may hand the last call a single file.
     info->add_flag("--jsonl", args->lines);
     info->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*info, args->encoding);
 }
 
 struct AnalyseArgs {
@@ -78,6 +80,7 @@ struct AnalyseArgs {
     int sample = 0;
     bool primary = false;
     bool tolerant = false;
+    std::string encoding;
 };
 
 void AddAnalyseCommand(CCommandLine& line)
@@ -85,7 +88,7 @@ void AddAnalyseCommand(CCommandLine& line)
     auto args = std::make_shared<AnalyseArgs>();
     CLI::App* analyse = line.AddCommand("analyse", [args]() {
         CComtradeAssay record;
-        CTolerantLoad load(args->tolerant);
+        CTolerantLoad load(args->tolerant, args->encoding);
         if (const int status = load.LoadOrReport(record, args->path); status >= 0)
             return status;
         Print(CRecordReport::Analysis(record, args->sample, args->primary));
@@ -95,6 +98,7 @@ void AddAnalyseCommand(CCommandLine& line)
     AddNumberOption(*analyse, "--sample", args->sample, 0, 2147483647)->required();
     analyse->add_flag("--primary", args->primary);
     analyse->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*analyse, args->encoding);
 }
 
 }  // namespace
