@@ -16,12 +16,13 @@ namespace {
 struct CheckArgs {
     std::vector<std::string> paths;
     bool lines = false;
+    std::string encoding;
 };
 
-CBatchRunner::SOutcome CheckOne(const std::string& path)
+CBatchRunner::SOutcome CheckOne(const std::string& path, const std::string& encoding)
 {
     CComtradeAssay record;
-    CTolerantLoad load(true);
+    CTolerantLoad load(true, encoding);
     load.Load(record, path);
     CBatchRunner::SOutcome outcome;
     outcome.status = load.CheckStatus();
@@ -37,9 +38,11 @@ CBatchRunner::SOutcome CheckOne(const std::string& path)
 int Check(const CheckArgs& args)
 {
     if (args.paths.size() > 1 || args.lines)
-        return CBatchRunner(stdout, CTolerantLoad::CheckRank).Run(args.paths, CheckOne);
+        return CBatchRunner(stdout, CTolerantLoad::CheckRank).Run(args.paths, [&args](const std::string& path) {
+            return CheckOne(path, args.encoding);
+        });
     const std::string& path = args.paths.front();
-    const CBatchRunner::SOutcome outcome = CheckOne(path);
+    const CBatchRunner::SOutcome outcome = CheckOne(path, args.encoding);
     nlohmann::ordered_json json;
     json["file"] = path;
     for (const auto& [key, value] : outcome.fields.items())
@@ -57,4 +60,5 @@ void AddCheckCommand(CCommandLine& line)
     CLI::App* check = line.AddCommand("check", [args]() { return Check(*args); });
     check->add_option("FILE", args->paths)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     check->add_flag("--jsonl", args->lines);
+    AddEncodingOption(*check, args->encoding);
 }

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "record/TextEncoding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -32,7 +34,11 @@ const char* const kUsage =
     "and \"tolerantError\": {\"code\", \"meaning\"} where the tolerant reading failed too.\n"
     "check reads every record strictly, then tolerantly, and prints \"file\", \"status\" and those fields;\n"
     "its status is 0 (reads as written), 3 (reads with repairs), 1 (unreadable) or 2 (cannot be opened),\n"
-    "with several records the worst in the order 0, 3, 1, 2.\n";
+    "with several records the worst in the order 0, 3, 1, 2.\n"
+    "\n"
+    "--encoding NAME (every command that reads a record): its texts are read in that encoding (an iconv\n"
+    "name: UTF-8, CP949, GB18030, BIG5, SHIFT_JIS, WINDOWS-1251, KOI8-R, WINDOWS-1252, Latin-1, ...) instead\n"
+    "of the one found from the configuration and header together; info shows the one used as \"encoding\".\n";
 
 }  // namespace
 
@@ -87,4 +93,18 @@ int CCommandLine::OutOfMemory(const std::string& path)
 {
     std::fprintf(stderr, "ondalis-cli: not enough memory to load %s\n", path.c_str());
     return kExitFailedLoad;
+}
+
+CLI::Option* AddEncodingOption(CLI::App& command, std::string& encoding)
+{
+    const CLI::Validator known(
+        [](std::string& name) {
+            const std::string canonical = CTextEncoding::Canonical(name);
+            if (canonical.empty())
+                return "unknown encoding '" + name + "'";
+            name = canonical;
+            return std::string();
+        },
+        "NAME");
+    return command.add_option("--encoding", encoding)->transform(known)->type_name("NAME");
 }

@@ -36,6 +36,10 @@ private:
     std::string m_strRunning;  // the command whose callback runs, for a message
 };
 
+// --encoding NAME: the record's texts are read in that encoding instead of the one the load finds; a name
+// iconv does not know is a usage error. The value is the encoding's iconv name.
+CLI::Option* AddEncodingOption(CLI::App& command, std::string& encoding);
+
 // The whole text as a decimal number, a leading + allowed: "", "12x" and "0x10" are refused and "010" is ten.
 // CLI11's own reading would take "010" as octal, wrap "-3" into an unsigned value and round doubles through
 // long double.

@@ -25,12 +25,14 @@ struct ExportArgs {
     std::string outDir;
     CSampleExport::Options options;
     bool tolerant = false;
+    std::string encoding;
 };
 
-int ExportOne(const std::string& path, const std::string& out, const CSampleExport::Options& options, bool tolerant)
+int ExportOne(const std::string& path, const std::string& out, const CSampleExport::Options& options, bool tolerant,
+              const std::string& encoding)
 {
     CComtradeAssay record;
-    CTolerantLoad load(tolerant);
+    CTolerantLoad load(tolerant, encoding);
     if (const int status = load.LoadOrReport(record, path); status >= 0)
         return status;
     CWriteGuard source;
@@ -74,10 +76,11 @@ CBatchRunner::SOutcome Refused(const std::string& out, const std::vector<std::st
 }
 
 CBatchRunner::SOutcome ExportLine(const std::string& path, const std::string& out,
-                                  const CSampleExport::Options& options, bool tolerant, const CWriteGuard& sources)
+                                  const CSampleExport::Options& options, bool tolerant, const std::string& encoding,
+                                  const CWriteGuard& sources)
 {
     CComtradeAssay record;
-    CTolerantLoad load(tolerant);
+    CTolerantLoad load(tolerant, encoding);
     if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(record, path, load))
         return *failed;
     CBatchRunner::SOutcome outcome;
@@ -113,7 +116,7 @@ int ExportToFolder(const ExportArgs& args)
         const std::vector<std::string>& sharing = byOutput.at(out);
         if (sharing.size() > 1)
             return Refused(out, sharing);
-        return ExportLine(path, out, args.options, args.tolerant, sources);
+        return ExportLine(path, out, args.options, args.tolerant, args.encoding, sources);
     });
 }
 
@@ -127,7 +130,7 @@ int Export(const ExportArgs& args)
         return CCommandLine::Usage("OUT.csv is required");
     if (args.files.size() > 2)
         return CCommandLine::Usage("several records are exported with --out-dir DIR FILE.cfg...");
-    return ExportOne(args.files[0], args.files[1], args.options, args.tolerant);
+    return ExportOne(args.files[0], args.files[1], args.options, args.tolerant, args.encoding);
 }
 
 }  // namespace
@@ -145,4 +148,5 @@ void AddExportCommand(CCommandLine& line)
     AddNumberOption(*command, "--to", args->options.toSample, std::int64_t{0}, kMax);
     command->add_flag("--primary", args->options.primary);
     command->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*command, args->encoding);
 }

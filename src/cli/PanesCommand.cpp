@@ -39,6 +39,7 @@ struct PanesArgs {
     bool primary = false;
     int groupMode = 0;
     bool tolerant = false;
+    std::string encoding;
 };
 
 // A window that never scrolls, has no timers and no panes of its own: enough for the view's
@@ -122,7 +123,7 @@ int ShowPanes(const PanesArgs& args)
 {
     auto graph = std::make_unique<CGraphObj>();
     CComtradeAssay& record = graph->m_record;
-    CTolerantLoad load(args.tolerant);
+    CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(record, args.path); status >= 0)
         return status;
 
@@ -191,5 +192,6 @@ void AddPanesCommand(CCommandLine& line)
     }
     panes->add_flag("--primary", args->primary);
     panes->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*panes, args->encoding);
     AddNumberOption(*panes, "--group-mode", args->groupMode, 0, 1);
 }

@@ -7,6 +7,7 @@
 #include "model/DigitalObj.h"
 #include "platform/Format.h"
 #include "record/ComtradeAssay.h"
+#include "record/TextEncoding.h"
 
 #include <algorithm>
 #include <vector>
@@ -138,6 +139,7 @@ Json CRecordReport::InfoHead(const CComtradeAssay& r)
     json["station"] = r.m_strStationName;
     json["recDevId"] = r.m_strRecDevId;
     json["revYear"] = r.m_strRevYear;
+    json["encoding"] = CTextEncoding::DisplayName(r.TextEncoding());
     json["totalCh"] = r.m_nTotalCh;
     json["analogCh"] = r.m_nAnalogCh;
     json["digitalCh"] = r.m_nDigitalCh;

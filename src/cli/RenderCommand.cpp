@@ -20,6 +20,7 @@ struct RenderArgs {
     std::string out;
     CRecordRenderer::Options options;
     bool tolerant = false;
+    std::string encoding;
 };
 
 bool EndsWith(const std::string& s, const std::string& tail)
@@ -38,7 +39,7 @@ int Render(const RenderArgs& args)
     QGuiApplication app(argc, argv);
 
     auto graph = std::make_unique<CGraphObj>();
-    CTolerantLoad load(args.tolerant);
+    CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
         return status;
     const CRecordRenderer renderer(*graph, args.options);
@@ -94,4 +95,5 @@ void AddRenderCommand(CCommandLine& line)
     });
     render->add_flag("--every-sample", o.everySample);
     render->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*render, args->encoding);
 }

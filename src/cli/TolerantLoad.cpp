@@ -37,12 +37,14 @@ int CTolerantLoad::Load(CComtradeAssay& record, const std::string& path)
     m_repairs.Clear();
     m_bTriedTolerant = false;
     m_nTolerantCode = 0;
+    record.SetEncodingChoice(m_strEncoding);
     m_nStrictCode = record.Load(path);
     // Only the tolerant reading's report shows where the strict one stopped.
     m_strictError = m_bTolerant ? CLoadError::Describe(record, m_nStrictCode) : CLoadError();
     // Values written with fractions read as integers in the strict reading; the tolerant one reads them exactly.
     if (m_nStrictCode == 0 && !(m_bTolerant && record.HasFractionalValues())) {
         m_eReading = EReading::Strict;
+        m_repairs.Append(record.TextRepairs());
         return 0;
     }
     m_eReading = EReading::None;

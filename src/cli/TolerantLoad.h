@@ -22,7 +22,8 @@ public:
     static constexpr int kCheckCannotOpen = 2;
     static int CheckRank(int status);
 
-    explicit CTolerantLoad(bool tolerant) : m_bTolerant(tolerant) {}
+    // encoding: the iconv name the record's texts are read in, "" for the one the load finds.
+    explicit CTolerantLoad(bool tolerant, std::string encoding = {}) : m_bTolerant(tolerant), m_strEncoding(std::move(encoding)) {}
 
     // 0 when the record was read either way, else the strict reading's code.
     int Load(CComtradeAssay& record, const std::string& path);
@@ -35,6 +36,7 @@ public:
     // check's status for this record.
     int CheckStatus() const;
 
+    // The texts that held bytes their encoding does not decode are listed in "repairs" for a strict reading too.
     // With --tolerant: "reading", "repairs", and "strictError" and "tolerantError" where a reading
     // failed; nothing without it, so that the output stays as it was.
     void AddFields(nlohmann::ordered_json& json) const;
@@ -45,6 +47,7 @@ public:
 
 private:
     bool m_bTolerant = false;
+    std::string m_strEncoding;
     EReading m_eReading = EReading::None;
     int m_nStrictCode = 0;
     int m_nTolerantCode = 0;

@@ -22,11 +22,13 @@ struct TrimArgs {
     int from = 0;
     int to = 0;
     bool binary = false;
+    std::string encoding;
 };
 
 int Trim(const TrimArgs& args)
 {
     CComtradeAssay record;
+    record.SetEncodingChoice(args.encoding);
     const int code = record.Load(args.path);
     if (code == CComtradeAssay::kOutOfMemory)
         return CCommandLine::OutOfMemory(args.path);
@@ -77,4 +79,5 @@ void AddTrimCommand(CCommandLine& line)
     trim->add_option_function<std::string>(
             "--type", [args](const std::string& text) { args->binary = text == "binary" || text == "BINARY"; })
         ->check(CLI::IsMember({"ascii", "ASCII", "binary", "BINARY"}));
+    AddEncodingOption(*trim, args->encoding);
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct InfoArgs {
     std::vector<std::string> paths;
     bool lines = false;
     bool tolerant = false;
+    std::string encoding;
 };
 
 // The record's info, with what the tolerant reading adds when it was asked for, as members of an open
@@ -48,10 +50,10 @@ void WriteInfoOf(const CComtradeAssay& record, const CTolerantLoad& load, CJsonW
     out.Members(added);
 }
 
-CBatchRunner::SOutcome InfoLine(const std::string& path, bool tolerant)
+CBatchRunner::SOutcome InfoLine(const std::string& path, const InfoArgs& args)
 {
     auto record = std::make_shared<CComtradeAssay>();
-    auto load = std::make_shared<CTolerantLoad>(tolerant);
+    auto load = std::make_shared<CTolerantLoad>(args.tolerant, args.encoding);
     if (std::optional<CBatchRunner::SOutcome> failed = CBatchRunner::Load(*record, path, *load))
         return *failed;
     CBatchRunner::SOutcome outcome;
@@ -62,9 +64,9 @@ CBatchRunner::SOutcome InfoLine(const std::string& path, bool tolerant)
 int Info(const InfoArgs& args)
 {
     if (args.paths.size() > 1 || args.lines)
-        return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return InfoLine(path, args.tolerant); });
+        return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return InfoLine(path, args); });
     CComtradeAssay record;
-    CTolerantLoad load(args.tolerant);
+    CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(record, args.paths.front()); status >= 0)
         return status;
     auto toStdout = [](std::string_view piece) {
@@ -90,6 +92,7 @@ void AddInfoCommand(CCommandLine& line)
     // JSON Lines for one record too, as xargs may hand the last call a single file.
     info->add_flag("--jsonl", args->lines);
     info->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*info, args->encoding);
 }
 
 struct AnalyseArgs {
@@ -97,6 +100,7 @@ struct AnalyseArgs {
     int sample = 0;
     bool primary = false;
     bool tolerant = false;
+    std::string encoding;
 };
 
 void AddAnalyseCommand(CCommandLine& line)
@@ -104,7 +108,7 @@ void AddAnalyseCommand(CCommandLine& line)
     auto args = std::make_shared<AnalyseArgs>();
     CLI::App* analyse = line.AddCommand("analyse", [args]() {
         CComtradeAssay record;
-        CTolerantLoad load(args->tolerant);
+        CTolerantLoad load(args->tolerant, args->encoding);
         if (const int status = load.LoadOrReport(record, args->path); status >= 0)
             return status;
         Print(CRecordReport::Analysis(record, args->sample, args->primary));
@@ -114,15 +118,11 @@ void AddAnalyseCommand(CCommandLine& line)
     AddNumberOption(*analyse, "--sample", args->sample, 0, 2147483647)->required();
     analyse->add_flag("--primary", args->primary);
     analyse->add_flag("--tolerant", args->tolerant);
+    AddEncodingOption(*analyse, args->encoding);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int RunCommandLine(const std::vector<std::string>& words)
 {
-    // Past a file-size limit a write then fails and is reported, and the temporary file is removed,
-    // instead of the process dying with it half written. Only here: the libraries set no handlers.
-    std::signal(SIGXFSZ, SIG_IGN);
     CCommandLine line;
     AddInfoCommand(line);
     AddAnalyseCommand(line);
@@ -134,5 +134,21 @@ int main(int argc, char** argv)
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif
-    return line.Run(std::vector<std::string>(argv + 1, argv + argc));
+    return line.Run(words);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Past a file-size limit a write then fails and is reported, and the temporary file is removed,
+    // instead of the process dying with it half written. Only here: the libraries set no handlers.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Even the commands' own set-up can run out under a tight limit.
+        std::fputs("ondalis-cli: not enough memory to start\n", stderr);
+        return CCommandLine::kExitFailedLoad;
+    }
 }

@@ -1,6 +1,7 @@
 #include "model/AnalogObj.h"
 
 #include "platform/FieldText.h"
+#include "platform/UnitText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,9 @@ int PrefixKind(const std::string& unit, size_t firstQuantity, int milli, int uni
 
 }  // namespace
 
-int CAnalogObj::ClassifyUnit(const std::string& unit, int previous)
+int CAnalogObj::ClassifyUnit(const std::string& text, int previous)
 {
+    const std::string unit = CUnitText::Latin(text);
     const size_t v = unit.find_first_of("vV");
     if (v != std::string::npos)
         return PrefixKind(unit, v, 1, 2, 3, 4, 5);

@@ -4,19 +4,22 @@
 #include "record/TextEncoding.h"
 
 #include <algorithm>
+#include <string_view>
+
+CHeaderText CHeaderText::Decode(const char* bytes, std::size_t length, const std::string& encoding)
+{
+    CHeaderText text;
+    text.m_strEncoding = encoding;
+    if (bytes != nullptr && length > 0)
+        text.m_strText = CTextEncoding::Decode(std::string_view(bytes, length), encoding);
+    return text;
+}
 
 CHeaderText CHeaderText::Decode(const char* bytes, std::size_t length)
 {
-    CHeaderText text;
     if (bytes == nullptr || length == 0)
-        return text;
-    ETextEncoding used = ETextEncoding::Ascii;
-    text.m_strText = CTextEncoding::ToUtf8(bytes, length, used);
-    // ASCII is UTF-8 as well.
-    text.m_nEncoding = used == ETextEncoding::Cp949 ? EHeaderEncoding::Cp949
-                       : used == ETextEncoding::Latin1 ? EHeaderEncoding::Latin1
-                                                       : EHeaderEncoding::Utf8;
-    return text;
+        return CHeaderText();
+    return Decode(bytes, length, CTextEncoding::Detect(std::string_view(bytes, length)));
 }
 
 CHeaderText CHeaderText::Decode(const CComtradeAssay& record)
@@ -24,18 +27,12 @@ CHeaderText CHeaderText::Decode(const CComtradeAssay& record)
     // The buffer ends with a zero byte of its own, which is not text.
     const std::size_t held = record.m_pHdrText.size();
     const std::size_t length = record.m_nHdrLen <= 0 ? 0 : std::min(static_cast<std::size_t>(record.m_nHdrLen), held);
-    return Decode(record.m_pHdrText.data(), length);
+    if (record.TextEncoding().empty())
+        return Decode(record.m_pHdrText.data(), length);
+    return Decode(record.m_pHdrText.data(), length, record.TextEncoding());
 }
 
-const char* CHeaderText::EncodingName(EHeaderEncoding encoding)
+std::string CHeaderText::EncodingName(const std::string& encoding)
 {
-    switch (encoding) {
-    case EHeaderEncoding::Utf8:
-        return "UTF-8";
-    case EHeaderEncoding::Cp949:
-        return "CP949";
-    case EHeaderEncoding::Latin1:
-        return "Latin-1";
-    }
-    return "";
+    return CTextEncoding::DisplayName(encoding);
 }

@@ -5,12 +5,9 @@
 
 class CComtradeAssay;
 
-// How a header's bytes were read.
-enum class EHeaderEncoding : int { Utf8 = 0, Cp949 = 1, Latin1 = 2 };
-
 // The header pane's text: the header file's bytes as UTF-8, every byte of them and nothing past them,
-// line ends and blanks as they are, decoded by CTextEncoding's rule: valid UTF-8 as it is, else the
-// Korean code page CP949, the program's own, when all of it converts, else Latin-1.
+// line ends and blanks as they are. A record's header is read in the record's encoding, which its
+// configuration and header share; bytes on their own in the encoding CTextEncoding::Detect finds.
 class CHeaderText {
 public:
     static CHeaderText Decode(const char* bytes, std::size_t length);
@@ -18,11 +15,14 @@ public:
     static CHeaderText Decode(const CComtradeAssay& record);
 
     const std::string& GetText() const { return m_strText; }
-    EHeaderEncoding GetEncoding() const { return m_nEncoding; }
-    // "UTF-8", "CP949" or "Latin-1".
-    static const char* EncodingName(EHeaderEncoding encoding);
+    // The iconv name of the encoding read.
+    const std::string& GetEncoding() const { return m_strEncoding; }
+    // What a user reads for it: "UTF-8", "CP949", "Latin-1", "WINDOWS-1251", ...
+    static std::string EncodingName(const std::string& encoding);
 
 private:
+    static CHeaderText Decode(const char* bytes, std::size_t length, const std::string& encoding);
+
     std::string m_strText;
-    EHeaderEncoding m_nEncoding = EHeaderEncoding::Utf8;
+    std::string m_strEncoding = "UTF-8";
 };

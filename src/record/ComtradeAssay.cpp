@@ -3,6 +3,7 @@
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
+#include "record/TextDecoder.h"
 
 #include <cmath>
 #include <new>
@@ -51,6 +52,8 @@ void CComtradeAssay::Reset()
     m_configExtras = SConfigExtras();
     m_bTolerantData = false;
     m_dataRepairs.Clear();
+    m_strEncoding.clear();
+    m_textRepairs.Clear();
 }
 
 void CComtradeAssay::DeleteGroups()
@@ -79,7 +82,6 @@ int CComtradeAssay::Load(const std::string& cfgPath)
         }
         if (code == 0) {
             OpenDataFile(cfg);
-            ReadHeaderFile(cfg);
             code = ReadData();
         }
     } catch (const std::bad_alloc&) {

@@ -33,6 +33,7 @@ class CDigitalObj;
 class CMappedFile;
 class CObj;
 class CObjectEx;
+class CTextDecoder;
 
 // Called while the data file is read with the share done so far (0 to 1); returning false cancels the load.
 using LoadProgressFn = std::function<bool(double fraction)>;
@@ -86,6 +87,15 @@ public:
     int Load(const std::string& cfgPath);
 
     void SetProgressHandler(LoadProgressFn handler) { m_fnProgress = std::move(handler); }
+
+    // The encoding of the record's texts: "" (the default) lets every load find it from the configuration
+    // and header together (CTextEncoding::Detect); else an iconv name that every load takes as it is.
+    void SetEncodingChoice(std::string encoding) { m_strEncodingChoice = std::move(encoding); }
+    const std::string& EncodingChoice() const { return m_strEncodingChoice; }
+    // The encoding the last load read the texts in; every text of the record is UTF-8 from it.
+    const std::string& TextEncoding() const { return m_strEncoding; }
+    // The texts of the strict reading that held bytes the encoding does not decode (each became U+FFFD).
+    const CRepairList& TextRepairs() const { return m_textRepairs; }
 
     // Record-level parse steps; each returns 0 or a code.
     int ParseIdLine();
@@ -322,8 +332,15 @@ private:
 
     // Line n counted from 1, or nothing when the file has no such line.
     std::optional<std::string_view> Line(long long n) const;
-    // The parse steps over m_saLines, which are let go afterwards.
-    int ParseLines();
+    // Line n with the bytes from 0x80 up that Line drops, for its texts: the fields split alike.
+    std::optional<std::string_view> TextLine(long long n) const;
+    // The field's bytes as UTF-8 by the lines' encoding; bytes that do not decode are noted at line n as
+    // in the field (of the channel, when given).
+    std::string DecodeText(long long n, std::string_view bytes, const char* field, const std::string& channel = {});
+    // The encoding chosen, else the one the configuration and the header bytes read already show.
+    std::string ChooseEncoding() const;
+    // The parse steps over m_saLines, whose texts are in linesEncoding; the lines are let go afterwards.
+    int ParseLines(const std::string& linesEncoding);
     // Maps the data file: 0, or 28 when it cannot be read; throws bad_alloc when it does not fit.
     int MapDataFile(CMappedFile& mapping) const;
     bool ReportProgress(double fraction);
@@ -356,6 +373,13 @@ private:
 
     CSampleTimeline m_timeline;
     CRateSegments m_rateSegments;
+    std::string m_strEncodingChoice;
+    std::string m_strEncoding;
+    CRepairList m_textRepairs;
+    // While the lines are parsed: the lines with every byte of their texts (empty when Line holds them
+    // all already), and the decoder of their texts.
+    CConfigLines m_saTextLines;
+    std::unique_ptr<CTextDecoder> m_pTextDecoder;
     std::size_t m_nReadChunkBytes = 0;
     std::optional<std::uint64_t> m_memoryBudget;
     bool m_bDeferMaxRms = false;

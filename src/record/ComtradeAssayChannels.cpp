@@ -7,6 +7,7 @@
 #include "model/TriggerObj.h"
 #include "platform/NumberText.h"
 #include "platform/FieldText.h"
+#include "platform/UnitText.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int CComtradeAssay::ParseAnalogLines()
             return NoteFailure(4, 3 + k, what);
         // Fourteen fields are enough to reject the line.
         const std::vector<std::string_view> f = SplitChannelLine(*line, 14);
+        const std::vector<std::string_view> t = SplitChannelLine(*TextLine(3 + k), 14);
         const std::string count = std::to_string(f.size()) + (f.size() > 13 ? " or more" : "") + " fields";
         if (f.size() != 10 && f.size() != 13)
             return NoteFailure(4, 3 + k, what + ": " + count);
@@ -47,10 +49,10 @@ int CComtradeAssay::ParseAnalogLines()
         auto channel = std::make_unique<CAnalogObj>();
         m_pCurAnalog = channel.get();
         channel->SetIndex(TextToInt64(f[0]));
-        channel->SetName(std::string(f[1]));
-        channel->SetPhase(f[2]);
-        channel->SetCircuit(f[3]);
-        channel->SetUnit(std::string(f[4]));
+        channel->SetName(DecodeText(3 + k, t[1], "name", what));
+        channel->SetPhase(DecodeText(3 + k, t[2], "phase", what));
+        channel->SetCircuit(DecodeText(3 + k, t[3], "circuit", what));
+        channel->SetUnit(DecodeText(3 + k, t[4], "unit", what));
         channel->SetA(TextToDouble(f[5]));
         channel->SetB(TextToDouble(f[6]));
         channel->SetSkew(TextToInt64(f[7]));
@@ -76,7 +78,7 @@ int CComtradeAssay::ParseAnalogLines()
 void CComtradeAssay::PlaceAnalogChannel(std::unique_ptr<CAnalogObj> channel)
 {
     const std::string name = channel->GetName();
-    const std::string unit = channel->GetUnit();
+    const std::string unit = CUnitText::Latin(channel->GetUnit());
     const size_t cut = name.find_first_of("-_");
     if (cut != std::string::npos) {
         std::string label = name.substr(0, cut);
@@ -134,6 +136,7 @@ int CComtradeAssay::ParseDigitalLines()
         }
         // Only the first five fields are read.
         const std::vector<std::string_view> f = SplitChannelLine(*line, 5);
+        const std::vector<std::string_view> t = SplitChannelLine(*TextLine(first + k), 5);
         // Read in the five-field form (number, id, phase, circuit, normal state) in every revision.
         if (f.size() < 5) {
             code = NoteFailure(17, first + k, status + ": " + std::to_string(f.size()) + " fields, 5 needed");
@@ -142,12 +145,12 @@ int CComtradeAssay::ParseDigitalLines()
         auto channel = std::make_unique<CDigitalObj>();
         m_pCurDigital = channel.get();
         channel->SetIndex(TextToInt64(f[0]));
-        channel->SetName(std::string(f[1]));
+        channel->SetName(DecodeText(first + k, t[1], "name", status));
         const int length = static_cast<int>(f[1].size());
         if (k == 0 || length > group->m_nLabelLen)
             group->m_nLabelLen = length;
-        channel->SetPhase(f[2]);
-        channel->SetCircuit(f[3]);
+        channel->SetPhase(DecodeText(first + k, t[2], "phase", status));
+        channel->SetCircuit(DecodeText(first + k, t[3], "circuit", status));
         if (f[4] != "0" && f[4] != "1") {
             code = NoteFailure(17, first + k, status + ": normal state '" + std::string(f[4]) + "' (field 5)");
             break;

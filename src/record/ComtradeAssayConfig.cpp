@@ -3,7 +3,10 @@
 
 #include "platform/NumberText.h"
 #include "platform/FieldText.h"
+#include "record/TextDecoder.h"
+#include "record/TextEncoding.h"
 
+#include <algorithm>
 #include <cmath>
 
 int CComtradeAssay::LoadConfig(CFile& cfg)
@@ -17,20 +20,62 @@ int CComtradeAssay::LoadConfig(CFile& cfg)
     m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
     if (m_nCfgLen == 0)
         return NoteFailure(1, 0, "empty");
+    // The header's text shares the configuration's encoding, and helps to find it.
+    ReadHeaderFile(cfg);
+    m_strEncoding = ChooseEncoding();
     m_saLines = CConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size());
-    return ParseLines();
+    if (!CTextEncoding::IsAscii(m_pCfgBuf.data(), m_pCfgBuf.size()))
+        m_saTextLines = CConfigLines(m_pCfgBuf.data(), m_pCfgBuf.size(), true);
+    return ParseLines(m_strEncoding);
 }
 
 int CComtradeAssay::ParseConfigLines(std::vector<std::string> lines)
 {
     m_saLines = CConfigLines(lines);
     lines = {};
-    return ParseLines();
+    // The tolerant reading gives its lines decoded already.
+    return ParseLines(CTextEncoding::kUtf8);
 }
 
-int CComtradeAssay::ParseLines()
+std::string CComtradeAssay::ChooseEncoding() const
+{
+    if (!m_strEncodingChoice.empty())
+        return m_strEncodingChoice;
+    const std::size_t header = m_nHdrLen <= 0 ? 0 : std::min(static_cast<std::size_t>(m_nHdrLen), m_pHdrText.size());
+    if (CTextEncoding::IsValidUtf8(m_pCfgBuf.data(), m_pCfgBuf.size()) && CTextEncoding::IsValidUtf8(m_pHdrText.data(), header))
+        return CTextEncoding::kUtf8;
+    std::string text(m_pCfgBuf.begin(), m_pCfgBuf.end());
+    text += '\n';
+    text.append(m_pHdrText.data(), header);
+    return CTextEncoding::Detect(text);
+}
+
+std::string CComtradeAssay::DecodeText(long long n, std::string_view bytes, const char* field, const std::string& channel)
+{
+    std::size_t undecodable = 0;
+    std::string text = m_pTextDecoder ? m_pTextDecoder->Decode(bytes, undecodable) : std::string(bytes);
+    if (undecodable > 0)
+        m_textRepairs.Add(n, std::to_string(undecodable) + (undecodable == 1 ? " byte" : " bytes") + " not in " +
+                                 CTextEncoding::DisplayName(m_strEncoding.empty() ? CTextEncoding::kUtf8 : m_strEncoding) +
+                                 " in the " + field + (channel.empty() ? "" : " of " + channel),
+                          text, "read as U+FFFD");
+    return text;
+}
+
+std::optional<std::string_view> CComtradeAssay::TextLine(long long n) const
+{
+    if (m_saTextLines.empty())
+        return Line(n);
+    if (n < 1 || n > static_cast<long long>(m_saTextLines.size()))
+        return std::nullopt;
+    return m_saTextLines[static_cast<size_t>(n - 1)];
+}
+
+int CComtradeAssay::ParseLines(const std::string& linesEncoding)
 {
     m_loadFailure.Clear();
+    m_textRepairs.Clear();
+    m_pTextDecoder = std::make_unique<CTextDecoder>(linesEncoding);
 
     using Step = int (CComtradeAssay::*)();
     static constexpr Step kSteps[] = {
@@ -47,6 +92,8 @@ int CComtradeAssay::ParseLines()
     }
     // Nothing reads the lines after the parse, and views must not outlive the buffer.
     m_saLines.clear();
+    m_saTextLines.clear();
+    m_pTextDecoder.reset();
     return code;
 }
 
@@ -63,8 +110,9 @@ int CComtradeAssay::ParseIdLine()
     if (!line)
         return NoteFailure(2, 1, "station name, recording device, revision");
     const std::vector<std::string_view> fields = SplitFieldViews(*line, 3);
-    m_strStationName = fields.size() > 0 ? std::string(fields[0]) : "";
-    m_strRecDevId = fields.size() > 1 ? std::string(fields[1]) : "";
+    const std::vector<std::string_view> texts = SplitFieldViews(*TextLine(1), 3);
+    m_strStationName = texts.size() > 0 ? DecodeText(1, texts[0], "station name") : "";
+    m_strRecDevId = texts.size() > 1 ? DecodeText(1, texts[1], "recording device") : "";
     m_strRevYear = fields.size() > 2 ? std::string(fields[2]) : "";
     if (m_strRevYear.empty())
         m_strRevYear = "1991";

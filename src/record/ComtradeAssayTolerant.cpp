@@ -165,8 +165,14 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
         }
         m_nCfgLen = static_cast<int>(m_pCfgBuf.size());
 
+        // The header's text shares the configuration's encoding, and helps to find it.
+        if (singleFile && cff.HasHdr())
+            KeepHeader(*this, cff.Hdr());
+        else if (!singleFile)
+            ReadHeaderFile(file);
+        m_strEncoding = ChooseEncoding();
         CTolerantConfig config;
-        config.Read(m_pCfgBuf.data(), m_pCfgBuf.size(), firstLine);
+        config.Read(m_pCfgBuf.data(), m_pCfgBuf.size(), firstLine, m_strEncoding);
         repairs.Append(config.Repairs());
         m_configExtras = config.Extras();
         code = ParseConfigLines(config.Lines());
@@ -174,10 +180,6 @@ int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
         if (code == 0 && m_dTimeMult <= 0.0 && m_configExtras.timeMult && *m_configExtras.timeMult > 0.0)
             m_dTimeMult = *m_configExtras.timeMult;
         if (code == 0) {
-            if (singleFile && cff.HasHdr())
-                KeepHeader(*this, cff.Hdr());
-            else if (!singleFile)
-                ReadHeaderFile(file);
             if (m_configExtras.HasRateChanges())
                 ApplyRateChanges();
             if (singleFile && (!cff.HasDat() || !cff.IsDatReadable() || cff.Dat().empty()))

@@ -19,7 +19,7 @@ enum class EDataType : int { Ascii = 0, Binary = 1, Binary32 = 2, Float32 = 3 };
 struct SConfigExtras {
     int revision = 1991;                      // 1991, 1999 or 2013
     EDataType dataType = EDataType::Ascii;
-    ETextEncoding encoding = ETextEncoding::Ascii;
+    std::string encoding = CTextEncoding::kUtf8;  // of the texts, an iconv name
     int rateCount = 0;                        // nrates as written; 0 means the time stamps alone count
     long long rateCountLine = 0;              // its line number
     std::vector<SSampleRate> rates;           // every rate line read

@@ -6,17 +6,17 @@
 
 namespace {
 
-bool Kept(unsigned char c)
+bool Kept(unsigned char c, bool keepHighBytes)
 {
-    return c >= 0x20 && c <= 0x7F;
+    return c >= 0x20 && (keepHighBytes || c <= 0x7F);
 }
 
 // Whether the line rule drops nothing but carriage returns just before line feeds.
-bool ViewsSuffice(const char* data, std::size_t length)
+bool ViewsSuffice(const char* data, std::size_t length, bool keepHighBytes)
 {
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (Kept(c) || c == 0x0A)
+        if (Kept(c, keepHighBytes) || c == 0x0A)
             continue;
         if (c == 0x0D && i + 1 < length && data[i + 1] == 0x0A)
             continue;
@@ -27,13 +27,13 @@ bool ViewsSuffice(const char* data, std::size_t length)
 
 }  // namespace
 
-CConfigLines::CConfigLines(const char* data, std::size_t length)
+CConfigLines::CConfigLines(const char* data, std::size_t length, bool keepHighBytes)
 {
     CheckLength(length);
     const std::size_t feeds = static_cast<std::size_t>(std::count(data, data + length, '\n'));
     m_starts.reserve(feeds + 2);
     m_starts.push_back(0);
-    if (ViewsSuffice(data, length)) {
+    if (ViewsSuffice(data, length, keepHighBytes)) {
         m_pBytes = data;
         for (std::size_t i = 0; i < length; ++i)
             if (data[i] == '\n')
@@ -47,7 +47,7 @@ CConfigLines::CConfigLines(const char* data, std::size_t length)
         const unsigned char c = static_cast<unsigned char>(data[i]);
         if (c == 0x0A)
             m_starts.push_back(static_cast<std::uint32_t>(m_strText.size()));
-        else if (Kept(c))
+        else if (Kept(c, keepHighBytes))
             m_strText.push_back(static_cast<char>(c));
     }
     m_starts.push_back(static_cast<std::uint32_t>(m_strText.size()));

@@ -12,8 +12,9 @@
 class CConfigLines {
 public:
     CConfigLines() = default;
-    // Without a copy the lines view data, which must then outlive them unchanged.
-    CConfigLines(const char* data, std::size_t length);
+    // Without a copy the lines view data, which must then outlive them unchanged. keepHighBytes keeps the
+    // bytes from 0x80 up that the line rule drops, for the texts of the lines.
+    CConfigLines(const char* data, std::size_t length, bool keepHighBytes = false);
     // Lines already split, held in one block.
     explicit CConfigLines(const std::vector<std::string>& lines);
 

@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/NumberText.h"
 #include "record/ComtradeAssay.h"
+#include "record/TextEncoding.h"
 #include "record/TolerantConfig.h"
 
 #include <algorithm>
@@ -52,11 +53,16 @@ std::vector<std::string> RawLines(const std::vector<char>& bytes)
     return lines;
 }
 
-std::vector<std::string> StrictFormLines(const std::vector<char>& bytes)
+// The strict form's lines are decoded; they go back into the record's encoding, so that the texts keep their
+// bytes (a character that has none there, as U+FFFD for an undecodable byte, stays UTF-8).
+std::vector<std::string> StrictFormLines(const std::vector<char>& bytes, const std::string& encoding)
 {
     CTolerantConfig config;
-    config.Read(bytes.data(), bytes.size());
-    return config.Lines();
+    config.Read(bytes.data(), bytes.size(), 1, encoding);
+    std::vector<std::string> lines = config.Lines();
+    for (std::string& line : lines)
+        line = CTextEncoding::Encode(line, encoding).value_or(line);
+    return lines;
 }
 
 // The rate lines of the runs that hold positions first .. last, their ends counted from the range's start.
@@ -293,7 +299,8 @@ bool CRecordTrimmer::Fail(std::string message)
 std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first, int last, EType type)
 {
     // A record read tolerantly is written from its lines in the strict form, which the steps below count.
-    const std::vector<std::string> lines = record.m_bTolerantData ? StrictFormLines(record.m_pCfgBuf) : RawLines(record.m_pCfgBuf);
+    const std::vector<std::string> lines = record.m_bTolerantData ? StrictFormLines(record.m_pCfgBuf, record.TextEncoding())
+                                                                   : RawLines(record.m_pCfgBuf);
     const long long tt = record.m_nTotalCh;
     // The lines of a record read tolerantly hold a multiplier from 1999 on, 2013 included.
     const bool is1999 = record.m_strRevYear == "1999" || (record.m_bTolerantData && record.m_configExtras.revision >= 1999 &&

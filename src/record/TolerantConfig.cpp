@@ -144,7 +144,7 @@ std::string ShowControlBytes(std::string_view line)
 
 }  // namespace
 
-void CTolerantConfig::Read(const char* data, std::size_t length, long long firstLine)
+void CTolerantConfig::Read(const char* data, std::size_t length, long long firstLine, const std::string& encoding)
 {
     m_out.clear();
     m_repairs.Clear();
@@ -156,9 +156,14 @@ void CTolerantConfig::Read(const char* data, std::size_t length, long long first
         bom = kBom.size();
         m_repairs.Add(firstLine, "byte-order mark before the first line", "EF BB BF", "dropped");
     }
-    m_text = CTextEncoding::ToUtf8(data + bom, length - bom, m_extras.encoding);
+    const std::string_view text = raw.substr(bom);
+    m_extras.encoding = encoding.empty() ? CTextEncoding::Detect(text) : encoding;
+    std::size_t undecodable = 0;
+    m_text = CTextEncoding::Decode(text, m_extras.encoding, &undecodable);
     m_pos = 0;
-    NoteEncoding();
+    NoteEncoding(CTextEncoding::IsAscii(text.data(), text.size()));
+    if (undecodable > 0)
+        NoteUndecodable();
 
     long long total = 0;
     long long analog = 0;
@@ -189,9 +194,9 @@ bool CTolerantConfig::NextLine(std::string& line, long long& number)
     return true;
 }
 
-void CTolerantConfig::NoteEncoding()
+void CTolerantConfig::NoteEncoding(bool ascii)
 {
-    if (m_extras.encoding == ETextEncoding::Ascii)
+    if (ascii)
         return;
     // The decoded text keeps every line break, so its first line that is not ASCII is the file's.
     const auto first = std::find_if(m_text.begin(), m_text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -203,7 +208,27 @@ void CTolerantConfig::NoteEncoding()
     if (!shown.empty() && shown.back() == '\r')
         shown.pop_back();
     m_repairs.Add(lineNo, "text not in ASCII", ShowControlBytes(shown),
-                  std::string("read as ") + CTextEncoding::Name(m_extras.encoding));
+                  "read as " + CTextEncoding::DisplayName(m_extras.encoding));
+}
+
+void CTolerantConfig::NoteUndecodable()
+{
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    long long number = m_nextNumber;
+    std::size_t start = 0;
+    while (start <= m_text.size()) {
+        const std::size_t feed = m_text.find('\n', start);
+        const std::size_t end = feed == std::string::npos ? m_text.size() : feed;
+        std::string line = m_text.substr(start, end - start);
+        if (line.find(kReplacement) != std::string::npos) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            m_repairs.Add(number, "bytes not in " + CTextEncoding::DisplayName(m_extras.encoding), ShowControlBytes(line),
+                          "read as U+FFFD");
+        }
+        ++number;
+        start = end + 1;
+    }
 }
 
 std::string CTolerantConfig::DropControlBytes(std::string line, long long number)

@@ -17,8 +17,9 @@
 class CTolerantConfig {
 public:
     // firstLine: the number, in the file the bytes came from, of their first line (a single-file
-    // record's configuration section starts further down).
-    void Read(const char* data, std::size_t length, long long firstLine = 1);
+    // record's configuration section starts further down). encoding: the texts' iconv name, "" to find
+    // it from these bytes alone.
+    void Read(const char* data, std::size_t length, long long firstLine = 1, const std::string& encoding = "");
 
     const std::vector<std::string>& Lines() const { return m_out; }
     const CRepairList& Repairs() const { return m_repairs; }
@@ -30,7 +31,8 @@ private:
 
     // The next line of the text with its number, or false at the end.
     bool NextLine(std::string& line, long long& number);
-    void NoteEncoding();
+    void NoteEncoding(bool ascii);
+    void NoteUndecodable();
     std::string DropControlBytes(std::string line, long long number);
 
     bool ReadIdLine();

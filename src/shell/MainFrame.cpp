@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "record/TextEncoding.h"
 #include "shell/ChildFrame.h"
 #include "shell/CmdUI.h"
 #include "shell/CommandBars.h"
@@ -183,6 +184,10 @@ void CMainFrame::CreateMenus()
     file->AddCommand(act(kSaveRangeAs));
     file->AddCommand(act(kExportPicture));
     file->AddCommand(act(kExportSamples));
+    CExpandableMenu* encodings = NewMenu(QStringLiteral("Reopen with &Encoding"));
+    encodings->setObjectName(QStringLiteral("ReopenWithEncoding"));
+    encodings->AddDynamic([this](QMenu* parent) { return EncodingEntries(parent); });
+    file->AddSubMenu(encodings);
     file->AddSeparatorEntry();
     file->AddDynamic(recent, kFileMru);
     file->AddSeparatorEntry();
@@ -281,6 +286,32 @@ QList<QAction*> CMainFrame::RecentFileEntries(QMenu* parent)
         connect(action, &QAction::triggered, this, [app = m_pApp, path] {
             if (app)
                 app->Guard([&] { app->OpenDocumentFile(path); });
+        });
+        entries.append(action);
+    }
+    return entries;
+}
+
+QList<QAction*> CMainFrame::EncodingEntries(QMenu* parent)
+{
+    QList<QAction*> entries;
+    CChildFrame* child = ActiveChild();
+    COndalisDoc* document = child != nullptr ? child->GetDocument() : nullptr;
+    const std::string used = document != nullptr ? document->Record().TextEncoding() : std::string();
+    QStringList names{QString()};
+    for (const std::string& name : CTextEncoding::Offered())
+        names.append(QString::fromStdString(name));
+    for (const QString& name : names) {
+        const QString text = name.isEmpty() ? QStringLiteral("Find Automatically")
+                                            : QString::fromStdString(CTextEncoding::DisplayName(name.toStdString()));
+        auto* action = new QAction(text, parent);
+        action->setObjectName(QStringLiteral("Encoding%1").arg(name.isEmpty() ? QStringLiteral("Auto") : name));
+        action->setCheckable(!name.isEmpty());
+        action->setChecked(!name.isEmpty() && name.toStdString() == used);
+        action->setEnabled(document != nullptr);
+        connect(action, &QAction::triggered, this, [app = m_pApp, document = QPointer<COndalisDoc>(document), name] {
+            if (app && document)
+                app->Guard([&] { app->ReopenWithEncoding(document, name); });
         });
         entries.append(action);
     }

@@ -78,6 +78,8 @@ private:
     void RebuildToolbar();
     QMenu* BuiltInMenu(const QString& name) const;
     QList<QAction*> RecentFileEntries(QMenu* parent);
+    // "Find Automatically", then every encoding offered; the active record's is checked.
+    QList<QAction*> EncodingEntries(QMenu* parent);
     QList<QAction*> WindowListEntries(QMenu* parent);
     bool OnFrameCommand(int id);
     bool OnUpdateFrameCommand(int id, CCmdUI& ui) const;

@@ -269,6 +269,19 @@ void COndalisApp::OpenDocumentFile(const QString& path)
     StartNextOpen();
 }
 
+void COndalisApp::ReopenWithEncoding(COndalisDoc* document, const QString& encoding)
+{
+    if (document == nullptr || document->IsLoading())
+        return;
+    const QString path = CleanAbsolute(document->GetPathName());
+    if (!document->OnFileClose())
+        return;
+    // Its frames have closed; the document goes with them and no longer counts as open.
+    RemoveDocument(document);
+    m_mapEncodings.insert(path, encoding);
+    OpenDocumentFile(path);
+}
+
 void COndalisApp::StartNextOpen()
 {
     // A message box inside the loop runs events; a nested call would start a second load.
@@ -286,6 +299,7 @@ void COndalisApp::StartNextOpen()
         auto* document = new COndalisDoc(this);
         document->SetMessagesDeferred(m_setHandedOver.contains(path));
         document->SetRepairWithoutAsking(m_setOpenRepaired.remove(path));
+        document->SetEncodingChoice(m_mapEncodings.take(path).toStdString());
         if (!document->OnOpenDocument(path, m_pMainWnd.get())) {
             m_recentFiles.Remove(path);
             WriteRecentFiles();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPair>
 #include <QProgressDialog>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -65,6 +66,9 @@ public:
     // Opens a record: an open one is brought to the front, else it is loaded (one load at a time,
     // with a progress dialog that can cancel it) and shown in a new frame.
     void OpenDocumentFile(const QString& path);
+    // File > Reopen with Encoding: closes the document (asking to save it first) and opens its record
+    // again with the texts read in encoding (an iconv name; "" finds it again).
+    void ReopenWithEncoding(COndalisDoc* document, const QString& encoding);
     bool IsOpening() const { return m_pOpening != nullptr || !m_lstQueue.isEmpty(); }
     QProgressDialog* ProgressDialog() const { return m_pProgress; }
     // Stops the running load and forgets the queued ones.
@@ -125,4 +129,5 @@ private:
     bool m_bHandedReportPosted = false;
     QStringList m_lstHandedRepairable;  // the failed ones the tolerant reading can show
     QSet<QString> m_setOpenRepaired;     // to open with repairs without asking
+    QHash<QString, QString> m_mapEncodings;  // to open with the texts in that encoding
 };

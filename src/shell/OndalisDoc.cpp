@@ -119,6 +119,7 @@ void COndalisDoc::LoadRecord()
     for (CGraphObj* graph : {m_pGraph.get(), m_pRepaired.get()}) {
         if (graph == nullptr)
             continue;
+        graph->m_record.SetEncodingChoice(m_strEncodingChoice);
         graph->m_record.SetDeferMaxRms(true);
         graph->m_record.SetRmsInPaint(false);
     }

@@ -103,6 +103,8 @@ public:
     bool IsRepaired() const { return m_bRepaired; }
     // Set before the load: a strict failure the tolerant reading can show opens with repairs, with no box.
     void SetRepairWithoutAsking(bool repair) { m_bRepairWithoutAsking = repair; }
+    // Set before the load: the record's texts are read in that encoding (an iconv name), "" to find it.
+    void SetEncodingChoice(std::string encoding) { m_strEncodingChoice = std::move(encoding); }
     // The tolerant reading's repairs (also those of a reading that could not show the record).
     const CRepairList& Repairs() const { return m_repairs; }
     // The failed-load box's informative text: what the code means, where, and what the tolerant
@@ -173,4 +175,5 @@ private:
         long long mtimeNsec = 0;
     };
     SDataStamp m_dataStamp;
+    std::string m_strEncodingChoice;
 };

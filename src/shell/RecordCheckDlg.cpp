@@ -1,5 +1,6 @@
 #include "shell/RecordCheckDlg.h"
 
+#include "record/TextEncoding.h"
 #include "shell/OndalisDoc.h"
 
 #include <QApplication>
@@ -18,13 +19,22 @@ CRecordCheckDlg::CRecordCheckDlg(const COndalisDoc& document, QWidget* parent) :
     setWindowTitle(QStringLiteral("Record Check - %1").arg(document.GetTitle()));
     for (const std::string& text : document.Repairs().Texts())
         m_lstRepairs.append(QString::fromStdString(text));
-    if (!document.IsRepaired())
+    const CComtradeAssay& record = document.m_pGraph->m_record;
+    if (!document.IsRepaired()) {
         m_lstRepairs.clear();
+        for (const std::string& text : record.TextRepairs().Texts())
+            m_lstRepairs.append(QString::fromStdString(text));
+    }
 
     m_pSummary = new QLabel(Summary(document), this);
     m_pSummary->setObjectName(QStringLiteral("RecordCheckSummary"));
     m_pSummary->setWordWrap(true);
     m_pSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pEncoding = new QLabel(QStringLiteral("Texts read as %1; File > Reopen with Encoding reads them in another.")
+                                 .arg(QString::fromStdString(CTextEncoding::DisplayName(record.TextEncoding()))),
+                             this);
+    m_pEncoding->setObjectName(QStringLiteral("RecordCheckEncoding"));
+    m_pEncoding->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pList = new QListWidget(this);
     m_pList->setObjectName(QStringLiteral("RepairList"));
     m_pList->addItems(m_lstRepairs);
@@ -40,6 +50,7 @@ CRecordCheckDlg::CRecordCheckDlg(const COndalisDoc& document, QWidget* parent) :
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pSummary);
+    layout->addWidget(m_pEncoding);
     layout->addWidget(m_pList, 1);
     layout->addWidget(buttons);
     resize(720, m_lstRepairs.isEmpty() ? 140 : 420);
@@ -47,8 +58,16 @@ CRecordCheckDlg::CRecordCheckDlg(const COndalisDoc& document, QWidget* parent) :
 
 QString CRecordCheckDlg::Summary(const COndalisDoc& document)
 {
-    if (!document.IsRepaired())
-        return kNoRepairsText;
+    if (!document.IsRepaired()) {
+        const CComtradeAssay& record = document.m_pGraph->m_record;
+        const std::size_t n = record.TextRepairs().Count();
+        if (n == 0)
+            return kNoRepairsText;
+        return QStringLiteral("The record reads as written, but %1 of its texts %2 bytes that are not %3, shown as U+FFFD:")
+            .arg(n)
+            .arg(n == 1 ? QStringLiteral("holds") : QStringLiteral("hold"))
+            .arg(QString::fromStdString(CTextEncoding::DisplayName(record.TextEncoding())));
+    }
     const CLoadError& error = document.StrictLoadError();
     QString text = QStringLiteral("Opened with repairs: the strict reading stopped with 파일 오류:%1, %2")
                        .arg(error.m_nCode)

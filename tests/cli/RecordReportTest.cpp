@@ -47,6 +47,7 @@ TEST(RecordReport, InfoKeepsTheBytesOfTheWholeObject)
   "station": "Station A",
   "recDevId": "Dev1",
   "revYear": "1999",
+  "encoding": "UTF-8",
   "totalCh": 2,
   "analogCh": 1,
   "digitalCh": 1,
@@ -155,6 +156,6 @@ TEST(RecordReport, InfoKeepsTheBytesOfTheWholeObject)
 )json");
     const CliRun lines = RunShell(cli + " info --jsonl --tolerant rec.cfg", dir);
     EXPECT_EQ(lines.status, 0);
-    EXPECT_EQ(lines.out, R"json({"file":"rec.cfg","code":0,"station":"Station A","recDevId":"Dev1","revYear":"1999","totalCh":2,"analogCh":1,"digitalCh":1,"lineFreq":60,"nRates":1,"sampRate":1200.0,"endSamp":3,"samplesPerCycle":20,"maxHarmonic":9,"triggerSample":1,"first":"2007-1-1, 12:22:50.400000","trigger":"2007-1-1, 12:22:50.401000","fileType":"ASCII","timeMult":1.0,"groups":[{"kind":5,"name":"Trigger Window","number":0,"height":200,"objects":["Trigger Window"],"rawMin":0,"rawMax":0},{"kind":2,"name":"IA(Current)","number":1,"height":400,"objects":["IA-1"],"rawMin":-50,"rawMax":100},{"kind":4,"name":"Digital Status","number":2,"height":40,"objects":["TRIP"],"rawMin":0,"rawMax":0}],"analog":[{"index":1,"name":"IA-1","phase":"A","circuit":"Line1","unit":"A","unitKind":12,"a":0.01,"b":0.0,"skew":0,"min":-32767,"max":32767,"primary":1000.0,"secondary":1.0,"ps":"P","ratio":1000.0,"type":2,"group":"IA(Current)","samples":3,"rawMin":-50,"rawMax":100,"maxRms":0.2504895031452179,"firstRaw":[100,-50,7],"lastRaw":[100,-50,7]}],"digital":[{"index":1,"name":"TRIP","phase":"","circuit":"","normalState":0,"samples":3,"firstState":[0,1,0],"lastState":[0,1,0]}],"reading":"strict","repairs":[]}
+    EXPECT_EQ(lines.out, R"json({"file":"rec.cfg","code":0,"station":"Station A","recDevId":"Dev1","revYear":"1999","encoding":"UTF-8","totalCh":2,"analogCh":1,"digitalCh":1,"lineFreq":60,"nRates":1,"sampRate":1200.0,"endSamp":3,"samplesPerCycle":20,"maxHarmonic":9,"triggerSample":1,"first":"2007-1-1, 12:22:50.400000","trigger":"2007-1-1, 12:22:50.401000","fileType":"ASCII","timeMult":1.0,"groups":[{"kind":5,"name":"Trigger Window","number":0,"height":200,"objects":["Trigger Window"],"rawMin":0,"rawMax":0},{"kind":2,"name":"IA(Current)","number":1,"height":400,"objects":["IA-1"],"rawMin":-50,"rawMax":100},{"kind":4,"name":"Digital Status","number":2,"height":40,"objects":["TRIP"],"rawMin":0,"rawMax":0}],"analog":[{"index":1,"name":"IA-1","phase":"A","circuit":"Line1","unit":"A","unitKind":12,"a":0.01,"b":0.0,"skew":0,"min":-32767,"max":32767,"primary":1000.0,"secondary":1.0,"ps":"P","ratio":1000.0,"type":2,"group":"IA(Current)","samples":3,"rawMin":-50,"rawMax":100,"maxRms":0.2504895031452179,"firstRaw":[100,-50,7],"lastRaw":[100,-50,7]}],"digital":[{"index":1,"name":"TRIP","phase":"","circuit":"","normalState":0,"samples":3,"firstState":[0,1,0],"lastState":[0,1,0]}],"reading":"strict","repairs":[]}
 )json");
 }

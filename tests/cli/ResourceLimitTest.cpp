@@ -30,9 +30,12 @@ TEST(MemoryShortage, EveryCommandEndsWithItsStatusUnderAnyLimit)
         // From below what the program needs to start up to what the whole command needs.
         for (int mib = 40; mib <= 400 && !finished; mib += 3) {
             SCOPED_TRACE(std::to_string(mib) + " MiB");
-            const CliRun run = RunShell("ulimit -v " + std::to_string(mib * 1024) + "; exec " ONDALIS_CLI_PATH " " + command, dir);
-            if (run.status == 127 && run.err.find("error while loading shared libraries") != std::string::npos)
-                continue;  // the dynamic loader, before any of our code
+            const std::string limit = "ulimit -v " + std::to_string(mib * 1024) + "; exec " ONDALIS_CLI_PATH " ";
+            // Below what the program needs to start (the loader, the libraries' initialisers) no code
+            // of ours runs.
+            if (RunShell(limit + "--help >/dev/null", dir).status != 0)
+                continue;
+            const CliRun run = RunShell(limit + command, dir);
             ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << ": " << run.err;
             if (run.status == 1) {
                 // check reports it in its JSON, the others on standard error

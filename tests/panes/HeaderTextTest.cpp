@@ -37,31 +37,18 @@ std::vector<unsigned> CodePoints(const std::string& text)
 std::string Encoded(const CHeaderText& text)
 {
     const std::string& utf8 = text.GetText();
-    switch (text.GetEncoding()) {
-    case EHeaderEncoding::Utf8:
-        return utf8;
-    case EHeaderEncoding::Latin1: {
-        std::string bytes;
-        for (const unsigned point : CodePoints(utf8))
-            bytes += point < 256 ? static_cast<char>(point) : '?';
-        return bytes;
-    }
-    case EHeaderEncoding::Cp949: {
-        const iconv_t cd = iconv_open("CP949", "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return "(no converter)";
-        std::string bytes(utf8.size() + 4, '\0');
-        char* in = const_cast<char*>(utf8.data());
-        size_t inLeft = utf8.size();
-        char* out = bytes.data();
-        size_t outLeft = bytes.size();
-        const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
-        iconv_close(cd);
-        bytes.resize(bytes.size() - outLeft);
-        return ok ? bytes : "(not CP949)";
-    }
-    }
-    return {};
+    const iconv_t cd = iconv_open(text.GetEncoding().c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "(no converter)";
+    std::string bytes(utf8.size() + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* out = bytes.data();
+    size_t outLeft = bytes.size();
+    const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    bytes.resize(bytes.size() - outLeft);
+    return ok ? bytes : "(not " + text.GetEncoding() + ")";
 }
 
 std::string Bytes(std::initializer_list<int> values)
@@ -80,29 +67,29 @@ TEST(HeaderText, EachTextIsReadInTheFirstEncodingThatTakesAllOfIt)
     const struct Case {
         const char* what;
         std::string bytes;
-        EHeaderEncoding encoding;
+        std::string encoding;
         std::string text;
     } cases[] = {
-        {"empty", "", EHeaderEncoding::Utf8, ""},
-        {"ASCII with Windows line ends", "Relay A\r\nFault: AG\r\n", EHeaderEncoding::Utf8, "Relay A\r\nFault: AG\r\n"},
-        {"UTF-8 Hangul", "Station " + hangulUtf8 + "\r\n", EHeaderEncoding::Utf8, "Station " + hangulUtf8 + "\r\n"},
-        {"UTF-8 byte order mark kept", "\xEF\xBB\xBFX", EHeaderEncoding::Utf8, "\xEF\xBB\xBFX"},
-        {"four-byte UTF-8", "\xF0\x9F\x98\x80", EHeaderEncoding::Utf8, "\xF0\x9F\x98\x80"},
-        {"embedded zero ends nothing", std::string("a\0b\r\n", 5), EHeaderEncoding::Utf8, std::string("a\0b\r\n", 5)},
-        {"blanks kept", "  x  \n\n", EHeaderEncoding::Utf8, "  x  \n\n"},
+        {"empty", "", "UTF-8", ""},
+        {"ASCII with Windows line ends", "Relay A\r\nFault: AG\r\n", "UTF-8", "Relay A\r\nFault: AG\r\n"},
+        {"UTF-8 Hangul", "Station " + hangulUtf8 + "\r\n", "UTF-8", "Station " + hangulUtf8 + "\r\n"},
+        {"UTF-8 byte order mark kept", "\xEF\xBB\xBFX", "UTF-8", "\xEF\xBB\xBFX"},
+        {"four-byte UTF-8", "\xF0\x9F\x98\x80", "UTF-8", "\xF0\x9F\x98\x80"},
+        {"embedded zero ends nothing", std::string("a\0b\r\n", 5), "UTF-8", std::string("a\0b\r\n", 5)},
+        {"blanks kept", "  x  \n\n", "UTF-8", "  x  \n\n"},
         // 한 C7 D1, 글 B1 DB, 국 B1 B9 in the Korean code page.
-        {"CP949", Bytes({0xC7, 0xD1, 0xB1, 0xDB}), EHeaderEncoding::Cp949, hangulUtf8},
-        {"CP949 with CRLF", "1:" + Bytes({0xC7, 0xD1, '\r', '\n', 0xB1, 0xB9, '\r', '\n'}), EHeaderEncoding::Cp949,
+        {"CP949", Bytes({0xC7, 0xD1, 0xB1, 0xDB}), "CP949", hangulUtf8},
+        {"CP949 with CRLF", "1:" + Bytes({0xC7, 0xD1, '\r', '\n', 0xB1, 0xB9, '\r', '\n'}), "CP949",
          "1:\xED\x95\x9C\r\n\xEA\xB5\xAD\r\n"},
         // 똠 (8C 63) lies outside the older Korean standard: the full code page is needed.
-        {"CP949 extension", Bytes({0x8C, 0x63}), EHeaderEncoding::Cp949, "\xEB\x98\xA0"},
-        {"CP949 with a zero byte", Bytes({0xC7, 0xD1, 0, 'A'}), EHeaderEncoding::Cp949,
+        {"CP949 extension", Bytes({0x8C, 0x63}), "CP949", "\xEB\x98\xA0"},
+        {"CP949 with a zero byte", Bytes({0xC7, 0xD1, 0, 'A'}), "CP949",
          std::string("\xED\x95\x9C\0A", 5)},
-        {"neither", Bytes({0xFF, 0xFE, 0x80}), EHeaderEncoding::Latin1, "\xC3\xBF\xC3\xBE\xC2\x80"},
-        {"a lead byte at the end", Bytes({'A', 0xC7}), EHeaderEncoding::Latin1, "A\xC3\x87"},
-        {"CP949 then a byte of neither", Bytes({0xC7, 0xD1, 0xFF, '\r', '\n'}), EHeaderEncoding::Latin1,
+        {"neither", Bytes({0xFF, 0xFE, 0x80}), "ISO-8859-1", "\xC3\xBF\xC3\xBE\xC2\x80"},
+        {"a lead byte at the end", Bytes({'A', 0xC7}), "ISO-8859-1", "A\xC3\x87"},
+        {"CP949 then a byte of neither", Bytes({0xC7, 0xD1, 0xFF, '\r', '\n'}), "ISO-8859-1",
          "\xC3\x87\xC3\x91\xC3\xBF\r\n"},
-        {"UTF-8 surrogate", Bytes({0xED, 0xA0, 0x80}), EHeaderEncoding::Latin1, "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"UTF-8 surrogate", Bytes({0xED, 0xA0, 0x80}), "ISO-8859-1", "\xC3\xAD\xC2\xA0\xC2\x80"},
     };
     for (const Case& c : cases) {
         const CHeaderText text = CHeaderText::Decode(c.bytes.data(), c.bytes.size());
@@ -111,9 +98,9 @@ TEST(HeaderText, EachTextIsReadInTheFirstEncodingThatTakesAllOfIt)
         EXPECT_EQ(Encoded(text), c.bytes) << c.what << ": bytes lost";
     }
     EXPECT_EQ(CHeaderText::Decode(nullptr, 0).GetText(), "");
-    EXPECT_STREQ(CHeaderText::EncodingName(EHeaderEncoding::Utf8), "UTF-8");
-    EXPECT_STREQ(CHeaderText::EncodingName(EHeaderEncoding::Cp949), "CP949");
-    EXPECT_STREQ(CHeaderText::EncodingName(EHeaderEncoding::Latin1), "Latin-1");
+    EXPECT_EQ(CHeaderText::EncodingName("UTF-8"), "UTF-8");
+    EXPECT_EQ(CHeaderText::EncodingName("CP949"), "CP949");
+    EXPECT_EQ(CHeaderText::EncodingName("ISO-8859-1"), "Latin-1");
 }
 
 TEST(HeaderText, Utf8CheckRefusesWhatIsNotUtf8)
@@ -152,7 +139,7 @@ TEST(HeaderText, Latin1KeepsEveryByte)
     for (int b = 255; b >= 0; --b)
         bytes += static_cast<char>(b);
     const CHeaderText text = CHeaderText::Decode(bytes.data(), bytes.size());
-    ASSERT_EQ(text.GetEncoding(), EHeaderEncoding::Latin1);
+    ASSERT_EQ(text.GetEncoding(), "ISO-8859-1");
     const std::vector<unsigned> points = CodePoints(text.GetText());
     ASSERT_EQ(points.size(), 256u);
     for (int i = 0; i < 256; ++i)
@@ -179,7 +166,7 @@ TEST(HeaderText, RecordTextIsTheHeaderFileAsRead)
     CComtradeAssay record;
     ASSERT_EQ(record.Load(cfg), 0);
     const CHeaderText text = CHeaderText::Decode(record);
-    EXPECT_EQ(text.GetEncoding(), EHeaderEncoding::Cp949);
+    EXPECT_EQ(text.GetEncoding(), "CP949");
     EXPECT_EQ(text.GetText(), std::string("Relay \xED\x95\x9C\r\n\0end\r\n", 17));
 
     // A length shorter than the buffer is where the text ends.

@@ -181,13 +181,14 @@ TEST(ConfigParse, RevisionRules)
     EXPECT_DOUBLE_EQ(record.m_dTimeMult, 0.0);
 }
 
-TEST(ConfigParse, CrLfAndHighBytesParseAsPlainText)
+// The Korean code page's 서울 stays in the name, decoded.
+TEST(ConfigParse, CrLfEndsLinesAndHighBytesStayInTheName)
 {
     std::vector<std::string> lines = SampleConfigLines();
     lines[kId] = "Sub\xBC\xAD\xBF\xEF,Dev1,1999";
     CComtradeAssay record;
     ASSERT_EQ(LoadConfigText(record, JoinLines(lines, "\r\n")), 0);
-    EXPECT_EQ(record.m_strStationName, "Sub");
+    EXPECT_EQ(record.m_strStationName, "Sub\xEC\x84\x9C\xEC\x9A\xB8");
     EXPECT_EQ(record.m_nTriggerSample, 360);
 }
 

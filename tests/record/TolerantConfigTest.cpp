@@ -298,12 +298,13 @@ TEST(TolerantConfig, NamesNotInAsciiAreDecodedAndTheEncodingListed)
         std::string station;  // bytes as written
         std::string expected; // UTF-8
         const char* encoding;
+        const char* encodingName;  // iconv's
     };
     const std::vector<Row> rows = {
-        {"UTF-8", "\xEB\xB3\x80\xEC\xA0\x84\xEC\x86\x8C", "\xEB\xB3\x80\xEC\xA0\x84\xEC\x86\x8C", "UTF-8"},
-        {"CP949", "\xBA\xAF\xC0\xFC\xBC\xD2", "\xEB\xB3\x80\xEC\xA0\x84\xEC\x86\x8C", "CP949"},
-        // A byte before a comma is no CP949 character.
-        {"Latin-1", "Caf\xE9", "Caf\xC3\xA9", "Latin-1"},
+        {"UTF-8", "\xEB\xB3\x80\xEC\xA0\x84\xEC\x86\x8C", "\xEB\xB3\x80\xEC\xA0\x84\xEC\x86\x8C", "UTF-8", "UTF-8"},
+        {"CP949", "\xBA\xAF\xC0\xFC\xBC\xD2", "\xEB\xB3\x80\xEC\xA0\x84\xEC\x86\x8C", "CP949", "CP949"},
+        // Too few bytes for the detector, and a byte before a comma is no CP949 character.
+        {"Latin-1", "Caf\xFF", "Caf\xC3\xBF", "Latin-1", "ISO-8859-1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -314,10 +315,11 @@ TEST(TolerantConfig, NamesNotInAsciiAreDecodedAndTheEncodingListed)
         EXPECT_EQ(Digital(record, 0).GetName(), row.expected);
         const std::vector<std::string> expected = {"line 1: '" + row.expected + ",Dev1,1999': text not in ASCII, read as " + row.encoding};
         EXPECT_EQ(r.repairs, expected);
-        // The strict reading drops the bytes.
+        // The strict reading decodes them alike.
         CComtradeAssay strict;
-        ASSERT_EQ(LoadConfigText(strict, Lines(Edited({{kId, row.station + ",Dev1,1999"}}))), 0);
-        EXPECT_NE(strict.m_strStationName, row.expected);
+        ASSERT_EQ(LoadConfigText(strict, Lines(Edited({{kId, row.station + ",Dev1,1999"}, {kFirstDigital, "1," + row.station + ",,,0"}}))), 0);
+        EXPECT_EQ(strict.m_strStationName, row.expected);
+        EXPECT_EQ(strict.TextEncoding(), row.encodingName);
     }
 }
 

@@ -134,8 +134,10 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     const QString recent = QStringLiteral("&1 ") + QDir::toNativeSeparators(Path("menus.cfg"));
     // Print Preview and Print wait behind "Show All Commands".
     EXPECT_EQ(Describe(Frame()->FindMenu("File")),
-              (QStringList{"&Open...\tCtrl+O", "&Close", "Save &Range As...", "Export &Picture...", "Export Sa&mples...", "-",
-                           recent, "-", "P&rint Setup...", "-", "E&xit", "Show All Commands"}));
+              (QStringList{"&Open...\tCtrl+O", "&Close", "Save &Range As...", "Export &Picture...", "Export Sa&mples...",
+                           "Reopen with &Encoding>", "Find Automatically", "UTF-8", "CP949", "GB18030", "BIG5", "SHIFT_JIS",
+                           "WINDOWS-1251", "KOI8-R", "WINDOWS-1252", "Latin-1", "<", "-", recent, "-", "P&rint Setup...", "-",
+                           "E&xit", "Show All Commands"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
                            "Close All Viewer", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
