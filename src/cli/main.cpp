@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
 #include "cli/GenerateCommand.h"
+#include "cli/MeasureCommand.h"
 #include "cli/PanesCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     AddTrimCommand(line);
     AddExportCommand(line);
     AddCheckCommand(line);
+    AddMeasureCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif
