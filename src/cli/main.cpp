@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,11 +102,10 @@ void AddAnalyseCommand(CCommandLine& line)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int RunCommands(int argc, char** argv)
 {
-    // Past a file-size limit a write then fails and is reported, and the temporary file is removed,
-    // instead of the process dying with it half written. Only here: the libraries set no handlers.
-    std::signal(SIGXFSZ, SIG_IGN);
     CCommandLine line;
     AddInfoCommand(line);
     AddAnalyseCommand(line);
@@ -119,4 +119,20 @@ int main(int argc, char** argv)
     AddRenderCommand(line);
 #endif
     return line.Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Past a file-size limit a write then fails and is reported, and the temporary file is removed,
+    // instead of the process dying with it half written. Only here: the libraries set no handlers.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return RunCommands(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Even the commands' options may not fit under a tight memory limit.
+        std::fprintf(stderr, "ondalis-cli: not enough memory to start\n");
+        return CCommandLine::kExitFailedLoad;
+    }
 }

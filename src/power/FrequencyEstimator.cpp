@@ -48,10 +48,13 @@ CFrequencyEstimator::SResult CFrequencyEstimator::Estimate(const PhasorAt& phaso
     if (!mean)
         return {std::nullopt, "the window reaches outside the record or the phasor vanishes", false};
     double hz = *mean;
-    // The mean over the last cycle lags the sample by half a cycle: add the change over that half.
+    // A window's phasor turns with the signal at the window's middle, so the rotation is the mean over a
+    // span ending half a window before the sample: add the change over that lag.
     const int span = Span();
-    if (const std::optional<double> earlier = MeanOverCycle(phasor, position - span))
-        hz += (*mean - *earlier) * 0.5;
+    if (const std::optional<double> earlier = MeanOverCycle(phasor, position - span)) {
+        const double lag = 0.5 * span + 0.5 * m_dRate / hz;
+        hz += (*mean - *earlier) * lag / span;
+    }
     if (std::fabs(hz - m_dNominal) > kLargestOffset * m_dNominal)
         return {std::nullopt, "the frequency is more than 10 % off the nominal " + std::to_string(static_cast<int>(m_dNominal)) + " Hz", true};
     return {hz, "", false};

@@ -6,8 +6,8 @@
 #include <string>
 
 // Frequency from the rotation of a phasor over one nominal cycle, the phasor's window following the
-// frequency found. The rotation measures the mean frequency half a cycle before the sample; the rate of
-// change from the cycle before that brings it to the sample.
+// frequency found. The rotation measures the mean frequency about a cycle before the sample (half the
+// span and half the window); the rate of change from the cycle before that brings it to the sample.
 class CFrequencyEstimator {
 public:
     // The phasor at a position with its window one cycle of `hz` long; nothing where it cannot be made.

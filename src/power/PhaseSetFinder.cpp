@@ -143,11 +143,17 @@ std::optional<CPhaseSetFinder::SNameMark> CPhaseSetFinder::PhaseOfName(const std
     for (size_t q = 0; q + 1 < upper.size(); ++q) {
         if (!IsQuantityLetter(upper[q]))
             continue;
+        // I_A: one underscore may stand between the letter and the code.
+        const size_t code = q + 2 < upper.size() && upper[q + 1] == '_' ? q + 2 : q + 1;
         size_t length = 0;
-        const std::optional<int> slot = CodeAt(upper, q + 1, length);
+        std::optional<int> slot = CodeAt(upper, code, length);
+        size_t end = code + length;
+        if (!slot && code != q + 1) {
+            slot = CodeAt(upper, q + 1, length);
+            end = q + 1 + length;
+        }
         if (!slot)
             continue;
-        const size_t end = q + 1 + length;
         const bool apartBefore = q == 0 || !IsLetter(upper[q - 1]);
         const bool apartAfter = end == upper.size() || !IsLetter(upper[end]);
         const int tier = apartBefore ? (apartAfter ? 2 : 1) : 0;

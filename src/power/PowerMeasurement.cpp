@@ -69,6 +69,21 @@ CPowerMeasurement::CPowerMeasurement(const CComtradeAssay& record, const CPowerS
         m_nPoints = static_cast<int>(std::lround(record.m_dSampRate / m_dNominal));
 }
 
+double CPowerMeasurement::HealthyOf(const CPhaseSet& set, bool primary) const
+{
+    // A healthy phase swells in a fault, a faulted one only sags: the smallest of the phases' largest
+    // one-cycle RMS is the healthy magnitude.
+    double healthy = 0.0;
+    bool first = true;
+    for (int slot = CPhaseSet::kA; slot <= CPhaseSet::kC; ++slot)
+        if (const CAnalogObj* ch = Channel(set.m_arrChannel[slot])) {
+            const double rms = ch->GetMaxRms() * CTrackedPhasor::ScaleOf(*ch, primary);
+            healthy = first ? rms : std::min(healthy, rms);
+            first = false;
+        }
+    return healthy;
+}
+
 const CAnalogObj* CPowerMeasurement::Channel(int index) const
 {
     return index >= 0 && index < static_cast<int>(m_arrChannels.size()) ? m_arrChannels[static_cast<size_t>(index)] : nullptr;
@@ -256,7 +271,7 @@ CPowerMeasurement::SBay CPowerMeasurement::MeasureBay(const CBay& bay, int posit
         }
         result.loops[loop].impedance = u / c;
     }
-    result.faultType = CFaultClassifier::Classify(i.phase, v.phase, LargestOf(*voltage, context.primary));
+    result.faultType = CFaultClassifier::Classify(i.phase, v.phase, HealthyOf(*voltage, context.primary));
     char k0Text[96];
     std::snprintf(k0Text, sizeof k0Text, "k0 = %.4f%+.4fj", k0.real(), k0.imag());
     result.method = "P, Q, S as the sum of V·conj(I) over the phases; ground loops V / (I + k0·3I0), phase loops "
@@ -314,7 +329,7 @@ void CPowerMeasurement::Locate(SBay& result, const CLineData& line, const SPhase
         result.location = location;
         return;
     }
-    if (CFaultClassifier::Classify(before.phase, beforeV.phase, LargestOf(voltage, context.primary)) != "none") {
+    if (CFaultClassifier::Classify(before.phase, beforeV.phase, HealthyOf(voltage, context.primary)) != "none") {
         location.takagi.reason = "the pre-fault sample lies in a fault";
         result.location = location;
         return;

@@ -106,6 +106,8 @@ private:
                 const CPhaseSet& voltage, const CPhaseSet& current, int position, const SContext& context) const;
     // The set's healthy magnitude: its largest one-cycle RMS in the record.
     double LargestOf(const CPhaseSet& set, bool primary) const;
+    // Its healthy phase magnitude, for the fault type's sag.
+    double HealthyOf(const CPhaseSet& set, bool primary) const;
     const CAnalogObj* Channel(int index) const;
 
     const CComtradeAssay& m_record;
