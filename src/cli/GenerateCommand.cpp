@@ -1,6 +1,7 @@
 #include "cli/GenerateCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/ModelRecord.h"
 #include "cli/RecordGenerator.h"
 
 #include <cmath>
@@ -17,10 +18,57 @@ struct GenerateArgs {
     std::string base;
     CGenerateSettings settings;
     CLI::Option* analog = nullptr;
+    CFaultModelSettings model;
+    bool modelAsked = false;  // any option of the two-source model makes its record instead
 };
+
+int WriteModelRecord(const GenerateArgs& args)
+{
+    const std::string problem = CModelRecord::CheckSettings(args.settings, args.model);
+    if (!problem.empty())
+        return CCommandLine::Usage(problem);
+    try {
+        const CModelRecord record(args.settings, args.model);
+        if (record.WriteFiles(args.base))
+            return 0;
+        std::fprintf(stderr, "ondalis-cli generate: cannot write %s.cfg, .dat, .hdr and .json\n", args.base.c_str());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ondalis-cli generate: not enough memory for the record\n");
+    }
+    return kExitWriteFailed;
+}
+
+void AddModelOptions(CLI::App& generate, GenerateArgs& args)
+{
+    CFaultModelSettings& m = args.model;
+    bool& asked = args.modelAsked;
+    generate.add_option_function<std::string>("--fault", [&m, &asked](const std::string& text) {
+        m.m_strFault = text;
+        asked = true;
+    })->check(CLI::IsMember({"AG", "BG", "CG", "AB", "BC", "CA", "ABG", "BCG", "CAG", "ABC", "none"}));
+    const auto number = [&generate, &asked](const std::string& name, auto store) {
+        generate.add_option_function<std::string>(name, [name, store, &asked](const std::string& text) {
+            double value = 0.0;
+            if (!ReadNumber(text, value) || !std::isfinite(value))
+                throw CLI::ValidationError(name, "not a number: " + text);
+            store(value);
+            asked = true;
+        })->type_name("NUMBER");
+    };
+    number("--place", [&m](double v) { m.m_dPlace = v; });
+    number("--resistance", [&m](double v) { m.m_dResistance = v; });
+    number("--load-angle", [&m](double v) { m.m_dLoadAngle = v; });
+    number("--signal-frequency", [&m](double v) { m.m_signalHz = v; });
+    number("--ramp", [&m](double v) { m.m_dRamp = v; });
+    number("--reclose", [&m](double v) { m.m_recloseMs = v; });
+    generate.add_flag_callback("--homogeneous", [&m, &asked]() { m.m_bHomogeneous = asked = true; });
+    generate.add_flag_callback("--dc-offset", [&m, &asked]() { m.m_bDcOffset = asked = true; });
+}
 
 int WriteRecord(GenerateArgs& args)
 {
+    if (args.modelAsked)
+        return WriteModelRecord(args);
     // The relay layout has its own channel count unless one is asked for.
     if (args.settings.m_bRelayLayout && args.analog->count() == 0)
         args.settings.m_nAnalog = CRecordGenerator::kRelayAnalog;
@@ -72,4 +120,5 @@ void AddGenerateCommand(CCommandLine& line)
     AddNumberOption(*generate, "--seed", s.m_nSeed);
     generate->add_option("--station", s.m_strStation)->type_name("NAME");
     generate->add_flag("--relay-layout", s.m_bRelayLayout);
+    AddModelOptions(*generate, *args);
 }

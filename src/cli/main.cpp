@@ -5,6 +5,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/GenerateCommand.h"
 #include "cli/JsonWriter.h"
+#include "cli/MeasureCommand.h"
 #include "cli/PanesCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
@@ -131,6 +132,7 @@ int RunCommandLine(const std::vector<std::string>& words)
     AddTrimCommand(line);
     AddExportCommand(line);
     AddCheckCommand(line);
+    AddMeasureCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif
