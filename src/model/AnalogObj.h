@@ -87,8 +87,8 @@ public:
     double GetRawValue(int i) const { return m_arrRaw.Value(i); }
     const CSampleArray<std::int16_t>& GetRawArray() const { return m_arrRaw; }
 
-    // Analysis of every window once all samples are in: the largest window RMS. Returns false when
-    // cancelled. Without tables nothing is analysed.
+    // The tables a cursor's analysis uses and the harmonics it gives; nothing is computed here (the
+    // largest window RMS comes later, from ComputeMaxRms). Without tables nothing is analysed.
     void SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic);
     // A record whose rate changes: each of its runs of samples is analysed with its own window length
     // (tables[k] for run k), and a window never reaches back across the start of its run. A run without

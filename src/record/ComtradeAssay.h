@@ -212,7 +212,7 @@ public:
     // Channels in configuration order.
     std::vector<CAnalogObj*> AnalogChannels() const;
     std::vector<CDigitalObj*> DigitalChannels() const;
-    // True when the record has fewer samples per cycle than a window needs, so nothing is analysed.
+    // True when a cycle holds samples enough for a window, so the samples are analysed.
     bool IsAnalysed() const { return m_nSamplesPerCycle > 0; }
 
     // The largest window RMS of every channel. A load computes it unless told to defer it (the viewer
