@@ -1,5 +1,7 @@
 #include "platform/FileReplacer.h"
 
+#include "platform/PathName.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,20 +13,6 @@
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // What the link at path holds, or "" when path is no link.
 std::string ReadLink(const std::string& path)

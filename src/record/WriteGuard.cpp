@@ -1,6 +1,7 @@
 #include "record/WriteGuard.h"
 
 #include "platform/FileReplacer.h"
+#include "platform/PathName.h"
 #include "record/CompanionFile.h"
 
 #include <algorithm>
@@ -18,20 +19,6 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool IsRecordExtension(const std::string& ext)

@@ -13,23 +13,12 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 // Every file's bytes in the folder (links as their targets' bytes).
 std::map<std::string, std::string> Snapshot(const CTempDir& dir)
 {
     std::map<std::string, std::string> files;
-    for (const std::string& name : Names(dir.Path()))
+    for (const std::string& name : FolderEntries(dir.Path()))
         files[name] = ReadFileBytes(dir.File(name));
     files.erase("stderr.txt");
     return files;
@@ -112,7 +101,7 @@ TEST(SafeWriteCommand, OwnFilesOfTheSourceAreRefusedWithStatus2)
         EXPECT_EQ(Snapshot(dir), before) << command;
         EXPECT_TRUE(IsLink(dir.File("o.pdf")));
     }
-    EXPECT_TRUE(Names(dir.File("adir")).empty()) << "no hidden adir/.cfg";
+    EXPECT_TRUE(FolderEntries(dir.File("adir")).empty()) << "no hidden adir/.cfg";
 }
 
 TEST(SafeWriteCommand, ExportAndRenderWriteThroughALinkAndKeepTheOldFileOnAFailedWrite)
@@ -142,5 +131,5 @@ TEST(SafeWriteCommand, ExportAndRenderWriteThroughALinkAndKeepTheOldFileOnAFaile
         EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
         EXPECT_EQ(ReadFileBytes(target), written);
     }
-    EXPECT_EQ(Names(dir.File("keep")).size(), 4u) << "no temporary file left";
+    EXPECT_EQ(FolderEntries(dir.File("keep")).size(), 4u) << "no temporary file left";
 }

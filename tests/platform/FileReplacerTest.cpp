@@ -14,17 +14,6 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 bool IsLink(const std::string& path)
 {
@@ -68,8 +57,8 @@ TEST(FileReplacer, WritesThroughLinksAndKeepsThem)
     EXPECT_TRUE(IsLink(dir.File("dangling.csv")));
     EXPECT_EQ(ReadFileBytes(dir.File("data/fresh.csv")), "fresh\n");
     // No temporary file is left anywhere.
-    EXPECT_EQ(Names(dir.Path()).size(), 3u);
-    EXPECT_EQ(Names(dir.File("data")).size(), 3u);
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 3u);
+    EXPECT_EQ(FolderEntries(dir.File("data")).size(), 3u);
 }
 
 TEST(FileReplacer, FailedOrAbandonedWriteLeavesTheOldFile)
@@ -80,10 +69,10 @@ TEST(FileReplacer, FailedOrAbandonedWriteLeavesTheOldFile)
         CFileReplacer file;
         ASSERT_TRUE(file.Open(path));
         ASSERT_TRUE(file.Write("half"));
-        EXPECT_EQ(Names(dir.Path()).size(), 2u);
+        EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);
     }
     EXPECT_EQ(ReadFileBytes(path), "good\n");
-    EXPECT_EQ(Names(dir.Path()).size(), 1u);
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 1u);
 
     // A write the file system refuses (here a file-size limit, as a full disk does): reported, nothing kept.
     struct sigaction ignore {};
@@ -102,7 +91,7 @@ TEST(FileReplacer, FailedOrAbandonedWriteLeavesTheOldFile)
     EXPECT_FALSE(written);
     EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
     EXPECT_EQ(ReadFileBytes(path), "good\n");
-    EXPECT_EQ(Names(dir.Path()).size(), 1u);
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 1u);
 
     // No file name, or a folder in the file's place.
     for (const std::string& bad : {dir.File("sub/"), dir.File("."), dir.Path()}) {

@@ -52,18 +52,6 @@ std::vector<std::string> Lines(const std::string& path)
     return SplitConfigLines(bytes.data(), bytes.size());
 }
 
-// The names of the files in a folder.
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 void ExpectSameAnalysis(CAnalogObj& oldCh, int oldSample, CAnalogObj& newCh, int newSample)
 {
@@ -217,7 +205,7 @@ TEST(RecordTrimmer, RefusesWhatTheTargetCannotHold)
         EXPECT_NE(trimmer.Error().find(r.why), std::string::npos) << trimmer.Error();
     }
     // Nothing of the refused writes is left behind.
-    for (const std::string& name : Entries(dir.Path()))
+    for (const std::string& name : FolderEntries(dir.Path()))
         EXPECT_EQ(name.rfind("cut", 0), std::string::npos) << name;
 
     // ASCII holds them all; BINARY holds the last record.
@@ -274,7 +262,7 @@ TEST(RecordTrimmer, FailedWriteLeavesTheOldFiles)
     }
     chmod(locked.c_str(), 0755);
 
-    const std::vector<std::string> names = Entries(dir.Path());
+    const std::vector<std::string> names = FolderEntries(dir.Path());
     for (const std::string& name : names)
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the temporary directory, removed with the object.
 class CTempDir {
@@ -20,5 +21,7 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+// The names in a folder, without "." and "..", in the order the folder gives them.
+std::vector<std::string> FolderEntries(const std::string& folder);
 // Folder of the public sample records beside the project, or "" when it is absent.
 std::string CorpusDir();
