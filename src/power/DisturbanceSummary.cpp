@@ -4,6 +4,7 @@
 #include "power/FaultClassifier.h"
 #include "power/FaultWindow.h"
 #include "power/RecordClock.h"
+#include "platform/ParallelRunner.h"
 #include "power/TrackedPhasor.h"
 #include "record/ComtradeAssay.h"
 
@@ -61,6 +62,31 @@ std::pair<double, int> SmallestRms(const CFaultWindow& window, int phase, int cy
     return best;
 }
 
+// The instantaneous value of the largest magnitude in volts or amperes, and its position; nothing for a
+// channel without samples.
+std::optional<std::pair<double, int>> PeakOf(const CAnalogObj& ch)
+{
+    const double scale = CTrackedPhasor::ScaleOf(ch, false);
+    const double a = ch.GetA() * scale;
+    const double b = ch.GetB() * scale;
+    const int count = ch.GetValueCount();
+    if (count == 0)
+        return std::nullopt;
+    std::pair<double, int> peak{0.0, 0};
+    constexpr int kPiece = 4096;
+    double values[kPiece];
+    for (int first = 0; first < count; first += kPiece) {
+        const int n = std::min(kPiece, count - first);
+        ch.GetRawArray().CopyTo(first, n, values);
+        for (int k = 0; k < n; ++k) {
+            const double x = values[k] * a + b;
+            if (std::fabs(x) > std::fabs(peak.first))
+                peak = {x, first + k};
+        }
+    }
+    return peak;
+}
+
 }  // namespace
 
 CDisturbanceSummary::CDisturbanceSummary(const CComtradeAssay& record, const CPowerSystem& system)
@@ -105,21 +131,32 @@ std::optional<CDisturbanceSummary::SFault> CDisturbanceSummary::FindFault(SResul
         result.notes.push_back(sets.empty() ? kNoCurrentSet : "the record's rate gives no one-cycle window");
         return std::nullopt;
     }
+    // Each set searched on its own thread; the earliest inception wins.
+    std::vector<std::optional<int>> inceptions(sets.size());
+    std::vector<char> longEnough(sets.size(), 0);
+    const auto windowOf = [this](const CPhaseSet& set) {
+        const CAnalogObj* phases[3] = {Channel(set.m_arrChannel[0]), Channel(set.m_arrChannel[1]), Channel(set.m_arrChannel[2])};
+        return CFaultWindow(phases, m_nCycle);
+    };
+    RunParallel(sets.size(), [&](size_t k) {
+        const CFaultWindow window = windowOf(*sets[k]);
+        longEnough[k] = window.IsLongEnough() ? 1 : 0;
+        inceptions[k] = window.Inception();
+    }, nullptr);
     std::optional<SFault> earliest;
-    for (const CPhaseSet* set : sets) {
-        const CAnalogObj* phases[3] = {Channel(set->m_arrChannel[0]), Channel(set->m_arrChannel[1]),
-                                       Channel(set->m_arrChannel[2])};
-        const CFaultWindow window(phases, m_nCycle);
-        result.longEnough = result.longEnough || window.IsLongEnough();
-        const std::optional<int> inception = window.Inception();
-        if (!inception || (earliest && earliest->inception <= *inception))
+    for (size_t k = 0; k < sets.size(); ++k) {
+        result.longEnough = result.longEnough || longEnough[k] != 0;
+        if (!inceptions[k] || (earliest && earliest->inception <= *inceptions[k]))
             continue;
         SFault fault;
-        fault.set = set;
-        fault.inception = *inception;
-        fault.clearing = window.Clearing(*inception);
-        fault.end = fault.clearing.value_or(window.Count());
+        fault.set = sets[k];
+        fault.inception = *inceptions[k];
         earliest = fault;
+    }
+    if (earliest) {
+        const CFaultWindow window = windowOf(*earliest->set);
+        earliest->clearing = window.Clearing(earliest->inception);
+        earliest->end = earliest->clearing.value_or(window.Count());
     }
     if (!result.longEnough)
         result.notes.push_back(kTooShort);
@@ -182,32 +219,17 @@ void CDisturbanceSummary::MeasureAtMiddle(const SFault& fault, SResult& result) 
 
 void CDisturbanceSummary::AddPeaks(SResult& result) const
 {
-    std::vector<int> seen;
-    for (const CPhaseSet& set : m_system.m_arrSets) {
-        if (set.IsVoltage())
-            continue;
-        for (const int index : set.m_arrChannel) {
-            const CAnalogObj* ch = Channel(index);
-            if (ch == nullptr || std::find(seen.begin(), seen.end(), index) != seen.end())
-                continue;
-            seen.push_back(index);
-            const CAnalogObj* phases[3] = {ch, ch, ch};
-            const CFaultWindow values(phases, m_nCycle);
-            SPeak peak;
-            peak.channel = index;
-            peak.name = ch->GetName();
-            int at = 0;
-            for (int k = 0; k < values.Count(); ++k)
-                if (std::fabs(values.Value(0, k)) > std::fabs(peak.value)) {
-                    peak.value = values.Value(0, k);
-                    at = k;
-                }
-            if (values.Count() == 0)
-                continue;
-            peak.at = InstantAt(at);
-            result.peaks.push_back(std::move(peak));
-        }
-    }
+    std::vector<int> channels;
+    for (const CPhaseSet& set : m_system.m_arrSets)
+        if (!set.IsVoltage())
+            for (const int index : set.m_arrChannel)
+                if (Channel(index) != nullptr && std::find(channels.begin(), channels.end(), index) == channels.end())
+                    channels.push_back(index);
+    std::vector<std::optional<std::pair<double, int>>> peaks(channels.size());
+    RunParallel(channels.size(), [&](size_t k) { peaks[k] = PeakOf(*Channel(channels[k])); }, nullptr);
+    for (size_t k = 0; k < channels.size(); ++k)
+        if (peaks[k])
+            result.peaks.push_back({channels[k], Channel(channels[k])->GetName(), peaks[k]->first, InstantAt(peaks[k]->second)});
 }
 
 void CDisturbanceSummary::AddFundamentals(const SFault& fault, SResult& result) const
@@ -215,7 +237,8 @@ void CDisturbanceSummary::AddFundamentals(const SFault& fault, SResult& result) 
     for (const CPhaseSet* set : CompleteSets(false)) {
         const CAnalogObj* phases[3] = {Channel(set->m_arrChannel[0]), Channel(set->m_arrChannel[1]),
                                        Channel(set->m_arrChannel[2])};
-        const CFaultWindow window(phases, m_nCycle);
+        // The fault's windows, from the cycle before the inception.
+        const CFaultWindow window(phases, m_nCycle, fault.inception - m_nCycle, fault.end - 1);
         const int last = std::min(fault.end, window.Count()) - 1;
         if (last < m_nCycle - 1)
             continue;
@@ -231,7 +254,7 @@ void CDisturbanceSummary::AddSags(const SFault& fault, SResult& result) const
     for (const CPhaseSet* set : CompleteSets(true)) {
         const CAnalogObj* phases[3] = {Channel(set->m_arrChannel[0]), Channel(set->m_arrChannel[1]),
                                        Channel(set->m_arrChannel[2])};
-        const CFaultWindow window(phases, m_nCycle);
+        const CFaultWindow window(phases, m_nCycle, fault.inception - m_nCycle, fault.end - 1);
         const int last = std::min(fault.end, window.Count()) - 1;
         if (last < m_nCycle - 1 || fault.inception < 1)
             continue;

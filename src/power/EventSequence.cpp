@@ -1,6 +1,7 @@
 #include "power/EventSequence.h"
 
 #include "model/DigitalObj.h"
+#include "platform/ParallelRunner.h"
 #include "power/RecordClock.h"
 #include "record/ComtradeAssay.h"
 
@@ -43,11 +44,13 @@ CEventSequence CEventSequence::Of(const CComtradeAssay& record, std::optional<in
     CEventSequence result;
     const CRecordClock clock(record);
     const std::vector<CDigitalObj*> channels = record.DigitalChannels();
-    for (size_t c = 0; c < channels.size(); ++c) {
+    // Each channel's changes on its own thread, joined in channel order before the sort by time.
+    std::vector<std::vector<SEvent>> found(channels.size());
+    RunParallel(channels.size(), [&](size_t c) {
         const CDigitalObj& ch = *channels[c];
         const int count = std::min(ch.GetValueCount(), clock.Count());
         if (count == 0)
-            continue;
+            return;
         const CContactRole role = CContactRole::Of(ch.GetName());
         int previous = ch.GetState(0);
         for (int k = 1; k < count; ++k) {
@@ -66,9 +69,12 @@ CEventSequence CEventSequence::Of(const CComtradeAssay& record, std::optional<in
                 event.msFromInception = clock.MsBetween(*inception, k);
             event.role = role;
             event.action = ActionOf(role, state);
-            result.m_arrEvents.push_back(std::move(event));
+            found[c].push_back(std::move(event));
         }
-    }
+    }, nullptr);
+    for (std::vector<SEvent>& events : found)
+        result.m_arrEvents.insert(result.m_arrEvents.end(), std::make_move_iterator(events.begin()),
+                                  std::make_move_iterator(events.end()));
     std::stable_sort(result.m_arrEvents.begin(), result.m_arrEvents.end(),
                      [](const SEvent& a, const SEvent& b) { return a.position < b.position; });
     result.FindReclosings();

@@ -6,26 +6,31 @@
 #include <algorithm>
 #include <cmath>
 
-CFaultWindow::CFaultWindow(const CAnalogObj* const phases[3], int cycle) : m_nCycle(cycle)
+CFaultWindow::CFaultWindow(const CAnalogObj* const phases[3], int cycle, int first, int last) : m_nCycle(cycle)
 {
     m_nCount = phases[0]->GetValueCount();
-    for (int ph = 0; ph < 3; ++ph) {
-        m_arrPhases[ph] = phases[ph];
-        m_arrScale[ph] = CTrackedPhasor::ScaleOf(*phases[ph], false);
+    for (int ph = 1; ph < 3; ++ph)
         m_nCount = std::min(m_nCount, phases[ph]->GetValueCount());
+    m_nFirst = std::clamp(first, 0, m_nCount);
+    const int held = (last < 0 ? m_nCount : std::min(last + 1, m_nCount)) - m_nFirst;
+    for (int ph = 0; ph < 3; ++ph) {
+        const CAnalogObj& ch = *phases[ph];
+        const double scale = CTrackedPhasor::ScaleOf(ch, false);
+        const double a = ch.GetA() * scale;
+        const double b = ch.GetB() * scale;
+        std::vector<double>& values = m_arrValues[ph];
+        values.resize(static_cast<size_t>(std::max(0, held)));
+        ch.GetRawArray().CopyTo(m_nFirst, static_cast<int>(values.size()), values.data());
+        for (double& x : values) {
+            x = x * a + b;
+            x = std::isfinite(x) ? x : 0.0;
+        }
     }
-}
-
-double CFaultWindow::Value(int phase, int position) const
-{
-    const CAnalogObj& ch = *m_arrPhases[phase];
-    const double x = (ch.GetRawValue(position) * ch.GetA() + ch.GetB()) * m_arrScale[phase];
-    return std::isfinite(x) ? x : 0.0;
 }
 
 double CFaultWindow::CycleRms(int phase, int end) const
 {
-    const int first = std::max(0, end - m_nCycle + 1);
+    const int first = std::max(m_nFirst, end - m_nCycle + 1);
     double sum = 0.0;
     for (int k = first; k <= end; ++k)
         sum += Value(phase, k) * Value(phase, k);

@@ -23,8 +23,9 @@ public:
     static constexpr double kBandPeak = 0.05;
     static constexpr double kClearedShare = 0.05;
 
-    // phases: the A, B and C channels, none null.
-    CFaultWindow(const CAnalogObj* const phases[3], int cycle);
+    // phases: the A, B and C channels, none null. With a span only the values of positions first to
+    // last are taken, for the sums over a fault; the searches need the whole record.
+    CFaultWindow(const CAnalogObj* const phases[3], int cycle, int first = 0, int last = -1);
 
     // Whether the record holds the two cycles the band and the search need.
     bool IsLongEnough() const { return m_nCycle > 0 && m_nCount >= 2 * m_nCycle; }
@@ -34,7 +35,7 @@ public:
     std::optional<int> Clearing(int inception) const;
 
     // A phase's value at a position in volts or amperes, 0 where the sample is missing.
-    double Value(int phase, int position) const;
+    double Value(int phase, int position) const { return m_arrValues[phase][static_cast<size_t>(position - m_nFirst)]; }
     // The RMS of the cycle ending at a position (clipped at the record's start).
     double CycleRms(int phase, int end) const;
     int Count() const { return m_nCount; }
@@ -49,8 +50,9 @@ private:
     bool OutOfBand(int position, double band) const;
     bool Confirmed(int position, double band) const;
 
-    const CAnalogObj* m_arrPhases[3];
-    double m_arrScale[3];
+    // The values taken once from the samples, as every search reads them several times.
+    std::vector<double> m_arrValues[3];
     int m_nCycle = 0;
-    int m_nCount = 0;
+    int m_nCount = 0;  // positions in the record
+    int m_nFirst = 0;  // the first position whose value is held
 };
