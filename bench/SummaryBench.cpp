@@ -75,16 +75,19 @@ void SummaryOnly(benchmark::State& state)
 int main(int argc, char** argv)
 {
     const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string dir = folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string dir = folder != nullptr ? folder
+                                              : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
     g_records = CBenchRecords::Make(dir);
     benchmark::RegisterBenchmark("dfr-binary/info", Info)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("dfr-binary/summary", Summary)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("dfr-binary/summary-after-load", SummaryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("dfr-binary/summary-after-load", SummaryOnly)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::cout << "\nratio (one run):\n  summary / info on dfr  " << reporter.Ratio("dfr-binary/summary", "dfr-binary/info")
-              << "  (target <= 2)\n";
+    std::cout << "\nratio (one run):\n  summary / info on dfr  "
+              << reporter.Ratio("dfr-binary/summary", "dfr-binary/info") << "  (target <= 2)\n";
     benchmark::Shutdown();
     return 0;
 }

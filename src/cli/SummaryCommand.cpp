@@ -56,7 +56,9 @@ Json LocationJson(const std::optional<CPowerMeasurement::SLocation>& location)
 {
     if (!location)
         return nullptr;
-    return {{"loop", location->loop}, {"reactance", PlaceJson(location->reactance)}, {"takagi", PlaceJson(location->takagi)}};
+    return {{"loop", location->loop},
+            {"reactance", PlaceJson(location->reactance)},
+            {"takagi", PlaceJson(location->takagi)}};
 }
 
 Json SummaryJson(const CDisturbanceSummary::SResult& s)
@@ -82,7 +84,8 @@ Json SummaryJson(const CDisturbanceSummary::SResult& s)
     json["location"] = LocationJson(s.location);
     Json events = Json::array();
     for (const CEventSequence::SEvent& event : s.events.Events())
-        events.push_back({{"channel", event.name}, {"state", event.state}, {"sample", event.sample}, {"ms", event.msFromTrigger}});
+        events.push_back(
+            {{"channel", event.name}, {"state", event.state}, {"sample", event.sample}, {"ms", event.msFromTrigger}});
     json["events"] = std::move(events);
     Json reclosing = Json::array();
     for (const CEventSequence::SReclosing& r : s.events.Reclosings())
@@ -148,7 +151,8 @@ int Summary(SummaryArgs& args)
         }
     }
     if (args.paths.size() > 1 || args.lines)
-        return CBatchRunner(stdout).Run(args.paths, [&args](const std::string& path) { return SummaryLine(path, args); });
+        return CBatchRunner(stdout).Run(args.paths,
+                                        [&args](const std::string& path) { return SummaryLine(path, args); });
 
     CComtradeAssay record;
     CTolerantLoad load(args.tolerant);

@@ -1,10 +1,10 @@
 #include "power/DisturbanceSummary.h"
 
 #include "model/AnalogObj.h"
+#include "platform/ParallelRunner.h"
 #include "power/FaultClassifier.h"
 #include "power/FaultWindow.h"
 #include "power/RecordClock.h"
-#include "platform/ParallelRunner.h"
 #include "power/TrackedPhasor.h"
 #include "record/ComtradeAssay.h"
 
@@ -54,7 +54,8 @@ std::pair<double, int> SmallestRms(const CFaultWindow& window, int phase, int cy
         sum += window.Value(phase, k) * window.Value(phase, k);
     std::pair<double, int> best{std::sqrt(std::max(0.0, sum) / cycle), first};
     for (int p = first + 1; p <= last; ++p) {
-        sum += window.Value(phase, p) * window.Value(phase, p) - window.Value(phase, p - cycle) * window.Value(phase, p - cycle);
+        sum += window.Value(phase, p) * window.Value(phase, p) -
+               window.Value(phase, p - cycle) * window.Value(phase, p - cycle);
         const double rms = std::sqrt(std::max(0.0, sum) / cycle);
         if (rms < best.first)
             best = {rms, p};
@@ -99,15 +100,16 @@ CDisturbanceSummary::CDisturbanceSummary(const CComtradeAssay& record, const CPo
 
 const CAnalogObj* CDisturbanceSummary::Channel(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_arrChannels.size()) ? m_arrChannels[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(m_arrChannels.size()) ? m_arrChannels[static_cast<size_t>(index)]
+                                                                        : nullptr;
 }
 
 std::vector<const CPhaseSet*> CDisturbanceSummary::CompleteSets(bool voltage) const
 {
     std::vector<const CPhaseSet*> sets;
     for (const CPhaseSet& set : m_system.m_arrSets)
-        if (set.IsVoltage() == voltage && set.IsComplete() && Channel(set.m_arrChannel[0]) && Channel(set.m_arrChannel[1]) &&
-            Channel(set.m_arrChannel[2]))
+        if (set.IsVoltage() == voltage && set.IsComplete() && Channel(set.m_arrChannel[0]) &&
+            Channel(set.m_arrChannel[1]) && Channel(set.m_arrChannel[2]))
             sets.push_back(&set);
     return sets;
 }
@@ -135,14 +137,18 @@ std::optional<CDisturbanceSummary::SFault> CDisturbanceSummary::FindFault(SResul
     std::vector<std::optional<int>> inceptions(sets.size());
     std::vector<char> longEnough(sets.size(), 0);
     const auto windowOf = [this](const CPhaseSet& set) {
-        const CAnalogObj* phases[3] = {Channel(set.m_arrChannel[0]), Channel(set.m_arrChannel[1]), Channel(set.m_arrChannel[2])};
+        const CAnalogObj* phases[3] = {Channel(set.m_arrChannel[0]), Channel(set.m_arrChannel[1]),
+                                       Channel(set.m_arrChannel[2])};
         return CFaultWindow(phases, m_nCycle);
     };
-    RunParallel(sets.size(), [&](size_t k) {
-        const CFaultWindow window = windowOf(*sets[k]);
-        longEnough[k] = window.IsLongEnough() ? 1 : 0;
-        inceptions[k] = window.Inception();
-    }, nullptr);
+    RunParallel(
+        sets.size(),
+        [&](size_t k) {
+            const CFaultWindow window = windowOf(*sets[k]);
+            longEnough[k] = window.IsLongEnough() ? 1 : 0;
+            inceptions[k] = window.Inception();
+        },
+        nullptr);
     std::optional<SFault> earliest;
     for (size_t k = 0; k < sets.size(); ++k) {
         result.longEnough = result.longEnough || longEnough[k] != 0;
@@ -226,10 +232,12 @@ void CDisturbanceSummary::AddPeaks(SResult& result) const
                 if (Channel(index) != nullptr && std::find(channels.begin(), channels.end(), index) == channels.end())
                     channels.push_back(index);
     std::vector<std::optional<std::pair<double, int>>> peaks(channels.size());
-    RunParallel(channels.size(), [&](size_t k) { peaks[k] = PeakOf(*Channel(channels[k])); }, nullptr);
+    RunParallel(
+        channels.size(), [&](size_t k) { peaks[k] = PeakOf(*Channel(channels[k])); }, nullptr);
     for (size_t k = 0; k < channels.size(); ++k)
         if (peaks[k])
-            result.peaks.push_back({channels[k], Channel(channels[k])->GetName(), peaks[k]->first, InstantAt(peaks[k]->second)});
+            result.peaks.push_back(
+                {channels[k], Channel(channels[k])->GetName(), peaks[k]->first, InstantAt(peaks[k]->second)});
 }
 
 void CDisturbanceSummary::AddFundamentals(const SFault& fault, SResult& result) const
@@ -283,7 +291,8 @@ CDisturbanceSummary::SResult CDisturbanceSummary::Summarise() const
         if (result.faultType == "none") {
             // A change the fault-type rule does not call a fault, such as a load switched: no inception.
             result.notes.push_back(kNoFault);
-            result.notes.push_back("a disturbance at sample " + std::to_string(m_record.Timeline().GetSample(fault->inception)) +
+            result.notes.push_back("a disturbance at sample " +
+                                   std::to_string(m_record.Timeline().GetSample(fault->inception)) +
                                    " that the fault-type rule does not call a fault");
             result.middle.reset();
             result.location.reset();
@@ -309,8 +318,8 @@ CDisturbanceSummary::SResult CDisturbanceSummary::Summarise() const
     } else if (result.faultType == "none") {
         result.notes.push_back(kNoFault);
     }
-    result.events =
-        CEventSequence::Of(m_record, result.inception ? std::optional<int>(result.inception->position) : std::nullopt);
+    result.events = CEventSequence::Of(m_record, result.inception ? std::optional<int>(result.inception->position)
+                                                                  : std::nullopt);
     if (m_record.DigitalChannels().empty())
         result.notes.push_back(kNoStatus);
     return result;

@@ -46,32 +46,35 @@ CEventSequence CEventSequence::Of(const CComtradeAssay& record, std::optional<in
     const std::vector<CDigitalObj*> channels = record.DigitalChannels();
     // Each channel's changes on its own thread, joined in channel order before the sort by time.
     std::vector<std::vector<SEvent>> found(channels.size());
-    RunParallel(channels.size(), [&](size_t c) {
-        const CDigitalObj& ch = *channels[c];
-        const int count = std::min(ch.GetValueCount(), clock.Count());
-        if (count == 0)
-            return;
-        const CContactRole role = CContactRole::Of(ch.GetName());
-        int previous = ch.GetState(0);
-        for (int k = 1; k < count; ++k) {
-            const int state = ch.GetState(k);
-            if (state == previous)
-                continue;
-            previous = state;
-            SEvent event;
-            event.channel = static_cast<int>(c);
-            event.name = ch.GetName();
-            event.state = state;
-            event.position = k;
-            event.sample = clock.SampleAt(k);
-            event.msFromTrigger = clock.MsFromTrigger(k).value_or(std::nan(""));
-            if (inception)
-                event.msFromInception = clock.MsBetween(*inception, k);
-            event.role = role;
-            event.action = ActionOf(role, state);
-            found[c].push_back(std::move(event));
-        }
-    }, nullptr);
+    RunParallel(
+        channels.size(),
+        [&](size_t c) {
+            const CDigitalObj& ch = *channels[c];
+            const int count = std::min(ch.GetValueCount(), clock.Count());
+            if (count == 0)
+                return;
+            const CContactRole role = CContactRole::Of(ch.GetName());
+            int previous = ch.GetState(0);
+            for (int k = 1; k < count; ++k) {
+                const int state = ch.GetState(k);
+                if (state == previous)
+                    continue;
+                previous = state;
+                SEvent event;
+                event.channel = static_cast<int>(c);
+                event.name = ch.GetName();
+                event.state = state;
+                event.position = k;
+                event.sample = clock.SampleAt(k);
+                event.msFromTrigger = clock.MsFromTrigger(k).value_or(std::nan(""));
+                if (inception)
+                    event.msFromInception = clock.MsBetween(*inception, k);
+                event.role = role;
+                event.action = ActionOf(role, state);
+                found[c].push_back(std::move(event));
+            }
+        },
+        nullptr);
     for (std::vector<SEvent>& events : found)
         result.m_arrEvents.insert(result.m_arrEvents.end(), std::make_move_iterator(events.begin()),
                                   std::make_move_iterator(events.end()));

@@ -12,7 +12,8 @@ std::optional<double> CRecordClock::MsBetween(int from, int to) const
     const CSampleTimeline& timeline = m_record.Timeline();
     if (from < 0 || to < 0 || from >= timeline.GetCount() || to >= timeline.GetCount())
         return std::nullopt;
-    const double micros = static_cast<double>(timeline.GetTime(to) - timeline.GetTime(from)) * m_record.MicrosPerStamp();
+    const double micros = static_cast<double>(timeline.GetTime(to) - timeline.GetTime(from)) *
+                          m_record.MicrosPerStamp();
     return std::isfinite(micros) ? std::optional<double>(micros / 1000.0) : std::nullopt;
 }
 

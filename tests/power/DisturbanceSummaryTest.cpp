@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <complex>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,7 +32,8 @@ struct CSummaryCase {
 
     explicit CSummaryCase(const std::string& options)
     {
-        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --type ascii " + options, dir);
+        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --type ascii " + options,
+                                  dir);
         EXPECT_EQ(run.status, 0) << run.err;
         std::ifstream in(dir.File("m.json"));
         answers = Json::parse(in, nullptr, false);
@@ -168,7 +169,8 @@ TEST(DisturbanceSummary, PeaksSagsFundamentalsAndPlaceFollowTheModel)
             // The deepest window may be a little deeper than the steady fault where the change passes.
             EXPECT_NEAR(sag["percent"].get<double>(), std::min(100.0, 100.0 * during[ph] / before[ph]), 0.5) << ph;
             EXPECT_NEAR(sag["minRms"].get<double>(), std::min(during[ph], before[ph]) / 1200.0,
-                        0.005 * before[ph] / 1200.0) << ph;
+                        0.005 * before[ph] / 1200.0)
+                << ph;
             const double peak = std::sqrt(2.0) * current[ph] / 1000.0;
             if (IsFaulted(type, ph)) {
                 EXPECT_NEAR(std::fabs(s["peakCurrents"][currents[ph]]["value"].get<double>()), peak, 0.01 * peak) << ph;
@@ -178,7 +180,8 @@ TEST(DisturbanceSummary, PeaksSagsFundamentalsAndPlaceFollowTheModel)
         ASSERT_EQ(api.fundamentals.size(), 3u);
         for (int ph = 0; ph < 3; ++ph)
             if (IsFaulted(type, ph)) {
-                EXPECT_NEAR(api.fundamentals[static_cast<size_t>(ph)].rms, current[ph] / 1000.0, 0.005 * current[ph] / 1000.0);
+                EXPECT_NEAR(api.fundamentals[static_cast<size_t>(ph)].rms, current[ph] / 1000.0,
+                            0.005 * current[ph] / 1000.0);
             }
         ASSERT_TRUE(s["location"].is_object()) << s.dump();
         EXPECT_NEAR(s["location"]["reactance"]["fraction"].get<double>(), 0.35, 0.01);
@@ -197,7 +200,8 @@ TEST(DisturbanceSummary, ReclosingGivesItsDeadTimeAndAContactsSenseComesFromItsN
     EXPECT_EQ(r["channel"], "CB 52a");
     EXPECT_NEAR(r["openMs"].get<double>(), model.MsOf(model.Time("openSample")), 1e-9);
     EXPECT_NEAR(r["closeMs"].get<double>(), model.MsOf(model.Time("recloseSample")), 1e-9);
-    EXPECT_NEAR(r["deadMs"].get<double>(), (model.Time("recloseSample") - model.Time("openSample")) * kMsPerSample, 1e-9);
+    EXPECT_NEAR(r["deadMs"].get<double>(), (model.Time("recloseSample") - model.Time("openSample")) * kMsPerSample,
+                1e-9);
 
     // The operating times against the inception, and which change is which.
     const CDisturbanceSummary::SResult api = SummariseFile(model.Cfg());
@@ -275,7 +279,10 @@ TEST(DisturbanceSummary, BadInputSaysWhatItCan)
     // Shorter than two cycles (80 samples a cycle): no band to judge by, so no fault type at all.
     const std::string shortBase = model.dir.File("short");
     ASSERT_EQ(RunCli("trim " + model.Cfg() + " " + shortBase + " --from " + std::to_string(fault - 60) + " --to " +
-                         std::to_string(fault + 60), model.dir).status, 0);
+                         std::to_string(fault + 60),
+                     model.dir)
+                  .status,
+              0);
     const Json tooShort = model.Summary("", shortBase + ".cfg");
     EXPECT_TRUE(tooShort["faultType"].is_null());
     EXPECT_TRUE(tooShort["inception"].is_null());
@@ -284,8 +291,11 @@ TEST(DisturbanceSummary, BadInputSaysWhatItCan)
 
     // A fault that lasts to the record's end: found, typed, not cleared, no duration.
     const std::string openBase = model.dir.File("open");
-    ASSERT_EQ(RunCli("trim " + model.Cfg() + " " + openBase + " --from 1 --to " + std::to_string(model.Time("openSample") - 1),
-                     model.dir).status, 0);
+    ASSERT_EQ(RunCli("trim " + model.Cfg() + " " + openBase + " --from 1 --to " +
+                         std::to_string(model.Time("openSample") - 1),
+                     model.dir)
+                  .status,
+              0);
     const Json lasting = model.Summary("", openBase + ".cfg");
     EXPECT_EQ(lasting["faultType"], "CA");
     ASSERT_TRUE(lasting["inception"].is_object());
@@ -300,7 +310,8 @@ TEST(DisturbanceSummary, SeveralRecordsGiveJsonLines)
 {
     const CSummaryCase model("--fault AB");
     const Json one = model.Summary();
-    const CliRun run = RunCli("summary " + model.Cfg() + " " + model.dir.File("missing.cfg") + " " + model.Cfg(), model.dir);
+    const CliRun run = RunCli("summary " + model.Cfg() + " " + model.dir.File("missing.cfg") + " " + model.Cfg(),
+                              model.dir);
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(LineCount(run.out), 3u) << run.out;
     std::istringstream lines(run.out);
