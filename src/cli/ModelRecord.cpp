@@ -315,7 +315,7 @@ Json CModelRecord::Answers() const
     const auto sample = [](std::int64_t position) { return position >= 0 ? Json(position + 1) : Json(nullptr); };
     json["times"] = {{"faultSample", sample(m_nFault)},   {"tripSample", sample(m_nTrip)},
                      {"openSample", sample(m_nPart)},     {"clearedSample", sample(m_nCleared)},
-                     {"recloseSample", sample(m_nReclose)}};
+                     {"recloseSample", sample(m_nReclose)}, {"tripResetSample", sample(m_nTripReset)}};
     // A pre-fault sample two cycles before the inception, a fault sample four cycles after it: every
     // window the measurement uses there lies in one state.
     const std::int64_t inception = m_nFault >= 0 ? m_nFault : m_nSamples / 2;

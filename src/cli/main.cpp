@@ -7,6 +7,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/MeasureCommand.h"
 #include "cli/PanesCommand.h"
+#include "cli/SummaryCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
 #endif
@@ -133,6 +134,7 @@ int RunCommandLine(const std::vector<std::string>& words)
     AddExportCommand(line);
     AddCheckCommand(line);
     AddMeasureCommand(line);
+    AddSummaryCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
 #endif
