@@ -129,28 +129,6 @@ Json BayJson(const CPowerMeasurement::SBay& result)
     return json;
 }
 
-Json MeasurementJson(const CPowerMeasurement::SResult& result, const std::vector<CAnalogObj*>& channels)
-{
-    Json json;
-    json["sample"] = result.sample;
-    if (!result.reason.empty())
-        json["reason"] = result.reason;
-    Json frequency;
-    frequency["hz"] = Optional(result.frequency.hz);
-    frequency["source"] = result.frequency.source;
-    frequency["method"] = result.frequency.method;
-    if (!result.frequency.hz)
-        frequency["reason"] = result.frequency.reason;
-    json["frequency"] = std::move(frequency);
-    json["phaseSets"] = Json::array();
-    for (const CPowerMeasurement::SSet& set : result.sets)
-        json["phaseSets"].push_back(SetJson(set, channels));
-    json["bays"] = Json::array();
-    for (const CPowerMeasurement::SBay& bay : result.bays)
-        json["bays"].push_back(BayJson(bay));
-    return json;
-}
-
 std::optional<std::string> ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -187,21 +165,12 @@ int Measure(const MeasureArgs& args)
     if (const int status = load.LoadOrReport(record, args.path); status >= 0)
         return status;
     const std::vector<CAnalogObj*> channels = record.AnalogChannels();
-    CPowerSystem system;
-    if (setsText) {
-        std::vector<std::string> names;
-        for (const CAnalogObj* ch : channels)
-            names.push_back(ch->GetName());
-        std::string error;
-        if (!CSetsFile::Parse(*setsText, names, system, error))
-            return CCommandLine::Usage(args.setsPath + ": " + error);
-    } else {
-        system = CPhaseSetFinder::Find(record);
-    }
-    if (line)
-        system.FillLine(*line);
+    std::string error;
+    const std::optional<CPowerSystem> system = MeasureSystem(record, setsText, line, error);
+    if (!system)
+        return CCommandLine::Usage(args.setsPath + ": " + error);
 
-    const CPowerMeasurement measurement(record, system);
+    const CPowerMeasurement measurement(record, *system);
     CPowerMeasurement::SOptions options;
     options.primary = args.primary;
     options.prefaultSample = args.prefault;
@@ -235,6 +204,46 @@ void AddSampleOption(CLI::App& command, const std::string& name, std::optional<i
 }
 
 }  // namespace
+
+Json MeasurementJson(const CPowerMeasurement::SResult& result, const std::vector<CAnalogObj*>& channels)
+{
+    Json json;
+    json["sample"] = result.sample;
+    if (!result.reason.empty())
+        json["reason"] = result.reason;
+    Json frequency;
+    frequency["hz"] = Optional(result.frequency.hz);
+    frequency["source"] = result.frequency.source;
+    frequency["method"] = result.frequency.method;
+    if (!result.frequency.hz)
+        frequency["reason"] = result.frequency.reason;
+    json["frequency"] = std::move(frequency);
+    json["phaseSets"] = Json::array();
+    for (const CPowerMeasurement::SSet& set : result.sets)
+        json["phaseSets"].push_back(SetJson(set, channels));
+    json["bays"] = Json::array();
+    for (const CPowerMeasurement::SBay& bay : result.bays)
+        json["bays"].push_back(BayJson(bay));
+    return json;
+}
+
+std::optional<CPowerSystem> MeasureSystem(const CComtradeAssay& record, const std::optional<std::string>& setsText,
+                                         const std::optional<CLineData>& line, std::string& error)
+{
+    CPowerSystem system;
+    if (setsText) {
+        std::vector<std::string> names;
+        for (const CAnalogObj* ch : record.AnalogChannels())
+            names.push_back(ch->GetName());
+        if (!CSetsFile::Parse(*setsText, names, system, error))
+            return std::nullopt;
+    } else {
+        system = CPhaseSetFinder::Find(record);
+    }
+    if (line)
+        system.FillLine(*line);
+    return system;
+}
 
 void AddMeasureCommand(CCommandLine& line)
 {

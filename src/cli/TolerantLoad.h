@@ -33,6 +33,10 @@ public:
     int LoadOrReport(CComtradeAssay& record, const std::string& path);
 
     int StrictCode() const { return m_nStrictCode; }
+    // Which reading read the record, the repairs it made and, after a failed strict reading, where it stopped.
+    EReading Reading() const { return m_eReading; }
+    const CRepairList& Repairs() const { return m_repairs; }
+    const CLoadError& StrictError() const { return m_strictError; }
     // check's status for this record.
     int CheckStatus() const;
 

@@ -132,6 +132,13 @@ double CSampleExport::MicrosAt(const CComtradeAssay& record, int position)
     return TimeColumn(record).At(position);
 }
 
+void CSampleExport::MicrosColumn(const CComtradeAssay& record, int count, double* out)
+{
+    TimeColumn column(record);
+    for (int i = 0; i < count; ++i)
+        out[i] = column.At(i);
+}
+
 std::string CSampleExport::Row(const CComtradeAssay& record, int position, bool primary)
 {
     return RowAt(record, position, primary, MicrosAt(record, position));

@@ -34,6 +34,8 @@ public:
     // from the time stamps times the multiplier in their unit (nanoseconds in a 2013 record whose times have
     // them), 16-bit time stamps that wrap at 65,536 counted on; NaN when the record has neither.
     static double MicrosAt(const CComtradeAssay& record, int position);
+    // The same for positions 0 .. count - 1 into out, in one pass.
+    static void MicrosColumn(const CComtradeAssay& record, int count, double* out);
     // How many records the options select.
     static int CountRows(const CComtradeAssay& record, const Options& options);
 
