@@ -178,7 +178,8 @@ int CPowerSystemGrid::FillSet(int row, const CComtradeAssay& record, const CPowe
     const char* const names[2] = {"Negative / positive", "Zero / positive"};
     for (int k = 0; k < 2; ++k) {
         SRow line(set.m_strName, names[k]);
-        line.tip = Tip(ratios[k] ? "" : (result.reason.empty() ? "no sequence here" : result.reason), tip);
+        // An invalid set's tip names its reason already.
+        line.tip = ratios[k] || !result.valid ? tip : Tip(result.reason, tip);
         if (ratios[k]) {
             line.value = Format("%.2f", *ratios[k]);
             line.unit = "%";
