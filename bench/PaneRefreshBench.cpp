@@ -1,7 +1,7 @@
 // A cursor-1 drag step on the "dfr" record (64 analog channels) in a record window of 1600 x 1000 with
 // every pane shown side by side: the step through the window's mouse handling, the refresh of the
-// value, harmonic and vector panes, and the repaints they cause; against the same step with the panes
-// closed.
+// value, harmonic, vector and power-system panes, and the repaints they cause; against the same step
+// with the panes closed.
 #include "BenchRecords.h"
 #include "RatioReporter.h"
 
@@ -10,6 +10,8 @@
 #include "shell/CommandTable.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
+#include "shell/PanePowerSystem.h"
+#include "shell/SpreadSheet.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -31,8 +33,11 @@ struct CWindow {
     int y = 0;
     int step = 0;
 
-    bool Open(bool panes)
+    enum EPanes { kNone, kAllButPowerSystem, kAll };
+
+    bool Open(EPanes shown)
     {
+        const bool panes = shown != kNone;
         if (document.Record().Load(g_records.dfrBinary) != 0)
             return false;
         frame = std::make_unique<CChildFrame>(&document);
@@ -43,11 +48,16 @@ struct CWindow {
         if (panes) {
             for (int id : {cmd::kPaneAnalog, cmd::kPaneVector, cmd::kPaneHarmonicList, cmd::kPaneHarmonicVal})
                 frame->OnCmdMsg(id);
+            if (shown == kAll)
+                frame->OnCmdMsg(cmd::kPanePowerSystem);
             // Side by side instead of tabbed, so that every pane is on the screen.
             frame->splitDockWidget(frame->GetPane(CChildFrame::kPaneAnalog), frame->GetPane(CChildFrame::kPaneVector),
                                    Qt::Horizontal);
             frame->splitDockWidget(frame->GetPane(CChildFrame::kPaneHarmonicList),
                                    frame->GetPane(CChildFrame::kPaneHarmonicVal), Qt::Horizontal);
+            if (shown == kAll)
+                frame->splitDockWidget(frame->GetPane(CChildFrame::kPaneVector),
+                                       frame->GetPane(CChildFrame::kPanePowerSystem), Qt::Horizontal);
         } else {
             frame->OnCmdMsg(cmd::kPaneCloseAll);
         }
@@ -55,9 +65,15 @@ struct CWindow {
         const CAnalogObj* channel = document.Record().AnalogChannels().at(0);
         y = (channel->GetPlotRect().top + channel->GetPlotRect().bottom) / 2;
         Mouse(QEvent::MouseButtonPress, channel->GetCursor1X());
-        return frame->GetAnalogValueView() != nullptr || !panes;
+        return !panes || (frame->GetAnalogValueView() != nullptr && (shown != kAll || MeasuresSomething()));
     }
     COndalisView& View() { return *frame->GetActiveView(); }
+    // The power-system pane shows the first set's positive sequence: the step measures every set and bay.
+    bool MeasuresSomething() const
+    {
+        const auto* pane = qobject_cast<const CPanePowerSystem*>(frame->GetPaneViewWidget(CChildFrame::kPanePowerSystem));
+        return pane != nullptr && !pane->Grid().System().m_arrSets.empty() && pane->Sheet()->GetText(3, 3) != "--";
+    }
     void Mouse(QEvent::Type type, int x)
     {
         const QPointF at(View().LogicalToDeviceX(x), View().LogicalToDeviceY(-y));
@@ -73,7 +89,7 @@ struct CWindow {
     }
 };
 
-void DragStep(benchmark::State& state, bool panes)
+void DragStep(benchmark::State& state, CWindow::EPanes panes)
 {
     CWindow window;
     if (!window.Open(panes)) {
@@ -94,8 +110,10 @@ int main(int argc, char** argv)
     const char* folder = std::getenv("ONDALIS_BENCH_DIR");
     g_records = CBenchRecords::Make(folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string());
 
-    benchmark::RegisterBenchmark("panes/drag-step", DragStep, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("panes/drag-step/panes-closed", DragStep, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panes/drag-step", DragStep, CWindow::kAll)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panes/drag-step/without-power-system", DragStep, CWindow::kAllButPowerSystem)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panes/drag-step/panes-closed", DragStep, CWindow::kNone)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -103,7 +121,10 @@ int main(int argc, char** argv)
               << "  drag step with every pane shown  " << reporter.Seconds("panes/drag-step") * 1000
               << " ms  (target < 16 ms)\n"
               << "  the panes' share  "
-              << (reporter.Seconds("panes/drag-step") - reporter.Seconds("panes/drag-step/panes-closed")) * 1000 << " ms\n";
+              << (reporter.Seconds("panes/drag-step") - reporter.Seconds("panes/drag-step/panes-closed")) * 1000 << " ms\n"
+              << "  the power-system pane's share  "
+              << (reporter.Seconds("panes/drag-step") - reporter.Seconds("panes/drag-step/without-power-system")) * 1000
+              << " ms\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -58,6 +58,18 @@ std::string CGridContent::GetText(int col, int row) const
     return cell == nullptr ? std::string() : cell->m_strText;
 }
 
+void CGridContent::SetToolTip(int col, int row, const std::string& text)
+{
+    if (CCell* cell = Cell(col, row))
+        cell->m_strToolTip = text;
+}
+
+std::string CGridContent::GetToolTip(int col, int row) const
+{
+    const CCell* cell = FindCell(col, row);
+    return cell == nullptr ? std::string() : cell->m_strToolTip;
+}
+
 void CGridContent::SetForeColor(int col, int row, COLORREF colour)
 {
     ++m_nLayoutCalls;

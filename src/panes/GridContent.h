@@ -16,6 +16,7 @@ class CGridContent : public CSheet {
 public:
     struct CCell {
         std::string m_strText;
+        std::string m_strToolTip;
         std::optional<COLORREF> m_crFore;  // unset: the grid's default
         std::optional<COLORREF> m_crBack;
     };
@@ -42,6 +43,8 @@ public:
     int GetMaxRows() const override { return m_nRows; }
     void SetText(int col, int row, const std::string& text) override;
     std::string GetText(int col, int row) const override;
+    void SetToolTip(int col, int row, const std::string& text) override;
+    std::string GetToolTip(int col, int row) const;
     void SetForeColor(int col, int row, COLORREF colour) override;
     void SetBackColor(int col, int row, COLORREF colour) override;
     // A block that overlaps earlier ones replaces them. A single cell, an empty block, one in the heading
@@ -64,8 +67,8 @@ public:
 
     // SetText calls since the last ClearWrites, in order.
     const std::vector<CWrite>& GetWrites() const { return m_arrWrites; }
-    // Calls of everything but SetText (counts, colours, spans, widths) since the last ClearWrites:
-    // a refresh that only rewrites texts leaves it at 0.
+    // Calls of everything but SetText and SetToolTip (counts, colours, spans, widths) since the last
+    // ClearWrites: a refresh that only rewrites texts leaves it at 0.
     int GetLayoutCalls() const { return m_nLayoutCalls; }
     void ClearWrites();
 

@@ -18,6 +18,8 @@ public:
     // One cell's text; setting the text a cell already has changes nothing.
     virtual void SetText(int col, int row, const std::string& text) = 0;
     virtual std::string GetText(int col, int row) const = 0;
+    // The text shown while the pointer rests on the cell; empty for none.
+    virtual void SetToolTip(int col, int row, const std::string& text) = 0;
     virtual void SetForeColor(int col, int row, COLORREF colour) = 0;
     virtual void SetBackColor(int col, int row, COLORREF colour) = 0;
     // Joins the block starting at (col, row) into one cell.

@@ -89,3 +89,29 @@ bool CSetsFile::Parse(const std::string& text, const std::vector<std::string>& c
     }
     return true;
 }
+
+std::string CSetsFile::Write(const CPowerSystem& system, const std::vector<std::string>& channelNames)
+{
+    Json json = {{"sets", Json::array()}, {"bays", Json::array()}};
+    for (const CPhaseSet& set : system.m_arrSets) {
+        Json phases = Json::object();
+        for (int slot = 0; slot < CPhaseSet::kSlots; ++slot) {
+            const int k = set.m_arrChannel[slot];
+            if (k >= 0 && k < static_cast<int>(channelNames.size()))
+                phases[CPhaseSet::SlotName(slot)] = channelNames[static_cast<size_t>(k)];
+        }
+        json["sets"].push_back({{"name", set.m_strName},
+                                {"quantity", CPhaseSet::QuantityName(set.m_eQuantity)},
+                                {"circuit", set.m_strCircuit},
+                                {"phases", std::move(phases)}});
+    }
+    for (const CBay& bay : system.m_arrBays) {
+        Json item = {{"name", bay.m_strName}, {"voltage", bay.m_strVoltage}, {"current", bay.m_strCurrent}};
+        if (bay.m_line) {
+            const CLineData& l = *bay.m_line;
+            item["line"] = {l.m_dR1, l.m_dX1, l.m_dR0, l.m_dX0, l.m_dKm};
+        }
+        json["bays"].push_back(std::move(item));
+    }
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}

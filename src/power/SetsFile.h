@@ -14,4 +14,6 @@ public:
     // so the set reports it missing.
     static bool Parse(const std::string& text, const std::vector<std::string>& channelNames, CPowerSystem& system,
                       std::string& error);
+    // The system as such a file, the channels by their names; what Parse reads back as the same system.
+    static std::string Write(const CPowerSystem& system, const std::vector<std::string>& channelNames);
 };

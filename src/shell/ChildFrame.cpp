@@ -10,6 +10,8 @@
 #include "shell/PaneHarmonicList.h"
 #include "shell/PaneHarmonicVal.h"
 #include "shell/PaneHeader.h"
+#include "shell/PanePowerSystem.h"
+#include "shell/PhaseSetsDlg.h"
 #include "shell/PaneVectorView.h"
 #include "shell/RecordCheckDlg.h"
 
@@ -37,6 +39,7 @@ int PaneOfCommand(int id)
     case cmd::kPaneVector: return CChildFrame::kPaneVector;
     case cmd::kPaneHeader: return CChildFrame::kPaneHeader;
     case cmd::kPaneHarmonicVal: return CChildFrame::kPaneHarmonicVal;
+    case cmd::kPanePowerSystem: return CChildFrame::kPanePowerSystem;
     default: return 0;
     }
 }
@@ -83,6 +86,7 @@ QString CChildFrame::PaneTitle(int paneId)
     case kPaneVector: return QStringLiteral("Vector");
     case kPaneHeader: return QStringLiteral("Protection Relay Inform.");
     case kPaneHarmonicVal: return QStringLiteral("Harmonic List(Magnitute & Phase)");
+    case kPanePowerSystem: return QStringLiteral("Power System");
     default: return QString();
     }
 }
@@ -139,6 +143,7 @@ void CChildFrame::CreatePaneView(int paneId)
     case kPaneVector: view = MakeView<CPaneVectorView>(document, holder); break;
     case kPaneHeader: view = MakeView<CPaneHeader>(document, holder); break;
     case kPaneHarmonicVal: view = MakeView<CPaneHarmonicVal>(document, holder); break;
+    case kPanePowerSystem: view = MakeView<CPanePowerSystem>(document, holder); break;
     default: return;
     }
     holder->layout()->addWidget(view.first);
@@ -169,6 +174,9 @@ void CChildFrame::CreatePanes()
     // Two pairs share one place each, as tabs.
     tabifyDockWidget(vector, analog);
     tabifyDockWidget(harmonicList, harmonicVal);
+    QDockWidget* powerSystem = MakePane(kPanePowerSystem);
+    addDockWidget(Qt::TopDockWidgetArea, powerSystem);
+    tabifyDockWidget(vector, powerSystem);
     analog->raise();
     harmonicVal->raise();
 }
@@ -207,6 +215,7 @@ void CChildFrame::SetPaneView(int paneId, CCursorPane* view)
     case kPaneAnalog: m_pAnalogValue = view; break;
     case kPaneHeader: m_pHeader = view; break;
     case kPaneHarmonicVal: m_pHarmonicVal = view; break;
+    case kPanePowerSystem: m_pPowerSystem = view; break;
     default: break;
     }
 }
@@ -215,6 +224,8 @@ void CChildFrame::RefreshValueColumns(int cursor)
 {
     if (m_pAnalogValue != nullptr)
         m_pAnalogValue->UpdateCursorColumns(cursor);
+    if (m_pPowerSystem != nullptr)
+        m_pPowerSystem->RefreshPowerSystem();
 }
 
 void CChildFrame::RefreshPanesForCursor(int cursor)
@@ -319,6 +330,9 @@ bool CChildFrame::OnCmdMsg(int id)
         case cmd::kFileClose:
             m_pDocument->OnFileClose();
             return true;
+        case cmd::kPhaseSets:
+            EditPhaseSets();
+            return true;
         case cmd::kRecordCheck: {
             // Not blocking: the record stays usable beside the list.
             auto* dialog = new CRecordCheckDlg(*m_pDocument, this);
@@ -374,6 +388,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kFileSaveAs:
     case cmd::kFileClose:
     case cmd::kRecordCheck:
+    case cmd::kPhaseSets:
         ui.Enable(m_pDocument != nullptr);
         return true;
     case cmd::kPaneAnalog:
@@ -381,6 +396,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kPaneVector:
     case cmd::kPaneHeader:
     case cmd::kPaneHarmonicVal:
+    case cmd::kPanePowerSystem:
     case cmd::kPaneCloseAll:
     case cmd::kNextPane:
     case cmd::kPrevPane:
@@ -389,4 +405,13 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     default:
         return false;
     }
+}
+
+void CChildFrame::EditPhaseSets()
+{
+    if (!m_pDocument)
+        return;
+    CPhaseSetsDlg dialog(m_pDocument->Record(), m_pDocument->PowerSystem(), m_pDocument->FoundPowerSystem(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_pDocument->SetPowerSystem(dialog.System());
 }

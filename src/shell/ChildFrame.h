@@ -13,7 +13,7 @@ class QMdiSubWindow;
 struct CCmdUI;
 
 // The frame of one open record inside the main window: the waveform view in the middle and the
-// five analysis pane places docked around it.
+// analysis pane places docked around it.
 class CChildFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,7 +22,9 @@ public:
     static constexpr int kPaneVector = 132;
     static constexpr int kPaneHeader = 134;
     static constexpr int kPaneHarmonicVal = 135;
-    static constexpr std::array<int, 5> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader};
+    static constexpr int kPanePowerSystem = 136;
+    static constexpr std::array<int, 6> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
+                                                    kPanePowerSystem};
     // Version of a saved pane arrangement; a layout of another version is not applied.
     static constexpr int kLayoutVersion = 1;
     // The panes' places when the frame opens: top and bottom rows 200 high, the information pane
@@ -50,18 +52,21 @@ public:
     CCursorPane* GetAnalogValueView() const { return m_pAnalogValue; }
     CCursorPane* GetHeaderView() const { return m_pHeader; }
     CCursorPane* GetHarmonicValView() const { return m_pHarmonicVal; }
+    CCursorPane* GetPowerSystemView() const { return m_pPowerSystem; }
     // Keeps the view of a pane (a view in the pane's window, or a stand-in), by pane id.
     void SetPaneView(int paneId, CCursorPane* view);
     // The view made in a pane's window the first time the pane was shown; null before.
     QWidget* GetPaneViewWidget(int paneId) const;
     // Refreshes after cursor 1 or 2 moved, in the panes' fixed order, skipping the empty ones.
     void RefreshPanesForCursor(int cursor);
-    // The value pane's columns of one cursor, when the pane exists.
+    // The value pane's columns of one cursor, and the power-system pane, when they exist.
     void RefreshValueColumns(int cursor);
 
     // Routing: the view first, then the document, then this frame.
     bool OnCmdMsg(int id);
     bool OnUpdateCmdUI(int id, CCmdUI& ui) const;
+    // View > Phase Sets...: the document's sets and bays, changed when the dialog is accepted.
+    void EditPhaseSets();
     // The keyboard's cursor moves, enabled only while the waveform view has the focus.
     static bool IsCursorCommand(int id);
     bool IsViewFocused() const;
@@ -92,15 +97,16 @@ private:
 
     QPointer<COndalisDoc> m_pDocument;
     COndalisView* m_pView = nullptr;
-    std::array<QDockWidget*, 5> m_arrPanes{};
+    std::array<QDockWidget*, kPaneIds.size()> m_arrPanes{};
     // The views made in the panes, in the order of kPaneIds.
-    std::array<QPointer<QWidget>, 5> m_arrViews{};
+    std::array<QPointer<QWidget>, kPaneIds.size()> m_arrViews{};
     // Owned by the panes' windows; kept here as references.
     CCursorPane* m_pHarmonicList = nullptr;
     CCursorPane* m_pVectorView = nullptr;
     CCursorPane* m_pAnalogValue = nullptr;
     CCursorPane* m_pHeader = nullptr;
     CCursorPane* m_pHarmonicVal = nullptr;
+    CCursorPane* m_pPowerSystem = nullptr;
     int m_nWindowNumber = 0;
     bool m_bAskBeforeClose = true;
     bool m_bLayoutRestored = false;

@@ -64,6 +64,8 @@ std::vector<CCommandInfo> MakeTable()
          QString()},
         {kCursorNextCycle, "Cursor Cycle Right", "Move the last dragged cursor one cycle right\nCursor Cycle Right",
          false, QString()},
+        {kPanePowerSystem, "Power System", "Sequences, power, frequency, loops and fault place at the cursor\nPower System", true, kView},
+        {kPhaseSets, "Phase &Sets...", "Change the phase sets, bays and line data of the record's recorder\nPhase Sets", false, kView},
     };
 }
 
@@ -117,7 +119,7 @@ const std::vector<int>& CCommandTable::DefaultToolbar()
     static const std::vector<int> bar = {
         kFileOpen, 0, kGroupMode, kZoom, kOptimize, 0, kInstantaneous, kRms, 0, kPrimary, kSecondary, 0,
         kSampleAxis, kTimeAxis, 0, kPaneVector, kPaneAnalog, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
-        kPaneCloseAll,
+        kPaneCloseAll, kPanePowerSystem,
     };
     return bar;
 }

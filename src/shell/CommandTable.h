@@ -56,6 +56,9 @@ constexpr int kPaneVector = 32798;
 constexpr int kPaneAnalog = 32799;
 constexpr int kPaneHarmonicList = 32800;
 constexpr int kPaneCloseAll = 32801;
+// The power-system pane and its phase sets and bays.
+constexpr int kPanePowerSystem = 32802;
+constexpr int kPhaseSets = 35040;
 }  // namespace cmd
 
 // One command as the menus, the toolbar, the status bar and the customisation dialog show it.

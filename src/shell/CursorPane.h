@@ -11,4 +11,6 @@ public:
     virtual void FillValues() {}
     // The vector view: the phasors at cursor 1.
     virtual void RefreshVectors() {}
+    // The power-system pane: the measurements at the cursors, on the side shown.
+    virtual void RefreshPowerSystem() {}
 };

@@ -303,6 +303,21 @@ void DrawCloseAll(QPainter& p)
     p.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
 }
 
+// A line between two bus bars with a fault to ground part way along it.
+void DrawPowerSystem(QPainter& p)
+{
+    p.setPen(Pen(kInk, 1.6));
+    p.drawLine(QPointF(1.5, 2.5), QPointF(1.5, 8.5));
+    p.drawLine(QPointF(14.5, 2.5), QPointF(14.5, 8.5));
+    p.setPen(Pen(kWaveBlue, 1.2));
+    p.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
+    p.setPen(Pen(kWaveRed, 1.3));
+    p.drawPolyline(QPolygonF({QPointF(9.5, 5.5), QPointF(7.5, 9.0), QPointF(10.0, 9.5), QPointF(8.0, 13.0)}));
+    p.setPen(Pen(kInk, 1.0));
+    p.drawLine(QPointF(5.5, 13.5), QPointF(10.5, 13.5));
+    p.drawLine(QPointF(6.5, 15.0), QPointF(9.5, 15.0));
+}
+
 void DrawApplication(QPainter& p)
 {
     p.setPen(Pen(QColor(30, 50, 90), 0.8));
@@ -367,6 +382,7 @@ Drawing CommandDrawing(int id)
     case kPaneHarmonicVal: return DrawHarmonicMagnitude;
     case kPaneHeader: return DrawHeader;
     case kPaneCloseAll: return DrawCloseAll;
+    case kPanePowerSystem: return DrawPowerSystem;
     default: return nullptr;
     }
 }
@@ -397,6 +413,7 @@ QIcon CIcons::Pane(int paneId)
     case 132: return Command(cmd::kPaneVector);
     case 134: return Command(cmd::kPaneHeader);
     case 135: return Command(cmd::kPaneHarmonicVal);
+    case 136: return Command(cmd::kPanePowerSystem);
     default: return QIcon();
     }
 }

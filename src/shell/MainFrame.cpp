@@ -199,6 +199,8 @@ void CMainFrame::CreateMenus()
     view = NewMenu(QStringLiteral("&View"));
     for (int id : {kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneAnalog, kPaneHeader, kPaneCloseAll})
         view->AddCommand(act(id));
+    view->AddCommand(act(kPanePowerSystem));
+    view->AddCommand(act(kPhaseSets));
     view->AddSeparatorEntry();
     view->AddCommand(act(kRecordCheck));
     view->AddSeparatorEntry();

@@ -1,8 +1,10 @@
 #include "shell/OndalisDoc.h"
 
 #include "platform/File.h"
+#include "power/PhaseSetFinder.h"
 #include "record/CompanionFile.h"
 #include "shell/OndalisApp.h"
+#include "shell/PhaseSetStore.h"
 #include "shell/RecordLoader.h"
 #include "shell/RmsWorker.h"
 
@@ -185,6 +187,8 @@ void COndalisDoc::TakeRepairResult()
 void COndalisDoc::OnRecordLoaded(int code, const QString& error)
 {
     TakeRepairResult();
+    m_foundSystem.reset();
+    m_powerSystem.reset();
     m_nLoadCode = code;
     if (code == 0)
         StartRmsWork();
@@ -419,4 +423,27 @@ bool COndalisDoc::OnFileClose()
         return false;
     emit closeFramesRequested();
     return true;
+}
+
+const CPowerSystem& COndalisDoc::FoundPowerSystem()
+{
+    if (!m_foundSystem)
+        m_foundSystem = CPhaseSetFinder::Find(Record());
+    return *m_foundSystem;
+}
+
+const CPowerSystem& COndalisDoc::PowerSystem()
+{
+    if (!m_powerSystem) {
+        std::optional<CPowerSystem> kept = CPhaseSetStore::Load(Record());
+        m_powerSystem = kept ? *kept : FoundPowerSystem();
+    }
+    return *m_powerSystem;
+}
+
+void COndalisDoc::SetPowerSystem(const CPowerSystem& system)
+{
+    m_powerSystem = system;
+    CPhaseSetStore::Save(Record(), system, FoundPowerSystem());
+    emit powerSystemChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "power/PowerSystem.h"
 #include "record/LoadError.h"
 #include "record/RepairList.h"
 #include "record/WriteGuard.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class COndalisView;
 class CRecordLoader;
@@ -112,6 +114,12 @@ public:
     QString FailureDetails() const;
     static const QString kOpenRepairedText;
 
+    // The record's phase sets and bays: what the user set for its recorder, else what is found in it.
+    const CPowerSystem& PowerSystem();
+    const CPowerSystem& FoundPowerSystem();
+    // Takes the user's sets and bays, keeps them for the recorder and tells the panes.
+    void SetPowerSystem(const CPowerSystem& system);
+
     QString m_strPath;
 
     // The record and the one the tolerant reading fills; both outlive the loader and the RMS work.
@@ -133,6 +141,8 @@ signals:
     void lastViewClosed();
     // File Close asks every frame of the document to close without asking again.
     void closeFramesRequested();
+    // The phase sets or bays changed.
+    void powerSystemChanged();
 
 private:
     void OnRecordLoaded(int code, const QString& error);
@@ -176,4 +186,7 @@ private:
     };
     SDataStamp m_dataStamp;
     std::string m_strEncodingChoice;
+    // Made when first asked for, again after each load.
+    std::optional<CPowerSystem> m_foundSystem;
+    std::optional<CPowerSystem> m_powerSystem;
 };

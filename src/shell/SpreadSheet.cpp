@@ -102,6 +102,16 @@ std::string CSpreadSheet::GetText(int col, int row) const
     return m_arrTexts[static_cast<size_t>(row)][static_cast<size_t>(col - 1)];
 }
 
+void CSpreadSheet::SetToolTip(int col, int row, const std::string& text)
+{
+    if (!Contains(col, row))
+        return;
+    const QString tip = QString::fromStdString(text);
+    QTableWidgetItem* cell = Item(col, row);
+    if (cell->toolTip() != tip)
+        cell->setToolTip(tip);
+}
+
 void CSpreadSheet::SetForeColor(int col, int row, COLORREF colour)
 {
     if (QTableWidgetItem* cell = Item(col, row))
@@ -214,6 +224,10 @@ QString CSpreadSheet::SelectedText() const
 
 void CSpreadSheet::copy()
 {
+    if (m_fnCopyText) {
+        QApplication::clipboard()->setText(m_fnCopyText());
+        return;
+    }
     if (!selectedIndexes().isEmpty())
         QApplication::clipboard()->setText(SelectedText());
 }

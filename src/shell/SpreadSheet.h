@@ -4,6 +4,7 @@
 
 #include <QTableWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ public:
     // A text the cell already has is not put again: a refresh repaints only the cells that changed.
     void SetText(int col, int row, const std::string& text) override;
     std::string GetText(int col, int row) const override;
+    void SetToolTip(int col, int row, const std::string& text) override;
     void SetForeColor(int col, int row, COLORREF colour) override;
     void SetBackColor(int col, int row, COLORREF colour) override;
     // A block that overlaps joined ones replaces them; it is cut at the grid's edges. The heading row
@@ -45,6 +47,8 @@ public:
     // The rows and columns of every selected cell, the block from the first to the last of them; a cell
     // in the block that is not selected gives an empty field.
     QString SelectedText() const;
+    // What Copy puts on the clipboard instead of the selected cells, for a pane that copies its own way.
+    void SetCopyText(std::function<QString()> text) { m_fnCopyText = std::move(text); }
 
 public slots:
     // Ctrl+C, Ctrl+Insert, and the Edit menu's Copy while the grid has the focus.
@@ -73,4 +77,5 @@ private:
     std::vector<std::vector<std::string>> m_arrTexts;
     std::map<int, double> m_mapWidths;
     std::vector<CSpan> m_arrSpans;
+    std::function<QString()> m_fnCopyText;
 };

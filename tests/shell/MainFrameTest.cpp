@@ -140,7 +140,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
                            "E&xit", "Show All Commands"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
-                           "Close All Viewer", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "Close All Viewer", "Power System", "Phase &Sets...", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
                            "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
@@ -202,7 +202,7 @@ TEST_F(MainFrameTest, HiddenCommandsShowWhenTheMenuIsExpanded)
     EXPECT_FALSE(window->actions().contains(expand));
 }
 
-TEST_F(MainFrameTest, ToolbarHasTheSixteenButtonsInOrder)
+TEST_F(MainFrameTest, ToolbarHasTheSeventeenButtonsInOrder)
 {
     QToolBar* bar = Frame()->ToolBar();
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Standard"));
@@ -218,9 +218,9 @@ TEST_F(MainFrameTest, ToolbarHasTheSixteenButtonsInOrder)
         EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
         ++icons;
     }
-    EXPECT_EQ(icons, 16);
+    EXPECT_EQ(icons, 17);
     EXPECT_EQ(items.join(' '), QStringLiteral("57601 | 32779 32777 32778 | 32773 32774 | 32783 32784 | 32792 32791 | "
-                                              "32798 32799 32800 32796 32797 32801"));
+                                              "32798 32799 32800 32796 32797 32801 32802"));
     const auto tip = [&](int id) { return Frame()->CommandBars()->Action(id)->toolTip(); };
     EXPECT_EQ(tip(cmd::kFileOpen), QStringLiteral("Open (Ctrl+O)"));
     EXPECT_EQ(tip(cmd::kRms), QStringLiteral("RMS"));
@@ -392,7 +392,7 @@ TEST_F(MainFrameTest, WindowMenuCommands)
     EXPECT_EQ(m_pApp->Documents().size(), 1);
 }
 
-TEST_F(MainFrameTest, ChildFrameHasTheFivePanePlaces)
+TEST_F(MainFrameTest, ChildFrameHasTheSixPanePlaces)
 {
     ASSERT_NE(Open(MakeRecord("panes")), nullptr);
     CChildFrame* child = ActiveChild();
@@ -401,6 +401,7 @@ TEST_F(MainFrameTest, ChildFrameHasTheFivePanePlaces)
         {131, "Harmonic List(%)"},
         {132, "Vector"},
         {134, "Protection Relay Inform."},
+        {136, "Power System"},
         {135, "Harmonic List(Magnitute & Phase)"},
     };
     for (const auto& [id, title] : titles) {
@@ -411,14 +412,15 @@ TEST_F(MainFrameTest, ChildFrameHasTheFivePanePlaces)
         EXPECT_NE(pane->widget(), nullptr);
     }
     EXPECT_EQ(child->GetPane(133), nullptr);
-    EXPECT_EQ(child->findChildren<QDockWidget*>().size(), 5);
+    EXPECT_EQ(child->findChildren<QDockWidget*>().size(), 6);
     auto* analog = child->GetPane(130);
     auto* vector = child->GetPane(132);
     auto* list = child->GetPane(131);
     auto* magnitude = child->GetPane(135);
     auto* header = child->GetPane(134);
     EXPECT_EQ(child->dockWidgetArea(analog), Qt::TopDockWidgetArea);
-    EXPECT_EQ(child->tabifiedDockWidgets(analog), QList<QDockWidget*>{vector});
+    auto* power = child->GetPane(136);
+    EXPECT_EQ(child->tabifiedDockWidgets(analog), (QList<QDockWidget*>{vector, power}));
     EXPECT_EQ(child->dockWidgetArea(list), Qt::BottomDockWidgetArea);
     EXPECT_EQ(child->tabifiedDockWidgets(list), QList<QDockWidget*>{magnitude});
     EXPECT_EQ(child->dockWidgetArea(header), Qt::BottomDockWidgetArea);
@@ -495,7 +497,7 @@ TEST_F(MainFrameTest, PaneCaptionsAndTabsShowThePaneIcons)
             ++tabs;
         }
     }
-    EXPECT_EQ(tabs, 4);
+    EXPECT_EQ(tabs, 5);
 }
 
 TEST_F(MainFrameTest, PanesOpenInTheirPlacesAndSizes)

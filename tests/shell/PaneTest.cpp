@@ -199,6 +199,7 @@ const CPaneCase kPanes[] = {
     {CChildFrame::kPaneVector, cmd::kPaneVector, "CPaneVectorView", &CChildFrame::GetVectorView, false},
     {CChildFrame::kPaneHeader, cmd::kPaneHeader, "CPaneHeader", &CChildFrame::GetHeaderView, true},
     {CChildFrame::kPaneHarmonicVal, cmd::kPaneHarmonicVal, "CPaneHarmonicVal", &CChildFrame::GetHarmonicValView, true},
+    {CChildFrame::kPanePowerSystem, cmd::kPanePowerSystem, "CPanePowerSystem", &CChildFrame::GetPowerSystemView, false},
 };
 
 // The view in the pane's window, of its class, and the one the frame refreshes.
