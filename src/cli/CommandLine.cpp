@@ -1,9 +1,12 @@
 #include "cli/CommandLine.h"
 
+#include "cli/JsonWriter.h"
 #include "record/TextEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -100,6 +103,21 @@ int CCommandLine::OutOfMemory(const std::string& path)
 {
     std::fprintf(stderr, "ondalis-cli: not enough memory to load %s\n", path.c_str());
     return kExitFailedLoad;
+}
+
+int CCommandLine::PrintStreamed(const std::function<void(CJsonWriter&)>& write)
+{
+    auto toStdout = [](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    };
+    CJsonWriter out(toStdout, 2, 64 << 10);
+    write(out);
+    out.LineBreak();
+    if (!out.Finish() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ondalis-cli: cannot write the output: %s\n", std::strerror(errno));
+        return kExitFailedLoad;
+    }
+    return 0;
 }
 
 CLI::Option* AddEncodingOption(CLI::App& command, std::string& encoding)

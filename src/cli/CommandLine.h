@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+class CJsonWriter;
+
 // The commands of ondalis-cli on one CLI11 application. Each command adds its subcommand and what runs
 // it; Run parses the words and runs the command they name.
 class CCommandLine {
@@ -27,6 +29,9 @@ public:
     static int Usage(const std::string& message);
     // One line on standard error for a load that ran out of memory; returns kExitFailedLoad.
     static int OutOfMemory(const std::string& path);
+    // A JSON document written on standard output as `write` makes it, indented by two, with its line
+    // break; kExitFailedLoad after a line on standard error when the output cannot be written, else 0.
+    static int PrintStreamed(const std::function<void(CJsonWriter&)>& write);
 
     static constexpr int kExitFailedLoad = 1;
 

@@ -1,6 +1,7 @@
 #include "cli/PanesCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/JsonWriter.h"
 #include "cli/RecordReport.h"
 #include "cli/TolerantLoad.h"
 #include "diagram/ObjectKind.h"
@@ -65,27 +66,41 @@ std::string ColourText(COLORREF colour)
     return Format("#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-Json Grid(const CGridContent& grid)
+// The grid as an object of its counts, its cells' texts, its joined blocks and its cells' colours, the
+// cells one at a time.
+void WriteGrid(const CGridContent& grid, CJsonWriter& out)
 {
-    Json cells = Json::array();
-    Json colours = Json::array();
-    for (const auto& [place, cell] : grid.GetCells()) {
-        const auto [row, col] = place;
+    out.BeginObject();
+    out.Member("rows", grid.GetMaxRows());
+    out.Member("cols", grid.GetMaxCols());
+    out.Key("cells");
+    out.BeginArray();
+    for (const auto& [place, cell] : grid.GetCells())
         if (!cell.m_strText.empty())
-            cells.push_back(Json::array({col, row, cell.m_strText}));
-        if (cell.m_crFore)
-            colours.push_back(Json::array({col, row, ColourText(*cell.m_crFore)}));
-    }
-    Json spans = Json::array();
+            out.Value(Json::array({place.second, place.first, cell.m_strText}));
+    out.EndArray();
+    out.Key("spans");
+    out.BeginArray();
     for (const CGridContent::CSpan& span : grid.GetSpans())
-        spans.push_back(Json::array({span.m_nCol, span.m_nRow, span.m_nCols, span.m_nRows}));
-    Json json;
-    json["rows"] = grid.GetMaxRows();
-    json["cols"] = grid.GetMaxCols();
-    json["cells"] = std::move(cells);
-    json["spans"] = std::move(spans);
-    json["textColours"] = std::move(colours);
-    return json;
+        out.Value(Json::array({span.m_nCol, span.m_nRow, span.m_nCols, span.m_nRows}));
+    out.EndArray();
+    out.Key("textColours");
+    out.BeginArray();
+    for (const auto& [place, cell] : grid.GetCells())
+        if (cell.m_crFore)
+            out.Value(Json::array({place.second, place.first, ColourText(*cell.m_crFore)}));
+    out.EndArray();
+    out.EndObject();
+}
+
+// A pane's grid built, written and let go before the next one is built.
+template <class Builder>
+void WritePaneGrid(CComtradeAssay& record, const std::string& key, CJsonWriter& out)
+{
+    CGridContent grid;
+    Builder(grid).BuildGrid(record);
+    out.Key(key);
+    WriteGrid(grid, out);
 }
 
 Json Vectors(const CVectorDiagrams& view)
@@ -143,30 +158,22 @@ int ShowPanes(const PanesArgs& args)
 
     // In the order the panes refresh after cursor 1 moved; each grid evaluates the channels it shows,
     // and the vectors read the values cursor 1 left.
-    CGridContent value;
-    CAnalogValueGrid(value).BuildGrid(record);
-    CGridContent percent;
-    CHarmonicListGrid(percent).BuildGrid(record);
-    CGridContent magPhase;
-    CHarmonicValGrid(magPhase).BuildGrid(record);
-    CVectorDiagrams vectors;
-    vectors.BuildDiagrams(record);
-    const CHeaderText header = CHeaderText::Decode(record);
-
-    Json json;
-    json["cursor1"] = samples[0];
-    json["cursor2"] = samples[1];
-    json["analogValue"] = Grid(value);
-    json["harmonicPercent"] = Grid(percent);
-    json["harmonicMagPhase"] = Grid(magPhase);
-    json["vectors"] = Vectors(vectors);
-    const CVectorDiagrams::CExtent scroll = vectors.GetScrollSize();
-    json["vectorScrollSize"] = Json::array({scroll.cx, scroll.cy});
-    json["header"] = {{"text", header.GetText()}, {"encoding", CHeaderText::EncodingName(header.GetEncoding())}};
-    const std::string text = CRecordReport::Text(json);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    return 0;
+    return CCommandLine::PrintStreamed([&record, &samples](CJsonWriter& out) {
+        out.BeginObject();
+        out.Member("cursor1", samples[0]);
+        out.Member("cursor2", samples[1]);
+        WritePaneGrid<CAnalogValueGrid>(record, "analogValue", out);
+        WritePaneGrid<CHarmonicListGrid>(record, "harmonicPercent", out);
+        WritePaneGrid<CHarmonicValGrid>(record, "harmonicMagPhase", out);
+        CVectorDiagrams vectors;
+        vectors.BuildDiagrams(record);
+        out.Member("vectors", Vectors(vectors));
+        const CVectorDiagrams::CExtent scroll = vectors.GetScrollSize();
+        out.Member("vectorScrollSize", Json::array({scroll.cx, scroll.cy}));
+        const CHeaderText header = CHeaderText::Decode(record);
+        out.Member("header", {{"text", header.GetText()}, {"encoding", CHeaderText::EncodingName(header.GetEncoding())}});
+        out.EndObject();
+    });
 }
 
 }  // namespace

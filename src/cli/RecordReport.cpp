@@ -130,6 +130,33 @@ Json Axis(CAnalogObj& ch, bool instantaneous)
     return json;
 }
 
+// A channel's cursor-1 values at sample position `sample`, with both axis scales.
+Json ChannelAnalysis(CAnalogObj& ch, int sample)
+{
+    ch.m_nCursor1Sample = sample;
+    ch.UpdateCursorValues(1);
+    ch.UpdateHarmonicPercent(1);
+    Json json;
+    json["name"] = ch.m_strName;
+    json["inst"] = ch.m_dInst;
+    json["fundMag"] = ch.m_dFundMag;
+    json["fundPhase"] = ch.m_dFundPhase;
+    json["fundReal"] = ch.m_dFundReal;
+    json["fundImag"] = ch.m_dFundImag;
+    json["rms"] = ch.m_dRms;
+    json["thd"] = ch.m_dThd;
+    json["harmMag"] = ch.m_arrHarmMag.Items();
+    json["harmPhase"] = ch.m_arrHarmPhase.Items();
+    json["harmPercent"] = ch.m_arrHarmPercent.Items();
+    json["instText"] = ch.m_strInstText;
+    json["rmsText"] = ch.m_strRmsText;
+    json["fundText"] = ch.m_arrHarmText.IsEmpty() ? std::string() : ch.m_arrHarmText[0];
+    json["thdText"] = ch.m_strThdText;
+    json["axisInst"] = Axis(ch, true);
+    json["axisRms"] = Axis(ch, false);
+    return json;
+}
+
 }  // namespace
 
 Json CRecordReport::InfoHead(const CComtradeAssay& r)
@@ -185,31 +212,21 @@ Json CRecordReport::Analysis(CComtradeAssay& record, int sample, bool primary)
 {
     record.SetShowPrimaryAll(primary);
     Json channels = Json::array();
-    for (CAnalogObj* ch : record.AnalogChannels()) {
-        ch->m_nCursor1Sample = sample;
-        ch->UpdateCursorValues(1);
-        ch->UpdateHarmonicPercent(1);
-        Json json;
-        json["name"] = ch->m_strName;
-        json["inst"] = ch->m_dInst;
-        json["fundMag"] = ch->m_dFundMag;
-        json["fundPhase"] = ch->m_dFundPhase;
-        json["fundReal"] = ch->m_dFundReal;
-        json["fundImag"] = ch->m_dFundImag;
-        json["rms"] = ch->m_dRms;
-        json["thd"] = ch->m_dThd;
-        json["harmMag"] = ch->m_arrHarmMag.Items();
-        json["harmPhase"] = ch->m_arrHarmPhase.Items();
-        json["harmPercent"] = ch->m_arrHarmPercent.Items();
-        json["instText"] = ch->m_strInstText;
-        json["rmsText"] = ch->m_strRmsText;
-        json["fundText"] = ch->m_arrHarmText.IsEmpty() ? std::string() : ch->m_arrHarmText[0];
-        json["thdText"] = ch->m_strThdText;
-        json["axisInst"] = Axis(*ch, true);
-        json["axisRms"] = Axis(*ch, false);
-        channels.push_back(std::move(json));
-    }
+    for (CAnalogObj* ch : record.AnalogChannels())
+        channels.push_back(ChannelAnalysis(*ch, sample));
     return channels;
+}
+
+void CRecordReport::WriteAnalysis(CComtradeAssay& record, int sample, bool primary, CJsonWriter& out)
+{
+    record.SetShowPrimaryAll(primary);
+    out.BeginArray();
+    record.ForEachObject(EGroupFilter::Analog, [&out, sample](CObjGroup&, CObj& object) {
+        CAnalogObj& ch = static_cast<CAnalogObj&>(object);
+        out.Value(ChannelAnalysis(ch, sample));
+        ch.ForgetCursorValues();
+    });
+    out.EndArray();
 }
 
 std::string CRecordReport::Text(const Json& json)

@@ -18,6 +18,8 @@ public:
     static nlohmann::ordered_json Failure(int code);
     // Every analog channel's cursor-1 values at sample position `sample`, with both axis scales.
     static nlohmann::ordered_json Analysis(CComtradeAssay& record, int sample, bool primary);
+    // The same array written one channel at a time.
+    static void WriteAnalysis(CComtradeAssay& record, int sample, bool primary, CJsonWriter& out);
 
     // Two-space indentation. Texts of a record are bytes: invalid UTF-8 is written as U+FFFD so that the
     // output stays valid JSON; non-finite numbers are written as null.

@@ -28,13 +28,6 @@
 
 namespace {
 
-void Print(const nlohmann::ordered_json& json)
-{
-    const std::string text = CRecordReport::Text(json);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-}
-
 struct InfoArgs {
     std::vector<std::string> paths;
     bool lines = false;
@@ -113,8 +106,9 @@ void AddAnalyseCommand(CCommandLine& line)
         CTolerantLoad load(args->tolerant, args->encoding);
         if (const int status = load.LoadOrReport(record, args->path); status >= 0)
             return status;
-        Print(CRecordReport::Analysis(record, args->sample, args->primary));
-        return 0;
+        return CCommandLine::PrintStreamed([&record, &args](CJsonWriter& out) {
+            CRecordReport::WriteAnalysis(record, args->sample, args->primary, out);
+        });
     });
     analyse->add_option("FILE.cfg", args->path)->required();
     AddNumberOption(*analyse, "--sample", args->sample, 0, 2147483647)->required();

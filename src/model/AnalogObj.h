@@ -123,6 +123,9 @@ public:
 
     void UpdateCursorValues(int cursor) override;
     void UpdateHarmonicPercent(int cursor) override;
+    // Lets go of the harmonics and texts of the cursor last evaluated (its single values stay), for a
+    // report that is done with them: a wide record would otherwise keep them for every channel.
+    void ForgetCursorValues();
     // Whether the window at the cursor last evaluated can hold harmonic n: with runs of rates only the
     // harmonics of its run's window; without, every one.
     bool HoldsHarmonic(int n) const { return m_nCursorRunHarmonics < 0 || n <= m_nCursorRunHarmonics; }
@@ -208,10 +211,8 @@ private:
     // Every writer of the samples calls it, so that no drawing reads a stale pyramid.
     void ForgetPyramid()
     {
-        if (m_narrowPyramid.IsBuilt())
-            m_narrowPyramid.Clear();
-        if (m_widePyramid.IsBuilt())
-            m_widePyramid.Clear();
+        m_pNarrowPyramid.reset();
+        m_pWidePyramid.reset();
     }
     // The row's closing texts, drawn after its trace or in place of it.
     void FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const;
@@ -239,13 +240,14 @@ private:
     int m_nMaxHarmonic = 0;
     int m_nCursorRunHarmonics = -1;  // -1 without runs of rates
     mutable int m_nCachedPosition = -1;
-    mutable CAnalogValue m_cachedValue;
+    mutable std::unique_ptr<CAnalogValue> m_pCachedValue;  // made by the first analysis asked for
     int m_nWindowLength = 0;
     bool m_bWindowFromRaw = false;
     CArray<int> m_arrWindow;  // made by the first push only
     mutable std::vector<CPoint> m_arrTracePoints;  // the trace's envelope, kept between repaints
     // The extremes of the raw samples by blocks, over whichever form holds them: built by the first
-    // drawing that needs it, forgotten whenever the samples change.
-    mutable CMinMaxPyramid<std::int16_t> m_narrowPyramid;
-    mutable CMinMaxPyramid<std::int32_t> m_widePyramid;
+    // drawing that needs it, forgotten whenever the samples change; held apart, as most channels of a
+    // wide record are never drawn.
+    mutable std::unique_ptr<CMinMaxPyramid<std::int16_t>> m_pNarrowPyramid;
+    mutable std::unique_ptr<CMinMaxPyramid<std::int32_t>> m_pWidePyramid;
 };

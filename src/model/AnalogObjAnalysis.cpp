@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic)
 {
@@ -216,11 +217,13 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
 const CAnalogValue& CAnalogObj::AnalysedValue(int i) const
 {
     // The cursor update and the percentages that follow it ask for the same sample.
+    if (!m_pCachedValue)
+        m_pCachedValue = std::make_unique<CAnalogValue>();
     if (i != m_nCachedPosition) {
-        m_cachedValue = GetValue(i);
+        *m_pCachedValue = GetValue(i);
         m_nCachedPosition = i;
     }
-    return m_cachedValue;
+    return *m_pCachedValue;
 }
 
 CAnalogValue CAnalogObj::GetValue(int i) const
@@ -276,6 +279,16 @@ void CAnalogObj::UpdateCursorValues(int cursor)
         m_strThdText = Format("%.2f %%", m_dThd);
     }
     FormatValues(3, false, 0.0);
+}
+
+void CAnalogObj::ForgetCursorValues()
+{
+    m_arrHarmPercent = CArray<double>();
+    m_arrHarmMag = CArray<double>();
+    m_arrHarmPhase = CArray<double>();
+    m_arrHarmText = CArray<std::string>();
+    m_pCachedValue.reset();
+    m_nCachedPosition = -1;
 }
 
 void CAnalogObj::UpdateHarmonicPercent(int cursor)

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -207,21 +209,24 @@ std::pair<int, int> CAnalogObj::RawExtremes(int first, int end) const
 CAnalogObj::RawMarks CAnalogObj::LocateRawExtremes(int first, int end, const std::function<bool(size_t, size_t)>& precise) const
 {
     const size_t n = static_cast<size_t>(m_arrRaw.GetSize());
-    auto locate = [&](auto& pyramid, const auto* values) {
+    auto locate = [&](auto& held, const auto* values) {
+        if (!held)
+            held = std::make_unique<typename std::remove_reference_t<decltype(held)>::element_type>();
+        auto& pyramid = *held;
         if (!pyramid.IsBuilt() || pyramid.GetSize() != n)
             pyramid.Build(values, n);
         const auto at = pyramid.LocateFirstExtremes(values, static_cast<size_t>(first), static_cast<size_t>(end), precise);
         return RawMarks {static_cast<int>(at.lowBegin), at.low, static_cast<int>(at.highBegin), at.high};
     };
-    return m_arrRaw.IsWide() ? locate(m_widePyramid, m_arrRaw.WideData()) : locate(m_narrowPyramid, m_arrRaw.NarrowData());
+    return m_arrRaw.IsWide() ? locate(m_pWidePyramid, m_arrRaw.WideData()) : locate(m_pNarrowPyramid, m_arrRaw.NarrowData());
 }
 
 void CAnalogObj::PrefetchRawColumn(int first, int end) const
 {
-    if (m_arrRaw.IsWide() && m_widePyramid.IsBuilt())
-        m_widePyramid.Prefetch(m_arrRaw.WideData(), static_cast<size_t>(first), static_cast<size_t>(end));
-    else if (!m_arrRaw.IsWide() && m_narrowPyramid.IsBuilt())
-        m_narrowPyramid.Prefetch(m_arrRaw.NarrowData(), static_cast<size_t>(first), static_cast<size_t>(end));
+    if (m_arrRaw.IsWide() && m_pWidePyramid && m_pWidePyramid->IsBuilt())
+        m_pWidePyramid->Prefetch(m_arrRaw.WideData(), static_cast<size_t>(first), static_cast<size_t>(end));
+    else if (!m_arrRaw.IsWide() && m_pNarrowPyramid && m_pNarrowPyramid->IsBuilt())
+        m_pNarrowPyramid->Prefetch(m_arrRaw.NarrowData(), static_cast<size_t>(first), static_cast<size_t>(end));
 }
 
 int CAnalogObj::RawTraceY(int raw, int baseline, int halfHeight, double F) const

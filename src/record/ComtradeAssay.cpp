@@ -226,6 +226,21 @@ std::vector<CDigitalObj*> CComtradeAssay::DigitalChannels() const
     return out;
 }
 
+std::string CComtradeAssay::GetFileTypeText() const
+{
+    // The 32-bit types are known only to the tolerant reading, which keeps the type as written.
+    if (m_nFileType == 1)
+        return "ASCII";
+    switch (m_configExtras.dataType) {
+    case EDataType::Binary32:
+        return "BINARY32";
+    case EDataType::Float32:
+        return "FLOAT32";
+    default:
+        return "BINARY";
+    }
+}
+
 bool CComtradeAssay::HasConfiguredRate() const
 {
     // A tolerant reading of "0 rates" finds its rate from the time stamps: those time the samples.

@@ -125,7 +125,7 @@ public:
 
     int PerCycle(int value) const { return m_nLineFreq == 0 ? 0 : value / m_nLineFreq; }
     std::string GetStationName() const { return m_strStationName; }
-    std::string GetFileTypeText() const { return m_nFileType == 1 ? "ASCII" : "BINARY"; }
+    std::string GetFileTypeText() const;
     std::string GetTriggerTimeText() const { return m_tmTrigger.ToText(); }
     double GetTriggerOffset() const { return DiffSeconds(m_tmTrigger, m_tmFirst); }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 TEST(MemoryShortage, EveryCommandEndsWithItsStatusUnderAnyLimit)
@@ -76,6 +77,49 @@ TEST(FileSizeLimit, WritersReportTheFailedWriteAndLeaveNoTemporaryFile)
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find("tmp"), std::string::npos) << name;
             EXPECT_NE(name.front(), '.') << name;
+        }
+    }
+}
+
+// Limits anywhere from below the first block to past the whole output: each writer either writes
+// what it writes without a limit or fails as above, keeping the old target and leaving nothing behind.
+TEST(FileSizeLimit, WritersUnderAnyLimitWriteWholeOrNothing)
+{
+    CTempDir dir;
+    const std::string base = dir.File("rec");
+    ASSERT_EQ(RunCli("generate " + base + " --analog 6 --rate 4000 --duration 0.5", dir).status, 0);
+    const std::string cfg = base + ".cfg";
+    const struct {
+        const char* name;
+        std::string args;
+        std::string target;
+        int failed;
+    } writers[] = {
+        {"export", "export " + cfg + " " + dir.File("out.csv"), dir.File("out.csv"), 1},
+        {"trim", "trim " + cfg + " " + dir.File("cut") + " --from 1 --to 1500", dir.File("cut.dat"), 2},
+        {"render", "render " + cfg + " " + dir.File("out.svg") + " --width 400 --height 300", dir.File("out.svg"), 1},
+    };
+    std::mt19937 rng(1153);
+    for (const auto& writer : writers) {
+        ASSERT_EQ(RunCli(writer.args, dir).status, 0) << writer.name;
+        const std::string whole = ReadFileBytes(writer.target);
+        const long long blocks = static_cast<long long>(whole.size() / 512) + 2;
+        for (int round = 0; round < 6; ++round) {
+            const long long limit = 1 + static_cast<long long>(rng() % static_cast<unsigned>(blocks));
+            SCOPED_TRACE(testing::Message() << writer.name << " ulimit -f " << limit);
+            dir.Write(std::filesystem::path(writer.target).filename().string(), "old");
+            const CliRun run = RunShell("ulimit -f " + std::to_string(limit) + "; exec " ONDALIS_CLI_PATH " " + writer.args, dir);
+            if (run.status == 0) {
+                EXPECT_EQ(ReadFileBytes(writer.target), whole);
+            } else {
+                EXPECT_EQ(run.status, writer.failed) << run.err;
+                EXPECT_EQ(ReadFileBytes(writer.target), "old");
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_EQ(name.find("tmp"), std::string::npos) << name;
+                EXPECT_NE(name.front(), '.') << name;
+            }
         }
     }
 }

@@ -1,9 +1,11 @@
 // Records made as an attacker or a careless recorder would: windows of every length, sample numbers
-// that repeat, data that is all zeros. Every load ends with 0 or a known code, the RMS scales computed
-// apart from the load are those of a load that computes them, and a cursor's percentages stay one
-// record's whatever the data repeats.
+// that repeat, data that is all zeros, tens of thousands of channels over a few records, one-file
+// records whose data section is cut anywhere. Every load ends with 0 or a known code, the RMS scales
+// computed apart from the load are those of a load that computes them, a cursor's percentages stay one
+// record's whatever the data repeats, and a cut section is read to its last whole record and says so.
 #include "model/AnalogObj.h"
 #include "record/ComtradeAssay.h"
+#include "record/RepairList.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -129,5 +131,88 @@ TEST(HostileInputFuzz, RepeatedSampleNumbersKeepOneRecordsPercentages)
             ch->UpdateHarmonicPercent(1);
             EXPECT_LE(ch->m_arrHarmPercent.GetSize(), record.m_nMaxHarmonic) << "one record's harmonics only";
         }
+    }
+}
+
+TEST(HostileInputFuzz, HugeChannelCountsWithFewRecordsHoldEveryChannelsSamples)
+{
+    std::mt19937 rng(77);
+    CTempDir dir;
+    for (int round = 0; round < 6; ++round) {
+        const int analog = 5000 + static_cast<int>(rng() % 45000);
+        const int records = static_cast<int>(rng() % 4);
+        const int shape = static_cast<int>(rng() % 4);
+        const long long rate = round % 2 == 0 ? 1000 : 3276800;
+        SCOPED_TRACE(testing::Message() << "analog " << analog << " records " << records << " shape " << shape);
+        dir.Write("rec.cfg", Config(analog, rate, records));
+        dir.Write("rec.dat", Data(analog, records, shape, rng));
+        CComtradeAssay record;
+        const int code = record.Load(dir.File("rec.cfg"));
+        // No records at all is the short data's code; any other count loads.
+        ASSERT_EQ(code, records == 0 ? 28 : 0);
+        if (code != 0)
+            continue;
+        const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+        ASSERT_EQ(channels.size(), static_cast<size_t>(analog));
+        for (const size_t c : {size_t {0}, channels.size() / 2, channels.size() - 1}) {
+            ASSERT_EQ(channels[c]->GetValueCount(), records) << c;
+            channels[c]->m_nCursor1Sample = records - 1;
+            channels[c]->UpdateCursorValues(1);
+            EXPECT_TRUE(std::isfinite(channels[c]->m_dInst)) << c;
+        }
+    }
+}
+
+TEST(HostileInputFuzz, EqualSampleNumbersOfAnyValueLoadEveryRecord)
+{
+    std::mt19937 rng(11);
+    CTempDir dir;
+    for (int round = 0; round < 12; ++round) {
+        const int analog = 1 + static_cast<int>(rng() % 3);
+        const int records = 1 + static_cast<int>(rng() % 3000);
+        const unsigned number = rng() % 3 == 0 ? 0u : static_cast<unsigned>(rng());
+        SCOPED_TRACE(testing::Message() << "records " << records << " all numbered " << number);
+        std::string dat = Data(analog, records, 0, rng);
+        const size_t recordBytes = 8 + 2 * static_cast<size_t>(analog) + 2;
+        for (size_t at = 0; at < dat.size(); at += recordBytes)
+            for (int k = 0; k < 4; ++k)
+                dat[at + static_cast<size_t>(k)] = static_cast<char>((number >> (8 * k)) & 0xFF);
+        dir.Write("rec.cfg", Config(analog, 800, records));
+        dir.Write("rec.dat", dat);
+        CComtradeAssay record;
+        ASSERT_EQ(record.Load(dir.File("rec.cfg")), 0);
+        for (const CAnalogObj* ch : record.AnalogChannels())
+            EXPECT_EQ(ch->GetValueCount(), records);
+    }
+}
+
+TEST(HostileInputFuzz, ShortDataSectionsOfOneFileReadTheirWholeRecordsAndSaySo)
+{
+    std::mt19937 rng(303);
+    CTempDir dir;
+    for (int round = 0; round < 40; ++round) {
+        const int analog = 1 + static_cast<int>(rng() % 5);
+        const int records = 1 + static_cast<int>(rng() % 200);
+        const std::string dat = Data(analog, records, static_cast<int>(rng() % 3), rng);
+        const size_t recordBytes = 8 + 2 * static_cast<size_t>(analog) + 2;
+        const size_t kept = rng() % dat.size();  // at least one byte short
+        SCOPED_TRACE(testing::Message() << "records " << records << " bytes " << kept << " of " << dat.size());
+        const std::string cff = "--- file type: CFG ---\r\n" + Config(analog, 1000, records) + "--- file type: DAT BINARY: " +
+                                std::to_string(dat.size()) + " ---\r\n" + dat.substr(0, kept);
+        CComtradeAssay record;
+        CRepairList repairs;
+        ASSERT_EQ(record.LoadTolerant(dir.Write("rec.cff", cff), repairs), 0);
+        const size_t whole = kept / recordBytes;
+        for (const CAnalogObj* ch : record.AnalogChannels())
+            ASSERT_EQ(ch->GetValueCount(), static_cast<int>(whole));
+        const std::vector<std::string> texts = repairs.Texts();
+        const auto says = [&texts](const std::string& part) {
+            for (const std::string& text : texts)
+                if (text.find(part) != std::string::npos)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(says("data section shorter than its byte count, read the " + std::to_string(kept) + " bytes"));
+        EXPECT_TRUE(says("read the " + std::to_string(whole) + " whole records there are"));
     }
 }

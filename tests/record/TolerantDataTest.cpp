@@ -171,6 +171,7 @@ TEST(TolerantData, SingleFileDataSectionOfEachType)
         if (row.type == std::string("BINARY32"))
             expected.push_back("line 14: 'BINARY32': data type the strict reading does not know, read as 32-bit integers");
         EXPECT_EQ(repairs.Texts(), expected);
+        EXPECT_EQ(record.GetFileTypeText(), row.type);  // as written, what info reports
         ExpectSamples(record, samples);
         // The strict reading still knows no single file.
         CComtradeAssay strict;
@@ -354,15 +355,16 @@ TEST(TolerantData, Float32ValuesAreKeptExactlyFromBinaryAndText)
         const char* what;
         std::string text;
         std::vector<std::string> repairs;
+        const char* fileType;  // as info reports it
     };
     const std::string bytes = FloatRecords(values);
     const int n = static_cast<int>(values.size());
     const std::string oneFile = "line 0: 'file type sections': one-file record, read as its configuration, data and header files";
     const std::string type = ": 'FLOAT32': data type the strict reading does not know, read as 32-bit floating-point numbers";
     const std::vector<Row> rows = {
-        {"binary data file", "", {"line 13" + type}},
-        {"binary section", SingleFile(Config("FLOAT32", n), "BINARY: " + std::to_string(bytes.size()), bytes), {oneFile, "line 14" + type}},
-        {"text section", SingleFile(Config("FLOAT32", n), "ASCII", FloatAsciiRecords(values)), {oneFile, "line 14" + type}},
+        {"binary data file", "", {"line 13" + type}, "FLOAT32"},
+        {"binary section", SingleFile(Config("FLOAT32", n), "BINARY: " + std::to_string(bytes.size()), bytes), {oneFile, "line 14" + type}, "FLOAT32"},
+        {"text section", SingleFile(Config("FLOAT32", n), "ASCII", FloatAsciiRecords(values)), {oneFile, "line 14" + type}, "ASCII"},
     };
     CTempDir dir;
     for (const Row& row : rows) {
@@ -378,6 +380,7 @@ TEST(TolerantData, Float32ValuesAreKeptExactlyFromBinaryAndText)
         CRepairList repairs;
         ASSERT_EQ(record.LoadTolerant(path, repairs), 0);
         EXPECT_EQ(repairs.Texts(), row.repairs);
+        EXPECT_EQ(record.GetFileTypeText(), row.fileType);
         const std::vector<CAnalogObj*> analog = record.AnalogChannels();
         ASSERT_EQ(analog.size(), 3u);
         for (size_t i = 0; i < values.size(); ++i) {
