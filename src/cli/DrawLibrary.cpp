@@ -26,7 +26,7 @@ RenderEntry CDrawLibrary::OpenRender(std::string& why)
     }
     const std::string path = PathFor(exe.string());
     // Kept open until the process ends: Qt's own clean-up runs at exit.
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) {
         const char* text = dlerror();
         // dlerror names the path and the reason.
