@@ -41,6 +41,8 @@ int Render(const CRenderRequest& args)
     QGuiApplication app(argc, argv);
 
     auto graph = std::make_unique<CGraphObj>();
+    // One picture: its RMS blocks are computed for it and nothing beyond it is kept.
+    graph->m_record.SetRmsBlockLimit(0);
     CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
         return status;

@@ -118,6 +118,8 @@ void CRecordRenderer::PaintOn(QPainter& painter, bool printing) const
 {
     const std::vector<CAnalogObj*> channels = m_graph.m_record.AnalogChannels();
     const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
+    // What earlier pictures drew may make room for this one's RMS blocks.
+    m_graph.m_record.RmsBlockBudget().NextPicture();
     if (rms && m_graph.m_record.IsMaxRmsReady())
         FillRmsBlocks();
     CQtDC dc(painter, printing);
