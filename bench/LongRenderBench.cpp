@@ -7,6 +7,7 @@
 #include "RatioReporter.h"
 
 #include "model/MinMaxPyramid.h"
+#include "model/RmsBlockBudget.h"
 #include "platform/UnitMapping.h"
 #include "render/RecordRenderer.h"
 
@@ -85,6 +86,41 @@ void Zoom64(benchmark::State& state, CLoaded* record, bool rms)
         renderer.SetScroll(record->graph->m_record.m_nTotalWidth / 2, 0);
         const QImage image = renderer.RenderImage();
         benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// A look through the whole record in RMS at zoom 64, picture after picture from its start to its end
+// as a user scrolls, with the RMS blocks kept under the given bound (0: none): the peak of what they keep.
+void RmsPass(benchmark::State& state, CLoaded* record, std::size_t limit)
+{
+    if (!record->graph) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    CComtradeAssay& rec = record->graph->m_record;  // its channels share its budget since the load
+    CRecordRenderer::Options options;
+    options.heightPx = 4000;  // every row in view
+    options.zoom = 64;
+    options.rms = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CAnalogObj* ch : rec.AnalogChannels())
+            ch->PrepareAnalysis();  // forgets the kept RMS blocks
+        CRmsBlockBudget& budget = rec.RmsBlockBudget();
+        budget.SetLimit(limit);
+        budget.ResetPeak();
+        state.ResumeTiming();
+        CRecordRenderer renderer(*record->graph, options);
+        const int step = CUnitMapping::ToLogical(options.widthPx, CRecordRenderer::kScreenDpi);
+        int pictures = 0;
+        for (int x = 0; x < rec.m_nTotalWidth; x += step, ++pictures) {
+            renderer.SetScroll(x, 0);
+            benchmark::DoNotOptimize(renderer.RenderImage().constBits());
+        }
+        state.counters["pictures"] = pictures;
+        state.counters["peak MiB"] = static_cast<double>(budget.PeakBytes()) / (1 << 20);
+        state.counters["kept MiB"] = static_cast<double>(budget.KeptBytes()) / (1 << 20);
+        budget.SetLimit(CRmsBlockBudget::kDefaultBytes);
     }
 }
 
@@ -210,6 +246,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("long/zoom64/rms", Zoom64, &g_long, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("long/load+zoom64/instantaneous", LoadAndZoom64, &g_long.cfg, false)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("long/load+zoom64/rms", LoadAndZoom64, &g_long.cfg, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("long/rms-pass/256MiB", RmsPass, &g_long, CRmsBlockBudget::kDefaultBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("long/rms-pass/unbounded", RmsPass, &g_long, SIZE_MAX)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("pyramid/build-6M", PyramidBuild)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("columns/pyramid", ColumnExtremes, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("columns/every-sample", ColumnExtremes, false)->Unit(benchmark::kMillisecond);

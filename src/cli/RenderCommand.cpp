@@ -1,68 +1,38 @@
 #include "cli/RenderCommand.h"
 
 #include "cli/CommandLine.h"
-#include "cli/RecordReport.h"
-#include "cli/TolerantLoad.h"
-#include "record/WriteGuard.h"
-#include "render/RecordRenderer.h"
-
-#include <QGuiApplication>
+#include "cli/DrawLibrary.h"
+#include "cli/RenderRequest.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
-
-struct RenderArgs {
-    std::string record;
-    std::string out;
-    CRecordRenderer::Options options;
-    bool tolerant = false;
-    std::string encoding;
-};
 
 bool EndsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-int Render(const RenderArgs& args)
+// Qt and the drawing come in only now, from their own library.
+int Render(const CRenderRequest& args)
 {
-    // Fonts need a GUI application; no display is needed to draw into an image.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "ondalis-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-
-    auto graph = std::make_unique<CGraphObj>();
-    CTolerantLoad load(args.tolerant, args.encoding);
-    if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
-        return status;
-    const CRecordRenderer renderer(*graph, args.options);
-    CWriteGuard source;
-    source.Protect(args.record);
-    if (const std::string why = source.Refusal(args.out); !why.empty()) {
-        std::fprintf(stderr, "ondalis-cli: cannot write %s: %s\n", args.out.c_str(), why.c_str());
+    std::string why;
+    const RenderEntry render = CDrawLibrary::OpenRender(why);
+    if (render == nullptr) {
+        std::fprintf(stderr, "ondalis-cli: cannot render: %s\n", why.c_str());
         return CCommandLine::kExitUsage;
     }
-    std::string error;
-    if (!renderer.Render(args.out, source, error)) {
-        std::fprintf(stderr, "ondalis-cli: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return render(args);
 }
 
 }  // namespace
 
 void AddRenderCommand(CCommandLine& line)
 {
-    auto args = std::make_shared<RenderArgs>();
-    CRecordRenderer::Options& o = args->options;
+    auto args = std::make_shared<CRenderRequest>();
+    CRenderRequest& o = *args;
     CLI::App* render = line.AddCommand("render", [args]() { return Render(*args); });
 
     const CLI::Validator pngOrPdf(

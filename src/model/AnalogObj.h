@@ -117,6 +117,7 @@ public:
     std::vector<int> TakeRmsRequests() { return m_rmsBlocks.TakeRequests(); }
     bool HasRmsRequests() const { return m_rmsBlocks.HasRequests(); }
     const CRmsBlockCache& RmsBlocks() const { return m_rmsBlocks; }
+    void SetRmsBlockBudget(std::shared_ptr<CRmsBlockBudget> budget) { m_rmsBlocks.SetBudget(std::move(budget)); }
     // The value record of sample position i with its full analysis.
     CAnalogValue GetValue(int i) const;
     void CalcHarmonics(CAnalogValue& R, int position) const;

@@ -2,10 +2,70 @@
 
 #include <algorithm>
 
+CRmsBlockCache::~CRmsBlockCache()
+{
+    Clear();
+}
+
+CRmsBlockCache::CRmsBlockCache(CRmsBlockCache&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+CRmsBlockCache& CRmsBlockCache::operator=(CRmsBlockCache&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Clear();
+    m_arrBlocks = std::move(other.m_arrBlocks);
+    m_pBudget = std::move(other.m_pBudget);
+    m_arrRequests = std::move(other.m_arrRequests);
+    other.m_arrBlocks.clear();
+    other.m_pBudget.reset();
+    other.m_arrRequests.clear();
+    if (m_pBudget != nullptr)
+        for (const std::unique_ptr<Block>& kept : m_arrBlocks)
+            if (kept != nullptr)
+                kept->use->cache = this;
+    return *this;
+}
+
+void CRmsBlockCache::Release(std::unique_ptr<Block>& kept)
+{
+    if (kept != nullptr && m_pBudget != nullptr)
+        m_pBudget->Remove(kept->use);
+    kept.reset();
+}
+
 void CRmsBlockCache::Clear()
 {
+    for (std::unique_ptr<Block>& kept : m_arrBlocks)
+        Release(kept);
     m_arrBlocks.clear();
     m_arrRequests.clear();
+}
+
+void CRmsBlockCache::SetBudget(std::shared_ptr<CRmsBlockBudget> budget)
+{
+    if (budget == m_pBudget)
+        return;
+    for (std::unique_ptr<Block>& kept : m_arrBlocks)
+        if (kept != nullptr && m_pBudget != nullptr)
+            m_pBudget->Remove(kept->use);
+    m_pBudget = std::move(budget);
+    if (m_pBudget == nullptr)
+        return;
+    // Oldest first, so that the blocks keep their order; the new budget may give some up at once.
+    for (std::size_t b = 0; b < m_arrBlocks.size(); ++b)
+        if (m_arrBlocks[b] != nullptr)
+            m_arrBlocks[b]->use = m_pBudget->Add(this, static_cast<int>(b), m_arrBlocks[b]->Bytes());
+}
+
+void CRmsBlockCache::Forget(int block)
+{
+    // The budget has already let go of its entry.
+    if (block >= 0 && static_cast<std::size_t>(block) < m_arrBlocks.size())
+        m_arrBlocks[static_cast<std::size_t>(block)].reset();
 }
 
 const std::vector<float>* CRmsBlockCache::Find(int block) const
@@ -13,7 +73,11 @@ const std::vector<float>* CRmsBlockCache::Find(int block) const
     if (block < 0 || static_cast<std::size_t>(block) >= m_arrBlocks.size())
         return nullptr;
     const Block* kept = m_arrBlocks[static_cast<std::size_t>(block)].get();
-    return kept != nullptr ? &kept->values : nullptr;
+    if (kept == nullptr)
+        return nullptr;
+    if (m_pBudget != nullptr)
+        m_pBudget->Touch(kept->use);
+    return &kept->values;
 }
 
 void CRmsBlockCache::Store(int block, std::vector<float> values)
@@ -25,7 +89,13 @@ void CRmsBlockCache::Store(int block, std::vector<float> values)
     auto kept = std::make_unique<Block>();
     kept->values = std::move(values);
     kept->pyramid.Build(kept->values.data(), kept->values.size());
-    m_arrBlocks[static_cast<std::size_t>(block)] = std::move(kept);
+    std::unique_ptr<Block>& slot = m_arrBlocks[static_cast<std::size_t>(block)];
+    Release(slot);
+    Block& stored = *kept;
+    slot = std::move(kept);
+    // Last: the budget may give other blocks up, never this one.
+    if (m_pBudget != nullptr)
+        stored.use = m_pBudget->Add(this, block, stored.Bytes());
 }
 
 std::pair<int, int> CRmsBlockCache::FirstExtremes(int first, int end) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MinMaxPyramid.h"
+#include "model/RmsBlockBudget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,15 +11,25 @@
 
 // The window RMS series of a channel in blocks, each computed when a drawing first needs it and kept
 // for the next paint. A drawing that finds a block missing notes it, and whoever owns the threads
-// computes the noted blocks and stores them. Blocks are only stored and read on one thread.
+// computes the noted blocks and stores them. Blocks are only stored and read on one thread. With a
+// budget the blocks of all the caches that share it are bounded together; without, every block stays.
 class CRmsBlockCache {
 public:
+    CRmsBlockCache() = default;
+    // The budget holds this cache's address, which a move hands on.
+    CRmsBlockCache(CRmsBlockCache&& other) noexcept;
+    CRmsBlockCache& operator=(CRmsBlockCache&& other) noexcept;
+    ~CRmsBlockCache();
+
     static constexpr int kBlockSamples = 1 << 14;
     static int BlockOf(int position) { return position / kBlockSamples; }
     static int BlockBegin(int block) { return block * kBlockSamples; }
 
     void Clear();
-    // The sums of squares of block `block` (index 0 is the block's first sample), or null.
+    // The kept blocks count against budget from now on (null: no bound).
+    void SetBudget(std::shared_ptr<CRmsBlockBudget> budget);
+    // The sums of squares of block `block` (index 0 is the block's first sample), or null. A block found
+    // counts as drawn now.
     const std::vector<float>* Find(int block) const;
     void Store(int block, std::vector<float> values);
     // True when every block holding a position in [first, end) is kept; notes the missing ones.
@@ -30,12 +41,19 @@ public:
     // every block of it is kept: each block's pyramid reads a few entries, never every sample.
     std::pair<int, int> FirstExtremes(int first, int end) const;
     std::size_t KeptBlocks() const;
+    // The budget gives a block up.
+    void Forget(int block);
 
 private:
     struct Block {
         std::vector<float> values;
         CMinMaxPyramid<float> pyramid;
+        CRmsBlockBudget::Handle use;
+        std::size_t Bytes() const { return values.capacity() * sizeof(float) + pyramid.MemoryBytes() + sizeof(Block); }
     };
-    std::vector<std::unique_ptr<const Block>> m_arrBlocks;
+    void Release(std::unique_ptr<Block>& kept);
+
+    std::vector<std::unique_ptr<Block>> m_arrBlocks;
+    std::shared_ptr<CRmsBlockBudget> m_pBudget;
     mutable std::vector<int> m_arrRequests;
 };

@@ -40,11 +40,22 @@ bool RunParallel(size_t count, const std::function<void(size_t)>& task, const st
     pool.reserve(threads);
     // A thread that cannot start (a memory limit leaves no room for its stack) leaves the work to the
     // threads that did, or to this one.
-    try {
-        for (size_t t = 0; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error&) {
+    auto startWorkers = [&](size_t upTo) {
+        try {
+            while (pool.size() < upTo)
+                pool.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
+    };
+    // One worker first: a small record is done before more threads would have started, which then
+    // cost a tiny command more than its work (and every core a flush of their page tables).
+    startWorkers(1);
+    if (!pool.empty() && threads > 1) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::microseconds(200), [&] { return done == count || cancel; });
     }
+    if (done != count && !cancel)
+        startWorkers(threads);
     if (pool.empty())
         work();
     for (;;) {

@@ -16,11 +16,13 @@
 #include "record/ConfigExtras.h"
 #include "record/LoadError.h"
 #include "record/RepairList.h"
+#include "model/RmsBlockBudget.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -234,6 +236,10 @@ public:
     std::vector<RmsRequest> TakeRmsRequests();
     // Computes requests on all cores and stores them, for callers that draw and wait; false when cancelled.
     bool FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel);
+    // The bytes the RMS blocks of the record's channels keep together (see CRmsBlockBudget); a new
+    // picture calls NextPicture on it before it draws.
+    CRmsBlockBudget& RmsBlockBudget() const { return *m_pRmsBlockBudget; }
+    void SetRmsBlockLimit(std::size_t bytes) { m_pRmsBlockBudget->SetLimit(bytes); }
     // Whether a drawing computes a missing RMS block itself (the default) or only notes it.
     void SetRmsInPaint(bool inPaint) { m_bRmsInPaint = inPaint; }
     bool IsRmsInPaint() const { return m_bRmsInPaint; }
@@ -385,6 +391,7 @@ private:
     bool m_bDeferMaxRms = false;
     bool m_bMaxRmsReady = true;  // false from a load's start until the values are in
     bool m_bRmsInPaint = true;
+    std::shared_ptr<CRmsBlockBudget> m_pRmsBlockBudget = std::make_shared<CRmsBlockBudget>();
     CPoint m_ptStored[3];
     CRandom m_random;
     LoadProgressFn m_fnProgress;

@@ -39,8 +39,10 @@ void CComtradeAssay::PrepareAnalysis(const std::vector<CAnalogObj*>& channels)
     m_bMaxRmsReady = false;
     const int N = m_nSamplesPerCycle;
     const int H = m_nMaxHarmonic;
-    for (CAnalogObj* ch : channels)
+    for (CAnalogObj* ch : channels) {
         ch->PrepareAnalysis();
+        ch->SetRmsBlockBudget(m_pRmsBlockBudget);
+    }
     if (m_rateSegments.HasChanges()) {
         PrepareSegmentAnalysis(channels);
         return;

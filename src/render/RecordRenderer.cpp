@@ -26,6 +26,13 @@ int CRecordRenderer::ClientWidth(const Options& options)
 CRecordRenderer::CRecordRenderer(CGraphObj& graph, const Options& options)
     : m_options(options), m_graph(graph), m_controller(graph, *this)
 {
+    // The switches live on the record, which renderers may share (benchmarks do): each starts from a
+    // freshly loaded record's, so that its picture does not depend on the renderers made before it.
+    CComtradeAssay& record = graph.m_record;
+    record.SetInstantaneousAll(true);
+    record.SetShowPrimaryAll(false);
+    if (record.m_nGroupMode == 1)
+        m_controller.ToggleGroupMode();  // back to one row per channel, with the default heights
     // The operations run on a window at the document's origin; the asked-for part is shown at the end.
     m_options.scrollX = 0;
     m_options.scrollY = 0;
@@ -111,6 +118,8 @@ void CRecordRenderer::PaintOn(QPainter& painter, bool printing) const
 {
     const std::vector<CAnalogObj*> channels = m_graph.m_record.AnalogChannels();
     const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
+    // What earlier pictures drew may make room for this one's RMS blocks.
+    m_graph.m_record.RmsBlockBudget().NextPicture();
     if (rms && m_graph.m_record.IsMaxRmsReady())
         FillRmsBlocks();
     CQtDC dc(painter, printing);

@@ -33,7 +33,9 @@ public:
         bool everySample = false;
     };
 
-    // The view's initial update for the client area, then the options as its commands apply them.
+    // The view's initial update for the client area, then the options as its commands apply them. The
+    // record's display switches (value mode, scale side, group mode) are set to the options', whatever
+    // an earlier renderer of the same record left; a renderer draws right until another one is made.
     CRecordRenderer(CGraphObj& graph, const Options& options);
 
     // The document point at the image's top left corner, logical units right and down; unlike a

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStringList>
 #include <QWidget>
 
@@ -107,6 +108,17 @@ bool COndalisDoc::OnOpenDocument(const QString& path, QWidget* messageParent)
     return true;
 }
 
+std::size_t COndalisDoc::RmsBlockLimit()
+{
+    // Ondalis/RmsBlockCacheMiB: what the RMS blocks of one record may keep, in MiB.
+    const std::unique_ptr<QSettings> settings = COndalisApp::Settings();
+    bool ok = false;
+    const qlonglong mib = settings->value(QStringLiteral("Ondalis/RmsBlockCacheMiB")).toLongLong(&ok);
+    if (!ok || mib < 0)
+        return CRmsBlockBudget::kDefaultBytes;
+    return static_cast<std::size_t>(std::min<qlonglong>(mib, qlonglong {1} << 40)) << 20;
+}
+
 void COndalisDoc::LoadRecord()
 {
     if (IsLoading())
@@ -124,6 +136,7 @@ void COndalisDoc::LoadRecord()
         graph->m_record.SetEncodingChoice(m_strEncodingChoice);
         graph->m_record.SetDeferMaxRms(true);
         graph->m_record.SetRmsInPaint(false);
+        graph->m_record.SetRmsBlockLimit(RmsBlockLimit());
     }
     m_pLoader = std::make_unique<CRecordLoader>(m_pGraph->m_record);
     if (m_pRepaired)

@@ -52,6 +52,8 @@ public:
     bool IsComputingRmsScale() const;
     bool IsRmsWorkPending() const;
     void RequestRmsBlocks();
+    // The viewer's bound on the RMS blocks a record keeps, from the settings (256 MiB by default).
+    static std::size_t RmsBlockLimit();
 
     // Writes the configuration bytes read at load time to path and takes that path and name. Refused, with
     // a message, onto a file of an open record other than the configuration it was read from, and onto

@@ -237,6 +237,9 @@ void COndalisView::RedrawPicture()
 {
     ++m_nPictureRedraws;
     const bool draw = m_pController && m_pController->IsInitialUpdateDone() && !m_bPaintFailed;
+    // The blocks earlier pictures drew may make room for this one's.
+    if (draw)
+        m_pDocument->Record().RmsBlockBudget().NextPicture();
     m_picture.Redraw(viewport()->size(), DpiX(), DpiY(), [&](CDC& dc) {
         if (!draw)
             return;

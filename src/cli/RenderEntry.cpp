@@ -1,0 +1,69 @@
+// The drawing library's entry: `ondalis-cli render` as it ran inside the tool, with Qt loaded only here.
+#include "cli/CommandLine.h"
+#include "cli/RenderRequest.h"
+#include "cli/TolerantLoad.h"
+#include "record/WriteGuard.h"
+#include "render/RecordRenderer.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+CRecordRenderer::Options OptionsOf(const CRenderRequest& request)
+{
+    CRecordRenderer::Options o;
+    o.widthPx = request.widthPx;
+    o.heightPx = request.heightPx;
+    o.groupMode = request.groupMode;
+    o.rms = request.rms;
+    o.sampleAxis = request.sampleAxis;
+    o.primary = request.primary;
+    o.zoom = request.zoom;
+    o.scrollX = request.scrollX;
+    o.scrollY = request.scrollY;
+    o.everySample = request.everySample;
+    return o;
+}
+
+int Render(const CRenderRequest& args)
+{
+    // Fonts need a GUI application; no display is needed to draw into an image.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "ondalis-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    auto graph = std::make_unique<CGraphObj>();
+    // One picture: its RMS blocks are computed for it and nothing beyond it is kept.
+    graph->m_record.SetRmsBlockLimit(0);
+    CTolerantLoad load(args.tolerant, args.encoding);
+    if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
+        return status;
+    const CRecordRenderer renderer(*graph, OptionsOf(args));
+    CWriteGuard source;
+    source.Protect(args.record);
+    if (const std::string why = source.Refusal(args.out); !why.empty()) {
+        std::fprintf(stderr, "ondalis-cli: cannot write %s: %s\n", args.out.c_str(), why.c_str());
+        return CCommandLine::kExitUsage;
+    }
+    std::string error;
+    if (!renderer.Render(args.out, source, error)) {
+        std::fprintf(stderr, "ondalis-cli: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int ondalis_render_v1(const CRenderRequest& request)
+{
+    return Render(request);
+}

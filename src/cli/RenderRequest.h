@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// What `ondalis-cli render` was asked, in plain fields: the tool reads it without Qt and hands it to the
+// drawing library, which is built from the same sources, so both sides agree on its layout.
+struct CRenderRequest {
+    std::string record;
+    std::string out;
+    int widthPx = 1600;
+    int heightPx = 1000;
+    int groupMode = 0;
+    bool rms = false;
+    bool sampleAxis = false;
+    bool primary = false;
+    int zoom = 1;
+    int scrollX = 0;  // logical units to the right
+    int scrollY = 0;  // logical units down
+    bool everySample = false;
+    bool tolerant = false;
+    std::string encoding;
+};
+
+// The drawing library's one entry, looked up by this name; a new layout of the request takes a new name.
+inline constexpr const char* kRenderEntryName = "ondalis_render_v1";
+using RenderEntry = int (*)(const CRenderRequest& request);
