@@ -906,7 +906,7 @@ void CComtradeAssay::ApplyRawRanges(const ChannelMap& map, const std::vector<Raw
 }
 
 bool CComtradeAssay::AsciiValueTexts(int first, int last, const std::vector<std::size_t>& channels,
-                                     std::vector<std::vector<std::string>>& texts, std::string& why) const
+                                     std::vector<std::string>& texts, std::string& why) const
 {
     const std::string changed = "the data file has changed since the record was read";
     if (m_nFileType != 1) {
@@ -934,7 +934,7 @@ bool CComtradeAssay::AsciiValueTexts(int first, int last, const std::vector<std:
     const std::size_t needed = 2 + AnalogChannels().size() + DigitalChannels().size();
     std::vector<std::int64_t> values(needed);
     std::vector<const char*> starts(needed);
-    texts.assign(channels.size(), std::vector<std::string>());
+    texts.assign(channels.size(), std::string());
     int r = 0;
     bool same = true;
     auto take = [&](const char* line, const char* lineEnd) {
@@ -943,7 +943,8 @@ bool CComtradeAssay::AsciiValueTexts(int first, int last, const std::vector<std:
         if (r >= first) {
             // Each line must still be the record the load read there.
             same = ParseRecordLine(line, lineEnd, needed, values.data(), m_bTolerantData, starts.data()) == 0 &&
-                   r < m_timeline.GetCount() && values[0] == m_timeline.GetSample(r) && values[1] == m_timeline.GetTime(r);
+                   r < m_timeline.GetCount() && values[0] == m_timeline.GetSample(r) &&
+                   values[1] == m_timeline.GetTime(r);
             if (!same)
                 return false;
             for (size_t k = 0; k < channels.size(); ++k) {
@@ -953,7 +954,7 @@ bool CComtradeAssay::AsciiValueTexts(int first, int last, const std::vector<std:
                     --q;
                 while (p < q && IsCSpace(*p))
                     ++p;
-                texts[k].emplace_back(p, q);
+                texts[k].append(p, q).push_back('\n');
             }
         }
         ++r;

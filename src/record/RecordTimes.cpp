@@ -18,7 +18,8 @@ double CRecordTimes::MicrosAt(int position)
     if (m_bFromRates) {
         if (m_record.RateSegments().HasChanges())
             return m_record.RateSegments().SecondsAt(position) * 1e6;
-        return static_cast<double>(m_timeline.GetSample(position) - m_timeline.GetSample(0)) * 1e6 / m_record.m_dSampRate;
+        return static_cast<double>(m_timeline.GetSample(position) - m_timeline.GetSample(0)) * 1e6 /
+               m_record.m_dSampRate;
     }
     if (!m_bStamped)
         return std::nan("");  // neither a rate nor time stamps

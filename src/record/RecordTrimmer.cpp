@@ -155,8 +155,8 @@ bool StampsFallBack(const CSampleTimeline& tl, int first, int last)
 // A record read tolerantly keeps its multiplier line from 1999 on (2013 included); others are written with 1.
 bool KeepsTimeMult(const CComtradeAssay& record)
 {
-    return record.m_strRevYear == "1999" ||
-           (record.m_bTolerantData && record.m_configExtras.revision >= 1999 && record.m_configExtras.timeMult.has_value());
+    return record.m_strRevYear == "1999" || (record.m_bTolerantData && record.m_configExtras.revision >= 1999 &&
+                                             record.m_configExtras.timeMult.has_value());
 }
 
 // Microseconds of one time stamp count in the written record.
@@ -388,19 +388,28 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
     for (size_t c = 0; c < analog.size(); ++c)
         if (c < record.m_arrFractionCounts.size() && record.m_arrFractionCounts[c] != 0) {
             if (type == EType::Binary) {
-                Fail(Format("channel %s: values with fractions do not fit a BINARY record", analog[c]->m_strName.c_str()));
+                Fail(Format("channel %s: values with fractions do not fit a BINARY record",
+                            analog[c]->m_strName.c_str()));
                 return "";
             }
             texted.push_back(c);
         }
-    std::vector<std::vector<std::string>> texts;
+    std::vector<std::string> texts;
     if (std::string why; !texted.empty() && !record.AsciiValueTexts(first, last, texted, texts, why)) {
         Fail("cannot copy the values with fractions: " + why);
         return "";
     }
-    std::vector<const std::vector<std::string>*> textOf(analog.size(), nullptr);
+    // Per channel its texts, read in order from where the last one ended.
+    std::vector<const std::string*> textOf(analog.size(), nullptr);
+    std::vector<size_t> textAt(analog.size(), 0);
     for (size_t k = 0; k < texted.size(); ++k)
         textOf[texted[k]] = &texts[k];
+    auto nextText = [&](size_t c) {
+        const size_t end = textOf[c]->find('\n', textAt[c]);
+        const std::string text = textOf[c]->substr(textAt[c], end - textAt[c]);
+        textAt[c] = end + 1;
+        return text;
+    };
     // A 1999 record holds integer samples only: float ones cannot be kept unchanged.
     for (size_t c = 0; c < analog.size(); ++c)
         if (analog[c]->IsFloat() && textOf[c] == nullptr) {
@@ -432,7 +441,7 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
         if (type == EType::Ascii) {
             out += std::to_string(number) + "," + std::to_string(time);
             for (size_t c = 0; c < analog.size(); ++c)
-                out += "," + (textOf[c] != nullptr ? (*textOf[c])[static_cast<size_t>(i - first)] : std::to_string(analog[c]->GetRaw(i)));
+                out += "," + (textOf[c] != nullptr ? nextText(c) : std::to_string(analog[c]->GetRaw(i)));
             for (const CDigitalObj* ch : digital)
                 out += "," + std::to_string(ch->GetState(i));
             out += kEol;

@@ -147,7 +147,8 @@ private:
     void Report(const QString& text, bool fileError);
     // The file-error box (or, named otherwise, another box of what the strict reading did), with "Open with
     // repairs" when the tolerant reading can show the record; true when the user chose it.
-    bool AskOpenRepaired(const QString& text, const QString& details, const QString& name = QStringLiteral("LoadError"));
+    bool AskOpenRepaired(const QString& text, const QString& details,
+                         const QString& name = QStringLiteral("LoadError"));
     // After a strict reading that dropped fractions: says so and offers the tolerant reading, unless told
     // to take it without asking; true when the record read with repairs became the document's.
     bool OfferExactValues();

@@ -75,7 +75,8 @@ QString CRecordCheckDlg::Summary(const COndalisDoc& document)
     QString text;
     if (error.m_nCode == 0) {
         // The strict reading read the record, its fractions dropped.
-        text = QStringLiteral("Opened with repairs: the strict reading reads the ASCII values with fractions as whole numbers.");
+        text = QStringLiteral(
+            "Opened with repairs: the strict reading reads the ASCII values with fractions as whole numbers.");
     } else {
         text = QStringLiteral("Opened with repairs: the strict reading stopped with 파일 오류:%1, %2")
                    .arg(error.m_nCode)

@@ -414,8 +414,9 @@ TEST(RecordTrimmer, FirstTimeKeepsItsDateAsWritten)
 // trim refuses them.
 TEST(RecordTrimmer, ValuesWithFractionsKeepTheirTextInAscii)
 {
-    const std::string cfg = "st,dev,1999\n3,2A,1D\n1,V,,,V,0.01,0,0,-99999,99999,1,1,S\n2,I,,,A,1,0,0,-99999,99999,1,1,S\n"
-                            "1,D1,,,0\n60\n1\n1000,5\n01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n";
+    const std::string cfg =
+        "st,dev,1999\n3,2A,1D\n1,V,,,V,0.01,0,0,-99999,99999,1,1,S\n2,I,,,A,1,0,0,-99999,99999,1,1,S\n"
+        "1,D1,,,0\n60\n1\n1000,5\n01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n";
     const std::string dat = "1,0,3877.9999999999995,5,0\r\n2,1000, 12.50 ,6,1\r\n3,2000,-4.0,7,0\r\n4,3000,1e2,8,1\r\n"
                             "5,4000,7.25,9,0";
     struct Case {
@@ -436,7 +437,8 @@ TEST(RecordTrimmer, ValuesWithFractionsKeepTheirTextInAscii)
         CTempDir dir;
         std::string path;
         if (c.cff) {
-            path = dir.Write("f.cff", "--- file type: CFG ---\n" + cfg + "--- file type: DAT ASCII ---\n" + dat + c.end);
+            path = dir.Write("f.cff",
+                             "--- file type: CFG ---\n" + cfg + "--- file type: DAT ASCII ---\n" + dat + c.end);
         } else {
             path = dir.Write("f.cfg", cfg);
             dir.Write("f.dat", dat + c.end);
@@ -448,7 +450,8 @@ TEST(RecordTrimmer, ValuesWithFractionsKeepTheirTextInAscii)
         ASSERT_TRUE(record.HasFractionalValues());
         CRecordTrimmer trimmer;
         EXPECT_FALSE(trimmer.Write(record, 1, last, dir.File("bin"), EType::Binary));
-        EXPECT_NE(trimmer.Error().find("channel V: values with fractions do not fit a BINARY record"), std::string::npos)
+        EXPECT_NE(trimmer.Error().find("channel V: values with fractions do not fit a BINARY record"),
+                  std::string::npos)
             << trimmer.Error();
         ASSERT_TRUE(trimmer.Write(record, 1, last, dir.File("cut"), EType::Ascii)) << trimmer.Error();
         EXPECT_EQ(ReadFileBytes(dir.File("cut.dat")), written);
@@ -509,9 +512,10 @@ TEST(RecordTrimmer, NanosecondStampsAreWrittenInMicroseconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTempDir dir;
-        const std::string cfg = dir.Write("n.cfg", std::string("st,dev,2013\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767,1,1,S\n60\n") +
-                                                       c.rates + "01/01/2020,00:00:00.000000000\n01/01/2020,00:00:00.001000000\n"
-                                                                 "ASCII\n1\n0,0\n0,0\n");
+        const std::string cfg = dir.Write(
+            "n.cfg", std::string("st,dev,2013\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767,1,1,S\n60\n") + c.rates +
+                         "01/01/2020,00:00:00.000000000\n01/01/2020,00:00:00.001000000\n"
+                         "ASCII\n1\n0,0\n0,0\n");
         dir.Write("n.dat", c.dat);
         CComtradeAssay record;
         ASSERT_EQ(record.Load(cfg), 0);
