@@ -43,6 +43,8 @@ void CComtradeAssay::Reset()
     m_pDatBuf.clear();
     m_pDatBuf.shrink_to_fit();
     m_nDatLen = 0;
+    m_keptAsciiData.clear();
+    m_keptAsciiData.shrink_to_fit();
     m_pHdrText.clear();
     m_pHdrText.shrink_to_fit();
     m_nHdrLen = 0;

@@ -271,6 +271,12 @@ public:
     {
         return std::any_of(m_arrFractionCounts.begin(), m_arrFractionCounts.end(), [](std::size_t n) { return n != 0; });
     }
+    // The values of the given analog channels (AnalogChannels() order) at positions first .. last as the ASCII
+    // data holds their text: texts[k] holds those of channels[k] in order, each ended by a line feed (which no
+    // field holds). False, with why, when the data cannot be read again as the load read it (changed since, or
+    // not ASCII).
+    bool AsciiValueTexts(int first, int last, const std::vector<std::size_t>& channels, std::vector<std::string>& texts,
+                         std::string& why) const;
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
     int m_nGroupMode = 0;
@@ -379,6 +385,8 @@ private:
 
     CSampleTimeline m_timeline;
     CRateSegments m_rateSegments;
+    // The ASCII data of a single-file record whose values have fractions: no data file holds their text.
+    std::vector<char> m_keptAsciiData;
     std::string m_strEncodingChoice;
     std::string m_strEncoding;
     CRepairList m_textRepairs;

@@ -904,3 +904,68 @@ void CComtradeAssay::ApplyRawRanges(const ChannelMap& map, const std::vector<Raw
         }
     }
 }
+
+bool CComtradeAssay::AsciiValueTexts(int first, int last, const std::vector<std::size_t>& channels,
+                                     std::vector<std::string>& texts, std::string& why) const
+{
+    const std::string changed = "the data file has changed since the record was read";
+    if (m_nFileType != 1) {
+        why = "the data is not ASCII";
+        return false;
+    }
+    // Read again rather than kept: only a trim needs the texts, and only of the kept lines.
+    CMappedFile mapping;
+    const char* data = m_keptAsciiData.data();
+    std::size_t size = m_keptAsciiData.size();
+    if (m_keptAsciiData.empty()) {
+        if (!m_fileDat.IsOpen() || !mapping.Map(m_fileDat)) {
+            why = "the data file cannot be read again";
+            return false;
+        }
+        data = mapping.Data();
+        size = mapping.Size();
+    }
+    if (static_cast<std::int64_t>(size) != m_nDatLen) {
+        why = changed;
+        return false;
+    }
+    const std::size_t end = EndOfLastLine(data, size, nullptr);
+    const std::string tail = m_bTolerantData ? UnterminatedTail(data + end, data + size) : std::string();
+    const std::size_t needed = 2 + AnalogChannels().size() + DigitalChannels().size();
+    std::vector<std::int64_t> values(needed);
+    std::vector<const char*> starts(needed);
+    texts.assign(channels.size(), std::string());
+    int r = 0;
+    bool same = true;
+    auto take = [&](const char* line, const char* lineEnd) {
+        if (r > last)
+            return false;
+        if (r >= first) {
+            // Each line must still be the record the load read there.
+            same = ParseRecordLine(line, lineEnd, needed, values.data(), m_bTolerantData, starts.data()) == 0 &&
+                   r < m_timeline.GetCount() && values[0] == m_timeline.GetSample(r) &&
+                   values[1] == m_timeline.GetTime(r);
+            if (!same)
+                return false;
+            for (size_t k = 0; k < channels.size(); ++k) {
+                const char* p = starts[2 + channels[k]];
+                const char* q = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(lineEnd - p)));
+                for (q = q == nullptr ? lineEnd : q; q > p && IsCSpace(q[-1]);)
+                    --q;
+                while (p < q && IsCSpace(*p))
+                    ++p;
+                texts[k].append(p, q).push_back('\n');
+            }
+        }
+        ++r;
+        return true;
+    };
+    ForEachRecordLine(data, data + end, take);
+    if (same && r <= last && !tail.empty())
+        ForEachRecordLine(tail.data(), tail.data() + tail.size(), take);
+    if (!same || r <= last) {
+        why = changed;
+        return false;
+    }
+    return true;
+}

@@ -56,7 +56,13 @@ int CComtradeAssay::ReadCffData(const std::vector<char>& dat, bool text, CRepair
         repairs.Add(0, "data section of another type than the configuration's", GetFileTypeText(),
                     text ? "read as ASCII" : "read as BINARY");
     m_nFileType = text ? 1 : 2;
-    return text ? DecodeAsciiData(dat.data(), dat.size()) : DecodeBinaryData(dat.data(), dat.size());
+    if (!text)
+        return DecodeBinaryData(dat.data(), dat.size());
+    const int code = DecodeAsciiData(dat.data(), dat.size());
+    // A trim writes such values' text as it was.
+    if (code == 0 && HasFractionalValues())
+        m_keptAsciiData = dat;
+    return code;
 }
 
 bool CComtradeAssay::IsCffPath(const std::string& path)

@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/NumberText.h"
 #include "record/ComtradeAssay.h"
+#include "record/RecordTimes.h"
 #include "record/TextEncoding.h"
 #include "record/TolerantConfig.h"
 
@@ -151,13 +152,17 @@ bool StampsFallBack(const CSampleTimeline& tl, int first, int last)
     return false;
 }
 
-// The time stamp of position i counted from position first by the record's rates, in the multiplier's units.
-std::int64_t StampFromRates(const CComtradeAssay& record, int first, int i)
+// A record read tolerantly keeps its multiplier line from 1999 on (2013 included); others are written with 1.
+bool KeepsTimeMult(const CComtradeAssay& record)
 {
-    const CRateSegments& runs = record.RateSegments();
-    const double seconds = runs.HasChanges() ? runs.SecondsAt(i) - runs.SecondsAt(first) : (i - first) / record.m_dSampRate;
-    const double mult = record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
-    return std::llround(seconds * 1e6 / mult);
+    return record.m_strRevYear == "1999" || (record.m_bTolerantData && record.m_configExtras.revision >= 1999 &&
+                                             record.m_configExtras.timeMult.has_value());
+}
+
+// Microseconds of one time stamp count in the written record.
+double WrittenMicrosPerStamp(const CComtradeAssay& record)
+{
+    return KeepsTimeMult(record) && record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
 }
 
 // An analog line with b, the minimum and the maximum of a channel written less 32768.
@@ -302,9 +307,7 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
     const std::vector<std::string> lines = record.m_bTolerantData ? StrictFormLines(record.m_pCfgBuf, record.TextEncoding())
                                                                    : RawLines(record.m_pCfgBuf);
     const long long tt = record.m_nTotalCh;
-    // The lines of a record read tolerantly hold a multiplier from 1999 on, 2013 included.
-    const bool is1999 = record.m_strRevYear == "1999" || (record.m_bTolerantData && record.m_configExtras.revision >= 1999 &&
-                                                          record.m_configExtras.timeMult.has_value());
+    const bool is1999 = KeepsTimeMult(record);
     if (static_cast<long long>(lines.size()) < tt + 8 + (is1999 ? 1 : 0)) {
         Fail("the record's configuration is not loaded");
         return "";
@@ -341,9 +344,9 @@ std::string CRecordTrimmer::BuildConfig(const CComtradeAssay& record, int first,
     } else if (record.m_dSampRate > 0.0 && !(record.m_bTolerantData && record.m_configExtras.rateCount == 0)) {
         shift = static_cast<double>(first) / record.m_dSampRate;
     } else {
-        const CSampleTimeline& tl = record.Timeline();
-        const double mult = is1999 && record.m_dTimeMult > 0.0 ? record.m_dTimeMult : 1.0;
-        shift = static_cast<double>(tl.GetTime(first) - tl.GetTime(0)) * mult * 1e-6;
+        // From the time stamps in their own unit (nanoseconds in some 2013 records), wrapped ones counted on.
+        const double micros = CRecordTimes(record).MicrosAt(first);
+        shift = std::isnan(micros) ? 0.0 : micros * 1e-6;
     }
     const std::string firstTime = ShiftedTimeText(line(tt + 6), shift, oldChannels);
     if (firstTime.empty()) {
@@ -380,15 +383,37 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
         out.reserve(static_cast<size_t>(last - first + 1) * (8 + 2 * analog.size() + 2 * words));
     std::vector<std::uint32_t> packed(words);
     const std::vector<bool> rebased = type == EType::Binary ? RebasedChannels(analog, first, last) : std::vector<bool>();
-    // A 1999 record holds integer samples only: float ones cannot be kept unchanged.
-    for (const CAnalogObj* ch : analog)
-        if (ch->IsFloat()) {
-            Fail(Format("channel %s: float samples do not fit a 1999 record", ch->m_strName.c_str()));
-            return "";
-        }
-    for (size_t c = 0; c < analog.size() && type == EType::Binary; ++c)
+    // ASCII values written with fractions keep their text in an ASCII record; a BINARY one has no room for them.
+    std::vector<std::size_t> texted;
+    for (size_t c = 0; c < analog.size(); ++c)
         if (c < record.m_arrFractionCounts.size() && record.m_arrFractionCounts[c] != 0) {
-            Fail(Format("channel %s: values with fractions do not fit a BINARY record", analog[c]->m_strName.c_str()));
+            if (type == EType::Binary) {
+                Fail(Format("channel %s: values with fractions do not fit a BINARY record",
+                            analog[c]->m_strName.c_str()));
+                return "";
+            }
+            texted.push_back(c);
+        }
+    std::vector<std::string> texts;
+    if (std::string why; !texted.empty() && !record.AsciiValueTexts(first, last, texted, texts, why)) {
+        Fail("cannot copy the values with fractions: " + why);
+        return "";
+    }
+    // Per channel its texts, read in order from where the last one ended.
+    std::vector<const std::string*> textOf(analog.size(), nullptr);
+    std::vector<size_t> textAt(analog.size(), 0);
+    for (size_t k = 0; k < texted.size(); ++k)
+        textOf[texted[k]] = &texts[k];
+    auto nextText = [&](size_t c) {
+        const size_t end = textOf[c]->find('\n', textAt[c]);
+        const std::string text = textOf[c]->substr(textAt[c], end - textAt[c]);
+        textAt[c] = end + 1;
+        return text;
+    };
+    // A 1999 record holds integer samples only: float ones cannot be kept unchanged.
+    for (size_t c = 0; c < analog.size(); ++c)
+        if (analog[c]->IsFloat() && textOf[c] == nullptr) {
+            Fail(Format("channel %s: float samples do not fit a 1999 record", analog[c]->m_strName.c_str()));
             return "";
         }
     for (size_t c = 0; c < rebased.size(); ++c)
@@ -396,12 +421,18 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
             Fail(Format("channel %s: value %d does not fit 16 bits", analog[c]->m_strName.c_str(), *v));
             return "";
         }
-    // Time stamps that fall back (16-bit ones that wrapped) cannot be written shifted: where the configuration
-    // gives the rates, those time the samples instead.
-    const bool timesFromRates = StampsFallBack(tl, first, last) && record.HasConfiguredRate();
+    // Time stamps that fall back (16-bit ones that wrapped) cannot be written shifted, nor nanosecond ones
+    // where microseconds are read: those are written as the record's times (from its rates where it gives
+    // them) in the written multiplier's unit.
+    const bool timesRewritten = record.m_bNanoStamps || StampsFallBack(tl, first, last);
+    CRecordTimes times(record);
+    const double firstMicros = timesRewritten ? times.MicrosAt(first) : 0.0;
+    const double micros = WrittenMicrosPerStamp(record);
     for (int i = first; i <= last; ++i) {
         const std::int64_t number = i - first + 1;
-        const std::int64_t time = timesFromRates ? StampFromRates(record, first, i) : tl.GetTime(i) - t0;
+        std::int64_t time = tl.GetTime(i) - t0;
+        if (const double at = timesRewritten ? times.MicrosAt(i) : std::nan(""); !std::isnan(at))
+            time = std::llround((at - firstMicros) / micros);
         if (time < 0 || (type == EType::Binary && time > 0xFFFFFFFFLL)) {
             Fail(Format("the time stamp of sample %lld does not fit the data file",
                         static_cast<long long>(tl.GetSample(i))));
@@ -409,8 +440,8 @@ std::string CRecordTrimmer::BuildData(const CComtradeAssay& record, int first, i
         }
         if (type == EType::Ascii) {
             out += std::to_string(number) + "," + std::to_string(time);
-            for (const CAnalogObj* ch : analog)
-                out += "," + std::to_string(ch->GetRaw(i));
+            for (size_t c = 0; c < analog.size(); ++c)
+                out += "," + (textOf[c] != nullptr ? nextText(c) : std::to_string(analog[c]->GetRaw(i)));
             for (const CDigitalObj* ch : digital)
                 out += "," + std::to_string(ch->GetState(i));
             out += kEol;

@@ -12,9 +12,12 @@ class CComtradeAssay;
 // revision year, the one sampling rate with the new last sample, the first time stamp (its time of day moved, its
 // date as written unless the move passes midnight), the file type and the
 // time multiplier; the trigger time stays as it was, so the trigger keeps its moment. Sample numbers run from 1
-// and the time stamps are shifted so that the first kept one is 0. Raw values are written unchanged,
-// except in a BINARY file a channel holding values above 32767: written less 32768, with b, the minimum and
-// the maximum moved to match, so that a x raw + b stays the same for every reader of signed 16-bit values.
+// and the time stamps are shifted so that the first kept one is 0; stamps that count nanoseconds or fall
+// back (16-bit ones that wrapped) are written as the record's times in the multiplier's microseconds. Raw
+// values are written unchanged, ASCII values with fractions as the data file has their text (a BINARY file
+// refuses them), except in a BINARY file a channel holding values above 32767: written less 32768, with b,
+// the minimum and the maximum moved to match, so that a x raw + b stays the same for every reader of signed
+// 16-bit values.
 class CRecordTrimmer {
 public:
     enum class EType { Ascii, Binary };

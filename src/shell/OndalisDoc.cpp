@@ -1,5 +1,6 @@
 #include "shell/OndalisDoc.h"
 
+#include "model/AnalogObj.h"
 #include "platform/File.h"
 #include "power/PhaseSetFinder.h"
 #include "record/CompanionFile.h"
@@ -221,7 +222,9 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
         else if (m_bDeferMessages)
             Report(text + QLatin1Char('\n') + FailureDetails(), true);
         else
-            repaired = AskOpenRepaired(text) && OpenRepaired();
+            repaired = AskOpenRepaired(text, FailureDetails()) && OpenRepaired();
+    } else if (code == 0 && HasTruncatedFractions()) {
+        repaired = OfferExactValues();
     }
     if (!repaired)
         m_pRepaired.reset();
@@ -229,15 +232,46 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
     emit loadFinished(m_nLoadCode);
 }
 
-bool COndalisDoc::AskOpenRepaired(const QString& text)
+bool COndalisDoc::AskOpenRepaired(const QString& text, const QString& details, const QString& name)
 {
     QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, MessageParent());
-    box.setObjectName(QStringLiteral("LoadError"));
-    box.setInformativeText(FailureDetails());
+    box.setObjectName(name);
+    box.setInformativeText(details);
     QPushButton* repair = CanOpenRepaired() ? box.addButton(kOpenRepairedText, QMessageBox::AcceptRole) : nullptr;
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return repair != nullptr && box.clickedButton() == repair;
+}
+
+QStringList COndalisDoc::TruncatedFractionTexts() const
+{
+    QStringList texts;
+    const CComtradeAssay& record = m_pGraph->m_record;
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    for (std::size_t c = 0; c < channels.size() && c < record.m_arrFractionCounts.size(); ++c)
+        if (const std::size_t n = record.m_arrFractionCounts[c]; n != 0)
+            texts.append(QStringLiteral("Channel %1: %2 %3 with fractions, read as whole numbers")
+                             .arg(QString::fromStdString(channels[c]->GetName()))
+                             .arg(n)
+                             .arg(n == 1 ? QStringLiteral("value") : QStringLiteral("values")));
+    return texts;
+}
+
+bool COndalisDoc::OfferExactValues()
+{
+    if (!CanOpenRepaired())
+        return false;
+    if (m_bRepairWithoutAsking)
+        return OpenRepaired();
+    // Handed over with others: no box of its own; Record Check tells.
+    if (m_bDeferMessages)
+        return false;
+    const QString text = QStringLiteral("\"%1\" holds ASCII values with fractions, which the strict reading drops "
+                                        "(12.5 reads as 12).")
+                             .arg(QFileInfo(m_strPath).fileName());
+    QStringList details = TruncatedFractionTexts();
+    details.append(QStringLiteral("The tolerant reading reads them exactly."));
+    return AskOpenRepaired(text, details.join(QLatin1Char('\n')), QStringLiteral("FractionalValues")) && OpenRepaired();
 }
 
 bool COndalisDoc::OpenRepaired()

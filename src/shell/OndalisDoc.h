@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,10 @@ public:
     // The record read with repairs becomes the document's; only before any view shows the document.
     bool OpenRepaired();
     bool IsRepaired() const { return m_bRepaired; }
+    // The strict reading took ASCII values written with fractions as whole numbers ("12.5" as 12).
+    bool HasTruncatedFractions() const { return !m_bRepaired && m_pGraph->m_record.HasFractionalValues(); }
+    // Per channel whose values lost fractions so, how many.
+    QStringList TruncatedFractionTexts() const;
     // Set before the load: a strict failure the tolerant reading can show opens with repairs, with no box.
     void SetRepairWithoutAsking(bool repair) { m_bRepairWithoutAsking = repair; }
     // Set before the load: the record's texts are read in that encoding (an iconv name), "" to find it.
@@ -152,9 +157,13 @@ private:
     QWidget* MessageParent() const;
     // Shows text (a warning, or the file-error box when fileError), or keeps it while deferred.
     void Report(const QString& text, bool fileError);
-    // The file-error box, with "Open with repairs" when the tolerant reading can show the record;
-    // true when the user chose it.
-    bool AskOpenRepaired(const QString& text);
+    // The file-error box (or, named otherwise, another box of what the strict reading did), with "Open with
+    // repairs" when the tolerant reading can show the record; true when the user chose it.
+    bool AskOpenRepaired(const QString& text, const QString& details,
+                         const QString& name = QStringLiteral("LoadError"));
+    // After a strict reading that dropped fractions: says so and offers the tolerant reading, unless told
+    // to take it without asking; true when the record read with repairs became the document's.
+    bool OfferExactValues();
     void TakeRepairResult();
     bool IsRepairedSingleFile() const;
 

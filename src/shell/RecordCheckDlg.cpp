@@ -21,7 +21,7 @@ CRecordCheckDlg::CRecordCheckDlg(const COndalisDoc& document, QWidget* parent) :
         m_lstRepairs.append(QString::fromStdString(text));
     const CComtradeAssay& record = document.m_pGraph->m_record;
     if (!document.IsRepaired()) {
-        m_lstRepairs.clear();
+        m_lstRepairs = document.TruncatedFractionTexts();
         for (const std::string& text : record.TextRepairs().Texts())
             m_lstRepairs.append(QString::fromStdString(text));
     }
@@ -61,6 +61,9 @@ QString CRecordCheckDlg::Summary(const COndalisDoc& document)
     if (!document.IsRepaired()) {
         const CComtradeAssay& record = document.m_pGraph->m_record;
         const std::size_t n = record.TextRepairs().Count();
+        if (document.HasTruncatedFractions())
+            return QStringLiteral("The strict reading read ASCII values with fractions as whole numbers (12.5 as 12); "
+                                  "opened with repairs, the record reads them exactly:");
         if (n == 0)
             return kNoRepairsText;
         return QStringLiteral("The record reads as written, but %1 of its texts %2 bytes that are not %3, shown as U+FFFD:")
@@ -69,12 +72,19 @@ QString CRecordCheckDlg::Summary(const COndalisDoc& document)
             .arg(QString::fromStdString(CTextEncoding::DisplayName(record.TextEncoding())));
     }
     const CLoadError& error = document.StrictLoadError();
-    QString text = QStringLiteral("Opened with repairs: the strict reading stopped with 파일 오류:%1, %2")
-                       .arg(error.m_nCode)
-                       .arg(QString::fromStdString(CLoadError::Meaning(error.m_nCode)));
-    if (error.HasPlace())
-        text += QStringLiteral(", at %1").arg(QString::fromStdString(error.PlaceText()));
-    text += QLatin1Char('.');
+    QString text;
+    if (error.m_nCode == 0) {
+        // The strict reading read the record, its fractions dropped.
+        text = QStringLiteral(
+            "Opened with repairs: the strict reading reads the ASCII values with fractions as whole numbers.");
+    } else {
+        text = QStringLiteral("Opened with repairs: the strict reading stopped with 파일 오류:%1, %2")
+                   .arg(error.m_nCode)
+                   .arg(QString::fromStdString(CLoadError::Meaning(error.m_nCode)));
+        if (error.HasPlace())
+            text += QStringLiteral(", at %1").arg(QString::fromStdString(error.PlaceText()));
+        text += QLatin1Char('.');
+    }
     const std::size_t n = document.Repairs().Count();
     text += n == 0 ? QStringLiteral("\nThe tolerant reading made no repair of a field.")
                    : n == 1 ? QStringLiteral("\n1 repair:") : QStringLiteral("\n%1 repairs:").arg(n);

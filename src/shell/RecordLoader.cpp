@@ -54,8 +54,9 @@ void CRecordLoader::Start(const std::string& cfgPath)
     m_thread = std::thread([this, cfgPath] {
         QString error;
         const int code = RunLoad(cfgPath, error);
-        // Only a file the strict steps refuse is worth the tolerant reading.
-        if (code > 0 && m_pRepairTarget != nullptr)
+        // Only a file the strict steps refuse is worth the tolerant reading, or one whose values lost their
+        // fractions, which it reads exactly.
+        if (m_pRepairTarget != nullptr && (code > 0 || (code == 0 && m_record.HasFractionalValues())))
             RunRepair(cfgPath);
         // Queued to this object's thread; dropped by Qt if the loader is gone by then.
         QMetaObject::invokeMethod(this, [this, code, error] { OnWorkerDone(code, error); }, Qt::QueuedConnection);

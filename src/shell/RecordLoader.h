@@ -29,8 +29,9 @@ public:
     CRecordLoader(const CRecordLoader&) = delete;
     CRecordLoader& operator=(const CRecordLoader&) = delete;
 
-    // When set before Start, a strict load that fails on the file's contents is followed, in the same
-    // worker, by the tolerant reading into target; TolerantCode and Repairs then tell how it went.
+    // When set before Start, a strict load that fails on the file's contents, or that reads ASCII values
+    // written with fractions as whole numbers, is followed, in the same worker, by the tolerant reading into
+    // target; TolerantCode and Repairs then tell how it went.
     void SetRepairTarget(CComtradeAssay* target) { m_pRepairTarget = target; }
     void Start(const std::string& cfgPath);
     void Cancel() { m_bCancel = true; }

@@ -4,6 +4,7 @@
 #include "model/DigitalObj.h"
 #include "platform/FileReplacer.h"
 #include "record/ComtradeAssay.h"
+#include "record/RecordTimes.h"
 
 #include <cerrno>
 #include <charconv>
@@ -37,47 +38,6 @@ bool InRange(const CComtradeAssay& record, int position, const CSampleExport::Op
     const std::int64_t sample = record.Timeline().GetSample(position);
     return sample >= options.fromSample && sample <= options.toSample;
 }
-
-// A record's times in microseconds from its first record: from the configuration's rates where it gives
-// one, else from the time stamps in their unit. Time stamps that all fit 16 bits and fall back have wrapped
-// at 65,536: each fall counts one more turn. Fastest read in order of positions.
-class TimeColumn {
-public:
-    explicit TimeColumn(const CComtradeAssay& record) : m_record(record), m_timeline(record.Timeline())
-    {
-        m_bFromRates = record.HasConfiguredRate();
-        for (int i = 0; i < m_timeline.GetCount() && m_bSixteenBit; ++i)
-            m_bSixteenBit = m_timeline.GetTime(i) >= 0 && m_timeline.GetTime(i) <= 0xFFFF;
-        for (int i = 1; i < m_timeline.GetCount() && !m_bStamped; ++i)
-            m_bStamped = m_timeline.GetTime(i) != m_timeline.GetTime(0);
-    }
-    double At(int position)
-    {
-        if (m_bFromRates) {
-            if (m_record.RateSegments().HasChanges())
-                return m_record.RateSegments().SecondsAt(position) * 1e6;
-            return static_cast<double>(m_timeline.GetSample(position) - m_timeline.GetSample(0)) * 1e6 / m_record.m_dSampRate;
-        }
-        if (!m_bStamped)
-            return std::nan("");  // neither a rate nor time stamps
-        if (position < m_nPosition)
-            m_nPosition = 0, m_nTurns = 0;
-        for (; m_nPosition < position; ++m_nPosition)
-            if (m_bSixteenBit && m_timeline.GetTime(m_nPosition + 1) < m_timeline.GetTime(m_nPosition))
-                ++m_nTurns;
-        const std::int64_t stamps = m_timeline.GetTime(position) + m_nTurns * 65536 - m_timeline.GetTime(0);
-        return static_cast<double>(stamps) * m_record.MicrosPerStamp();
-    }
-
-private:
-    const CComtradeAssay& m_record;
-    const CSampleTimeline& m_timeline;
-    bool m_bFromRates = false;
-    bool m_bSixteenBit = true;
-    bool m_bStamped = false;
-    int m_nPosition = 0;
-    std::int64_t m_nTurns = 0;
-};
 
 // The row of data record position at the given time, with its line break.
 std::string RowAt(const CComtradeAssay& record, int position, bool primary, double micros)
@@ -129,7 +89,7 @@ std::string CSampleExport::HeaderRow(const CComtradeAssay& record)
 
 double CSampleExport::MicrosAt(const CComtradeAssay& record, int position)
 {
-    return TimeColumn(record).At(position);
+    return CRecordTimes(record).MicrosAt(position);
 }
 
 void CSampleExport::MicrosColumn(const CComtradeAssay& record, int count, double* out)
@@ -157,10 +117,10 @@ std::string CSampleExport::Text(const CComtradeAssay& record, const Options& opt
 {
     std::string text = HeaderRow(record);
     const int count = RecordCount(record);
-    TimeColumn times(record);
+    CRecordTimes times(record);
     for (int i = 0; i < count; ++i)
         if (InRange(record, i, options))
-            text += RowAt(record, i, options.primary, times.At(i));
+            text += RowAt(record, i, options.primary, times.MicrosAt(i));
     return text;
 }
 
@@ -182,10 +142,10 @@ CSampleExport::EResult CSampleExport::Write(const CComtradeAssay& record, const 
     }
     std::string chunk = HeaderRow(record);
     const int count = RecordCount(record);
-    TimeColumn times(record);
+    CRecordTimes times(record);
     for (int i = 0; i < count; ++i) {
         if (InRange(record, i, options))
-            chunk += RowAt(record, i, options.primary, times.At(i));
+            chunk += RowAt(record, i, options.primary, times.MicrosAt(i));
         if ((i + 1) % kRowsPerProgress == 0) {
             if (!file.Write(chunk)) {
                 error = file.Error();

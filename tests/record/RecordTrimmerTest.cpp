@@ -396,3 +396,124 @@ TEST(RecordTrimmer, FirstTimeKeepsItsDateAsWritten)
         EXPECT_EQ(lines[7], trigger) << c.firstTime;
     }
 }
+
+// ASCII values written with fractions: an ASCII trim writes each one's text as the data holds it, whichever
+// reading took the record (the strict one truncates them, the tolerant one reads them as floats); a BINARY
+// trim refuses them.
+TEST(RecordTrimmer, ValuesWithFractionsKeepTheirTextInAscii)
+{
+    const std::string cfg =
+        "st,dev,1999\n3,2A,1D\n1,V,,,V,0.01,0,0,-99999,99999,1,1,S\n2,I,,,A,1,0,0,-99999,99999,1,1,S\n"
+        "1,D1,,,0\n60\n1\n1000,5\n01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n";
+    const std::string dat = "1,0,3877.9999999999995,5,0\r\n2,1000, 12.50 ,6,1\r\n3,2000,-4.0,7,0\r\n4,3000,1e2,8,1\r\n"
+                            "5,4000,7.25,9,0";
+    struct Case {
+        const char* name;
+        bool cff;
+        bool tolerant;
+        const char* end;  // after the last record: the tolerant reading takes one without its line feed
+    };
+    const Case cases[] = {
+        {"strict", false, false, "\n"},
+        {"tolerant", false, true, ""},
+        {"single file", true, true, ""},
+    };
+    const int last = 4;
+    const std::string written = "1,0,12.50,6,1\r\n2,1000,-4.0,7,0\r\n3,2000,1e2,8,1\r\n4,3000,7.25,9,0\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        std::string path;
+        if (c.cff) {
+            path = dir.Write("f.cff",
+                             "--- file type: CFG ---\n" + cfg + "--- file type: DAT ASCII ---\n" + dat + c.end);
+        } else {
+            path = dir.Write("f.cfg", cfg);
+            dir.Write("f.dat", dat + c.end);
+        }
+        CComtradeAssay record;
+        CRepairList repairs;
+        ASSERT_EQ(c.tolerant ? record.LoadTolerant(path, repairs) : record.Load(path), 0);
+        ASSERT_EQ(record.Timeline().GetCount(), last + 1);
+        ASSERT_TRUE(record.HasFractionalValues());
+        CRecordTrimmer trimmer;
+        EXPECT_FALSE(trimmer.Write(record, 1, last, dir.File("bin"), EType::Binary));
+        EXPECT_NE(trimmer.Error().find("channel V: values with fractions do not fit a BINARY record"),
+                  std::string::npos)
+            << trimmer.Error();
+        ASSERT_TRUE(trimmer.Write(record, 1, last, dir.File("cut"), EType::Ascii)) << trimmer.Error();
+        EXPECT_EQ(ReadFileBytes(dir.File("cut.dat")), written);
+        // Read back with repairs, they are the values as written.
+        CComtradeAssay cut;
+        ASSERT_EQ(cut.LoadTolerant(dir.File("cut.cfg"), repairs), 0);
+        const CAnalogObj& v = *cut.AnalogChannels()[0];
+        EXPECT_EQ(v.GetRawValue(0), 12.5);
+        EXPECT_EQ(v.GetRawValue(2), 100.0);
+    }
+}
+
+// The texts are read again from the data file at the trim: a file changed since the load is not taken for it.
+TEST(RecordTrimmer, ValuesWithFractionsRefuseADataFileChangedSinceTheLoad)
+{
+    CTempDir dir;
+    const std::string cfg = dir.Write("f.cfg", "st,dev,1999\n1,1A,0D\n1,V,,,V,1,0,0,-99999,99999,1,1,S\n60\n1\n1000,3\n"
+                                               "01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.001000\nASCII\n1\n");
+    const std::string changes[] = {
+        "1,0,1.5\n2,1000,2.5\n3,2000,3.5\n4,3000,4.5\n",  // longer
+        "1,0,1.5\n2,1000,2.5\n3,2001,3.5\n",              // as long, another time stamp
+    };
+    for (const std::string& changed : changes) {
+        const std::string dat = dir.Write("f.dat", "1,0,1.5\n2,1000,2.5\n3,2000,3.5\n");
+        CComtradeAssay record;
+        ASSERT_EQ(record.Load(cfg), 0);
+        // Written in place, as an editor might: the open file shows the new bytes.
+        FILE* f = std::fopen(dat.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(changed.data(), 1, changed.size(), f);
+        std::fclose(f);
+        CRecordTrimmer trimmer;
+        EXPECT_FALSE(trimmer.Write(record, 0, 2, dir.File("cut"), EType::Ascii));
+        EXPECT_NE(trimmer.Error().find("changed since"), std::string::npos) << trimmer.Error();
+        for (const std::string& name : Entries(dir.Path()))
+            EXPECT_EQ(name.rfind("cut", 0), std::string::npos) << name;
+    }
+}
+
+// A 2013 record whose times have nanoseconds counts its stamps in nanoseconds; the written 1999 record counts
+// microseconds: its stamps come from the rate where the configuration gives one, else from the stamps in
+// their unit, and its first time moves by the same.
+TEST(RecordTrimmer, NanosecondStampsAreWrittenInMicroseconds)
+{
+    struct Case {
+        const char* name;
+        const char* rates;  // the rate count and rate lines
+        const char* dat;
+        const char* firstTime;  // written
+        const char* written;
+    };
+    const Case cases[] = {
+        {"from the rate", "1\n1000,4\n", "1,0,1\n2,1000002,2\n3,2000000,3\n4,2999999,4\n", "01/01/2020,00:00:00.001000",
+         "1,0,2\r\n2,1000,3\r\n3,2000,4\r\n"},
+        {"from the stamps", "0\n0,4\n", "1,0,1\n2,333333,2\n3,666667,3\n4,1000000,4\n", "01/01/2020,00:00:00.000333",
+         "1,0,2\r\n2,333,3\r\n3,667,4\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string cfg = dir.Write(
+            "n.cfg", std::string("st,dev,2013\n1,1A,0D\n1,IA,A,,A,1,0,0,-32767,32767,1,1,S\n60\n") + c.rates +
+                         "01/01/2020,00:00:00.000000000\n01/01/2020,00:00:00.001000000\n"
+                         "ASCII\n1\n0,0\n0,0\n");
+        dir.Write("n.dat", c.dat);
+        CComtradeAssay record;
+        ASSERT_EQ(record.Load(cfg), 0);
+        ASSERT_TRUE(record.m_bNanoStamps);
+        CRecordTrimmer trimmer;
+        ASSERT_TRUE(trimmer.Write(record, 1, 3, dir.File("cut"), EType::Ascii)) << trimmer.Error();
+        EXPECT_EQ(ReadFileBytes(dir.File("cut.dat")), c.written);
+        const std::vector<std::string> lines = Lines(dir.File("cut.cfg"));
+        ASSERT_GE(lines.size(), 10u);
+        EXPECT_EQ(lines[6], c.firstTime);
+        EXPECT_EQ(lines[9], "1");  // microseconds, once each
+    }
+}
