@@ -94,9 +94,9 @@ double CSampleExport::MicrosAt(const CComtradeAssay& record, int position)
 
 void CSampleExport::MicrosColumn(const CComtradeAssay& record, int count, double* out)
 {
-    TimeColumn column(record);
+    CRecordTimes times(record);
     for (int i = 0; i < count; ++i)
-        out[i] = column.At(i);
+        out[i] = times.MicrosAt(i);
 }
 
 std::string CSampleExport::Row(const CComtradeAssay& record, int position, bool primary)

@@ -474,7 +474,7 @@ TEST(RecordTrimmer, ValuesWithFractionsRefuseADataFileChangedSinceTheLoad)
         CRecordTrimmer trimmer;
         EXPECT_FALSE(trimmer.Write(record, 0, 2, dir.File("cut"), EType::Ascii));
         EXPECT_NE(trimmer.Error().find("changed since"), std::string::npos) << trimmer.Error();
-        for (const std::string& name : Entries(dir.Path()))
+        for (const std::string& name : FolderEntries(dir.Path()))
             EXPECT_EQ(name.rfind("cut", 0), std::string::npos) << name;
     }
 }

@@ -63,6 +63,8 @@ protected:
         m_pFrame = ActiveChild();
         Command(cmd::kPanePowerSystem);
         ASSERT_TRUE(WaitUntil([&] { return Pane() != nullptr; }));
+        // The dead-phase check needs the RMS scales, which follow the load in the background.
+        ASSERT_TRUE(WaitUntil([&] { return m_pDoc->Record().IsMaxRmsReady(); }));
     }
     CPanePowerSystem* Pane() const
     {
