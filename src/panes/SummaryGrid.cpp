@@ -7,8 +7,8 @@
 
 namespace {
 
-const char* const kHeadings[CSummaryGrid::kColumns] = {"Item", "Value", "Sample", "ms from trigger",
-                                                       "ms from inception", "Remark"};
+const char* const kHeadings[CSummaryGrid::kColumns] = {
+    "Item", "Value", "Sample", "ms from trigger", "ms from inception", "Remark"};
 const double kWidths[CSummaryGrid::kColumns] = {22, 22, 9, 12, 12, 34};
 // The heading of the events and the events' own column headings.
 const COLORREF kSectionBack = RGB(222, 230, 242);
@@ -97,16 +97,17 @@ void AddPlace(const CDisturbanceSummary::SResult& s, std::vector<CSummaryGrid::S
             lines.push_back({"Fault place", "--", std::nullopt, std::nullopt, s.locationReason});
         return;
     }
-    lines.push_back({"Place (reactance)", PlaceText(s.location->reactance), s.middle, std::nullopt,
-                     "loop " + s.location->loop});
-    lines.push_back({"Place (Takagi)", PlaceText(s.location->takagi), s.middle, std::nullopt,
-                     "loop " + s.location->loop});
+    lines.push_back(
+        {"Place (reactance)", PlaceText(s.location->reactance), s.middle, std::nullopt, "loop " + s.location->loop});
+    lines.push_back(
+        {"Place (Takagi)", PlaceText(s.location->takagi), s.middle, std::nullopt, "loop " + s.location->loop});
 }
 
 void AddContacts(const CDisturbanceSummary::SResult& s, std::vector<CSummaryGrid::SLine>& lines)
 {
     using EAction = CEventSequence::EAction;
-    const std::pair<EAction, const char*> operated[] = {{EAction::Trip, "Trip"}, {EAction::BreakerOpen, "Breaker open"}};
+    const std::pair<EAction, const char*> operated[] = {{EAction::Trip, "Trip"},
+                                                        {EAction::BreakerOpen, "Breaker open"}};
     for (const auto& [action, item] : operated)
         if (const CEventSequence::SEvent* event = s.events.FirstAfterInception(action)) {
             CDisturbanceSummary::SInstant at{event->position, event->sample, event->msFromTrigger, std::nullopt};
@@ -119,7 +120,8 @@ void AddContacts(const CDisturbanceSummary::SResult& s, std::vector<CSummaryGrid
 
 }  // namespace
 
-CSummaryGrid::CSummaryGrid(CSheet& sheet) : m_sheet(sheet) {}
+CSummaryGrid::CSummaryGrid(CSheet& sheet) : m_sheet(sheet)
+{}
 
 const char* const* CSummaryGrid::Headings()
 {
@@ -155,8 +157,12 @@ std::vector<std::string> CSummaryGrid::LineCells(const SLine& line)
 std::vector<std::string> CSummaryGrid::EventCells(const CEventSequence::SEvent& event)
 {
     const char* action = CEventSequence::ActionName(event.action);
-    return {event.name,     std::to_string(event.state),  std::to_string(event.sample), Ms(event.msFromTrigger),
-            Ms(event.msFromInception), action != nullptr ? action : ""};
+    return {event.name,
+            std::to_string(event.state),
+            std::to_string(event.sample),
+            Ms(event.msFromTrigger),
+            Ms(event.msFromInception),
+            action != nullptr ? action : ""};
 }
 
 void CSummaryGrid::PutCells(int row, const std::vector<std::string>& cells)

@@ -36,8 +36,8 @@ QString Esc(const std::string& text)
     return QString::fromStdString(text).toHtmlEscaped();
 }
 
-const QString kTableOpen = QStringLiteral(
-    "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" style=\"border-collapse: collapse; border-color: #8899aa\">");
+const QString kTableOpen = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+                                          "style=\"border-collapse: collapse; border-color: #8899aa\">");
 
 QString Row(const QStringList& cells, bool heading)
 {
@@ -209,9 +209,11 @@ QString CFaultReport::PictureSection(const QString& faultSource) const
                                           : std::string("the record's end: ") + CDisturbanceSummary::kNotCleared) +
                       ".");
     } else {
-        caption = Esc(std::string(CDisturbanceSummary::kNoFault) + ": the whole record, the cursors where the view puts them.");
+        caption = Esc(std::string(CDisturbanceSummary::kNoFault) +
+                      ": the whole record, the cursors where the view puts them.");
     }
-    return QStringLiteral("<h2>Fault window</h2><p>%1</p><p><img src=\"%2\" width=\"%3\" height=\"%4\" alt=\"fault window\"></p>")
+    return QStringLiteral(
+               "<h2>Fault window</h2><p>%1</p><p><img src=\"%2\" width=\"%3\" height=\"%4\" alt=\"fault window\"></p>")
         .arg(caption, faultSource.toHtmlEscaped())
         .arg(kPictureWidthPx)
         .arg(m_pRenderer->HeightPx());
@@ -228,10 +230,10 @@ QSize CFaultReport::PhasorShownSize() const
 
 QString CFaultReport::TablesSection(const QString& phasorSource) const
 {
-    const std::string where =
-        m_summary.middle ? "the middle of the fault, sample " + std::to_string(m_summary.middle->sample)
-                         : "cursor 1, sample position " + std::to_string(m_nTablePosition) + " (" +
-                               CDisturbanceSummary::kNoFault + ")";
+    const std::string where = m_summary.middle
+                                  ? "the middle of the fault, sample " + std::to_string(m_summary.middle->sample)
+                                  : "cursor 1, sample position " + std::to_string(m_nTablePosition) + " (" +
+                                        CDisturbanceSummary::kNoFault + ")";
     const std::string prefault =
         m_prefault ? Format("; cursor 2, the pre-fault sample, a cycle before the inception (position %d)", *m_prefault)
                    : std::string();
@@ -326,8 +328,8 @@ bool CFaultReport::Print(QPagedPaintDevice& device) const
         doc.drawContents(&painter, QRectF(0, k * height, page.width(), height));
         painter.restore();
         if (picture && picture->y() >= k * height && picture->y() < (k + 1) * height)
-            m_pRenderer->PaintPrintedAt(
-                painter, QPoint(static_cast<int>(std::lround(picture->x())), static_cast<int>(std::lround(picture->y() - k * height))));
+            m_pRenderer->PaintPrintedAt(painter, QPoint(static_cast<int>(std::lround(picture->x())),
+                                                        static_cast<int>(std::lround(picture->y() - k * height))));
     }
     return painter.end();
 }
@@ -335,7 +337,8 @@ bool CFaultReport::Print(QPagedPaintDevice& device) const
 bool CFaultReport::IsHtmlPath(const std::string& path)
 {
     const QString p = QString::fromStdString(path);
-    return p.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) || p.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
+    return p.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+           p.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
 }
 
 bool CFaultReport::IsPdfPath(const std::string& path)
@@ -400,6 +403,7 @@ bool CFaultReport::WriteHtml(const std::string& path, std::string& error) const
     if (!CRecordRenderer::SavePng(FaultImage(), QString::fromStdString(pictures[0]), &error) ||
         !CRecordRenderer::SavePng(m_phasors, QString::fromStdString(pictures[1]), &error))
         return false;
-    const QString html = Html(QString::fromStdString(FileName(pictures[0])), QString::fromStdString(FileName(pictures[1])));
+    const QString html = Html(QString::fromStdString(FileName(pictures[0])),
+                              QString::fromStdString(FileName(pictures[1])));
     return CRecordRenderer::SaveFile(QString::fromStdString(path), html.toUtf8(), &error);
 }

@@ -41,7 +41,8 @@ QString AskPath(QWidget* parent)
 {
     QString path = QFileDialog::getSaveFileName(parent, kTitle, QString(),
                                                 QStringLiteral("PDF (*.pdf);;HTML page with its pictures (*.html)"));
-    if (!path.isEmpty() && !CFaultReport::IsPdfPath(path.toStdString()) && !CFaultReport::IsHtmlPath(path.toStdString()))
+    if (!path.isEmpty() && !CFaultReport::IsPdfPath(path.toStdString()) &&
+        !CFaultReport::IsHtmlPath(path.toStdString()))
         path += QStringLiteral(".pdf");
     return path;
 }
@@ -81,10 +82,10 @@ void CReportExport::FaultReport(QWidget* parent, COndalisDoc& document)
     }
     const CFaultReport report(*graph, document.PowerSystem(), comment.toStdString());
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(CFaultReport::kMarginMm, CFaultReport::kMarginMm, CFaultReport::kMarginMm,
-                                                CFaultReport::kMarginMm),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(CFaultReport::kMarginMm, CFaultReport::kMarginMm, CFaultReport::kMarginMm, CFaultReport::kMarginMm),
+        QPageLayout::Millimeter));
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(kTitle);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,

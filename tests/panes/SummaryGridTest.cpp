@@ -95,7 +95,8 @@ TEST(SummaryGrid, FaultsShowTheModelsInceptionTypeClearingAndEveryEventWithItsPo
                                         {"TRIP", 0, m.Time("tripResetSample")}};
         if (c.reclosed)
             want.push_back({"CB 52a", 1, m.Time("recloseSample")});
-        std::sort(want.begin(), want.end(), [](const SEventWant& a, const SEventWant& b) { return a.sample < b.sample; });
+        std::sort(want.begin(), want.end(),
+                  [](const SEventWant& a, const SEventWant& b) { return a.sample < b.sample; });
         const std::optional<int> first = m.summary->FirstEventRow();
         ASSERT_TRUE(first);
         EXPECT_EQ(m.grid.GetMaxRows(), *first + static_cast<int>(want.size()) - 1);

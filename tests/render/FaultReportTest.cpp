@@ -69,8 +69,9 @@ TEST(FaultReport, PdfPagesShowTheSummaryTheFaultWindowWithBothCursorsAndTheComme
     ASSERT_EQ(run.status, 0) << run.err;
     const CliRun text = RunShell("pdftotext -layout " + c.dir.File("r.pdf") + " -", c.dir);
     ASSERT_EQ(text.status, 0);
-    for (const char* wanted : {"Fault report", "Inception", "Fault type", "BCG", "Clearing", "Sequence of events",
-                               "TRIP", "CB 52a", "Reclosing CB 52a", "Relay 21 tripped zone 1", "Power system", "Phasors"})
+    for (const char* wanted :
+         {"Fault report", "Inception", "Fault type", "BCG", "Clearing", "Sequence of events", "TRIP", "CB 52a",
+          "Reclosing CB 52a", "Relay 21 tripped zone 1", "Power system", "Phasors"})
         EXPECT_NE(text.out.find(wanted), std::string::npos) << wanted;
     // 100 dpi: a cursor is 0.6 mm wide, a few pixels; its line runs the height of each channel row.
     ASSERT_EQ(RunShell("pdftoppm -r 100 -png " + c.dir.File("r.pdf") + " " + c.dir.File("page"), c.dir).status, 0);
@@ -118,8 +119,8 @@ TEST(FaultReport, HtmlIsAFolderOfOnePageAndItsPicturesThatChromiumShows)
     const std::string sandbox = geteuid() == 0 ? " --no-sandbox" : "";
     const CliRun browser = RunShell(
         "chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update "
-        "--disable-sync --user-data-dir=" + profile + sandbox + " --screenshot=" + shot +
-            " --window-size=900,3000 file://" + c.dir.File("r.html"),
+        "--disable-sync --user-data-dir=" +
+            profile + sandbox + " --screenshot=" + shot + " --window-size=900,3000 file://" + c.dir.File("r.html"),
         c.dir);
     ASSERT_EQ(browser.status, 0) << browser.err;
     const QImage screen(QString::fromStdString(shot));

@@ -108,7 +108,8 @@ TEST_F(SummaryPaneTest, PaneShowsTheFaultAndAClickOnAnEventPutsCursorOneThere)
     const int before = CursorSample(2);
     table.scrollToItem(table.item(*first - 2, 0));
     QCoreApplication::processEvents();
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, table.visualItemRect(table.item(*first - 2, 0)).center());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table.visualItemRect(table.item(*first - 2, 0)).center());
     EXPECT_EQ(CursorSample(1), PositionOf(Time("openSample")));  // the events' heading row is no event
     EXPECT_EQ(CursorSample(2), before);
 }
