@@ -296,6 +296,18 @@ void RegisterRecord(py::module_& m)
                py::arg("line") = py::none(), py::arg("prefault") = py::none(),
                "What `ondalis-cli measure --sample S` prints, as a dict. sets: a sets file's path or its dict; "
                "line: 'R1,X1,R0,X0[,KM]' or a sequence of those numbers; prefault: a sample number.");
+    record.def(
+        "summary",
+        [](const CPythonRecord& r, const py::object& sets, const py::object& line) {
+            try {
+                return FromJson(r.Summary(SetsText(sets), LineText(line)));
+            } catch (const std::invalid_argument& e) {
+                throw py::value_error(e.what());
+            }
+        },
+        py::arg("sets") = py::none(), py::arg("line") = py::none(),
+        "What `ondalis-cli summary` prints, as a dict: inception, fault type, clearing, peaks, sags, place, "
+        "events and reclosings. sets and line as measure takes them.");
     record.def("__repr__", &Repr);
 }
 

@@ -5,6 +5,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/MeasureCommand.h"
 #include "cli/RecordReport.h"
+#include "cli/SummaryCommand.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 #include "record/ComtradeAssay.h"
@@ -183,4 +184,19 @@ nlohmann::ordered_json CPythonRecord::Measure(int sample, bool primary, const st
     options.primary = primary;
     options.prefaultSample = prefault;
     return MeasurementJson(measurement.Measure(sample, options), m_pRecord->AnalogChannels());
+}
+
+nlohmann::ordered_json CPythonRecord::Summary(const std::optional<std::string>& setsText, const std::string& lineText) const
+{
+    std::optional<CLineData> line;
+    if (!lineText.empty()) {
+        line = CLineData::Parse(lineText);
+        if (!line)
+            throw std::invalid_argument("line takes R1,X1,R0,X0[,KM], not " + lineText);
+    }
+    std::string error;
+    const std::optional<CPowerSystem> system = MeasureSystem(*m_pRecord, setsText, line, error);
+    if (!system)
+        throw std::invalid_argument("sets: " + error);
+    return SummaryJson(CDisturbanceSummary(*m_pRecord, *system).Summarise());
 }

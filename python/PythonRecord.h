@@ -53,6 +53,8 @@ public:
     nlohmann::ordered_json Analyse(int sample, bool primary);
     nlohmann::ordered_json Measure(int sample, bool primary, const std::optional<std::string>& setsText,
                                    const std::string& lineText, std::optional<int> prefault) const;
+    // What `summary` prints, on the same sets and line data as Measure takes.
+    nlohmann::ordered_json Summary(const std::optional<std::string>& setsText, const std::string& lineText) const;
 
 private:
     [[noreturn]] void ThrowFailure(int code) const;

@@ -31,6 +31,8 @@ const char* const kUsage =
     "                   [--line R1,X1,R0,X0[,KM]] [--prefault S] [--tolerant]\n"
     "       ondalis-cli summary FILE.cfg [FILE.cfg ...] [--jsonl] [--tolerant] [--sets FILE.json]\n"
     "                   [--line R1,X1,R0,X0[,KM]]\n"
+    "       ondalis-cli report FILE.cfg OUT.pdf|OUT.html [--comment TEXT] [--sets FILE.json]\n"
+    "                   [--line R1,X1,R0,X0[,KM]] [--tolerant]\n"
     "\n"
     "info with several records or --jsonl, and export --out-dir, print one line of JSON per record, its\n"
     "\"file\" first, then what info prints (export: \"out\" and \"rows\"), or \"error\" with a failed load's\n"

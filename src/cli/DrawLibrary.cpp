@@ -15,7 +15,7 @@ std::string CDrawLibrary::PathFor(const std::string& exePath)
     return (folder / ONDALIS_DRAW_LIBRARY).lexically_normal().string();
 }
 
-RenderEntry CDrawLibrary::OpenRender(std::string& why)
+void* CDrawLibrary::OpenEntry(const char* name, std::string& why)
 {
     // The tool's own file, whatever link it was started through.
     std::error_code error;
@@ -33,10 +33,18 @@ RenderEntry CDrawLibrary::OpenRender(std::string& why)
         why = std::string("cannot load the drawing library: ") + (text != nullptr ? text : path.c_str());
         return nullptr;
     }
-    void* entry = dlsym(library, kRenderEntryName);
-    if (entry == nullptr) {
-        why = "the drawing library " + path + " has no " + kRenderEntryName;
-        return nullptr;
-    }
-    return reinterpret_cast<RenderEntry>(entry);
+    void* entry = dlsym(library, name);
+    if (entry == nullptr)
+        why = "the drawing library " + path + " has no " + name;
+    return entry;
+}
+
+RenderEntry CDrawLibrary::OpenRender(std::string& why)
+{
+    return reinterpret_cast<RenderEntry>(OpenEntry(kRenderEntryName, why));
+}
+
+ReportEntry CDrawLibrary::OpenReport(std::string& why)
+{
+    return reinterpret_cast<ReportEntry>(OpenEntry(kReportEntryName, why));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/RenderRequest.h"
+#include "cli/ReportRequest.h"
 
 #include <string>
 
@@ -11,6 +12,10 @@ class CDrawLibrary {
 public:
     // The library's path for the tool at exePath.
     static std::string PathFor(const std::string& exePath);
-    // Opens the library of the running tool and finds the entry; null with why set when it cannot.
+    // Open the library of the running tool and find an entry; null with why set when they cannot.
     static RenderEntry OpenRender(std::string& why);
+    static ReportEntry OpenReport(std::string& why);
+
+private:
+    static void* OpenEntry(const char* name, std::string& why);
 };

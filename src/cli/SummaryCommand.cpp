@@ -61,39 +61,6 @@ Json LocationJson(const std::optional<CPowerMeasurement::SLocation>& location)
             {"takagi", PlaceJson(location->takagi)}};
 }
 
-Json SummaryJson(const CDisturbanceSummary::SResult& s)
-{
-    Json json;
-    json["inception"] = InstantJson(s.inception);
-    json["faultType"] = s.faultType ? Json(*s.faultType) : Json(nullptr);
-    json["phases"] = Json::array();
-    for (const char phase : s.phases)
-        json["phases"].push_back(std::string(1, phase));
-    json["earth"] = s.earth ? Json(*s.earth) : Json(nullptr);
-    json["clearing"] = InstantJson(s.clearing);
-    json["cleared"] = s.cleared ? Json(*s.cleared) : Json(nullptr);
-    json["durationMs"] = Optional(s.durationMs);
-    Json peaks = Json::object();
-    for (const CDisturbanceSummary::SPeak& peak : s.peaks)
-        peaks[peak.name] = {{"value", peak.value}, {"sample", peak.at.sample}};
-    json["peakCurrents"] = std::move(peaks);
-    Json sags = Json::object();
-    for (const CDisturbanceSummary::SSag& sag : s.sags)
-        sags[sag.name] = {{"minRms", sag.minRms}, {"percent", Optional(sag.percent)}};
-    json["voltageSags"] = std::move(sags);
-    json["location"] = LocationJson(s.location);
-    Json events = Json::array();
-    for (const CEventSequence::SEvent& event : s.events.Events())
-        events.push_back(
-            {{"channel", event.name}, {"state", event.state}, {"sample", event.sample}, {"ms", event.msFromTrigger}});
-    json["events"] = std::move(events);
-    Json reclosing = Json::array();
-    for (const CEventSequence::SReclosing& r : s.events.Reclosings())
-        reclosing.push_back({{"channel", r.name}, {"openMs", r.openMs}, {"closeMs", r.closeMs}, {"deadMs", r.deadMs}});
-    json["reclosing"] = std::move(reclosing);
-    return json;
-}
-
 std::optional<std::string> ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -169,6 +136,39 @@ int Summary(SummaryArgs& args)
 }
 
 }  // namespace
+
+Json SummaryJson(const CDisturbanceSummary::SResult& s)
+{
+    Json json;
+    json["inception"] = InstantJson(s.inception);
+    json["faultType"] = s.faultType ? Json(*s.faultType) : Json(nullptr);
+    json["phases"] = Json::array();
+    for (const char phase : s.phases)
+        json["phases"].push_back(std::string(1, phase));
+    json["earth"] = s.earth ? Json(*s.earth) : Json(nullptr);
+    json["clearing"] = InstantJson(s.clearing);
+    json["cleared"] = s.cleared ? Json(*s.cleared) : Json(nullptr);
+    json["durationMs"] = Optional(s.durationMs);
+    Json peaks = Json::object();
+    for (const CDisturbanceSummary::SPeak& peak : s.peaks)
+        peaks[peak.name] = {{"value", peak.value}, {"sample", peak.at.sample}};
+    json["peakCurrents"] = std::move(peaks);
+    Json sags = Json::object();
+    for (const CDisturbanceSummary::SSag& sag : s.sags)
+        sags[sag.name] = {{"minRms", sag.minRms}, {"percent", Optional(sag.percent)}};
+    json["voltageSags"] = std::move(sags);
+    json["location"] = LocationJson(s.location);
+    Json events = Json::array();
+    for (const CEventSequence::SEvent& event : s.events.Events())
+        events.push_back(
+            {{"channel", event.name}, {"state", event.state}, {"sample", event.sample}, {"ms", event.msFromTrigger}});
+    json["events"] = std::move(events);
+    Json reclosing = Json::array();
+    for (const CEventSequence::SReclosing& r : s.events.Reclosings())
+        reclosing.push_back({{"channel", r.name}, {"openMs", r.openMs}, {"closeMs", r.closeMs}, {"deadMs", r.deadMs}});
+    json["reclosing"] = std::move(reclosing);
+    return json;
+}
 
 void AddSummaryCommand(CCommandLine& line)
 {

@@ -10,6 +10,7 @@
 #include "cli/SummaryCommand.h"
 #ifdef ONDALIS_WITH_RENDER
 #include "cli/RenderCommand.h"
+#include "cli/ReportCommand.h"
 #endif
 #include "cli/RecordReport.h"
 #include "cli/TolerantLoad.h"
@@ -131,6 +132,7 @@ int RunCommandLine(const std::vector<std::string>& words)
     AddSummaryCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
+    AddReportCommand(line);
 #endif
     return line.Run(words);
 }

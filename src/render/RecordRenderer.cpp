@@ -140,6 +140,28 @@ QImage CRecordRenderer::RenderImage() const
     return image;
 }
 
+void CRecordRenderer::PaintPrintedAt(QPainter& painter, const QPoint& originPx) const
+{
+    const std::vector<CAnalogObj*> channels = m_graph.m_record.AnalogChannels();
+    const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
+    if (rms && m_graph.m_record.IsMaxRmsReady())
+        FillRmsBlocks();
+    painter.save();
+    painter.resetTransform();
+    const QPaintDevice* device = painter.device();
+    const int dpiX = device != nullptr && device->logicalDpiX() > 0 ? device->logicalDpiX() : kScreenDpi;
+    const int dpiY = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : kScreenDpi;
+    const QSize size(m_options.widthPx * dpiX / kScreenDpi, m_options.heightPx * dpiY / kScreenDpi);
+    painter.setClipRect(QRect(originPx, size));
+    {
+        CQtDC dc(painter, true);
+        dc.SetViewportOrg(originPx.x() - CUnitMapping::ToDevice(m_options.scrollX, dc.GetLogicalDpiX()),
+                          originPx.y() - CUnitMapping::ToDevice(m_options.scrollY, dc.GetLogicalDpiY()));
+        m_controller.Paint(dc);
+    }
+    painter.restore();
+}
+
 bool CRecordRenderer::RenderPdf(const QString& path, std::string* error) const
 {
     return PaintPdf(

@@ -71,6 +71,9 @@ public:
     CViewController& Controller() { return m_controller; }
     // The client width in logical units.
     static int ClientWidth(const Options& options);
+    // The window drawn as on a printer, its top left corner at originPx of the painter's device and
+    // clipped to its size there, at the device's physical size: for a report's page.
+    void PaintPrintedAt(QPainter& painter, const QPoint& originPx) const;
 
 private:
     int ClientWidth() const override { return ClientWidth(m_options); }

@@ -11,6 +11,7 @@
 #include "shell/PaneHarmonicVal.h"
 #include "shell/PaneHeader.h"
 #include "shell/PanePowerSystem.h"
+#include "shell/PaneSummary.h"
 #include "shell/PhaseSetsDlg.h"
 #include "shell/PaneVectorView.h"
 #include "shell/RecordCheckDlg.h"
@@ -40,6 +41,7 @@ int PaneOfCommand(int id)
     case cmd::kPaneHeader: return CChildFrame::kPaneHeader;
     case cmd::kPaneHarmonicVal: return CChildFrame::kPaneHarmonicVal;
     case cmd::kPanePowerSystem: return CChildFrame::kPanePowerSystem;
+    case cmd::kPaneSummary: return CChildFrame::kPaneSummary;
     default: return 0;
     }
 }
@@ -87,6 +89,7 @@ QString CChildFrame::PaneTitle(int paneId)
     case kPaneHeader: return QStringLiteral("Protection Relay Inform.");
     case kPaneHarmonicVal: return QStringLiteral("Harmonic List(Magnitute & Phase)");
     case kPanePowerSystem: return QStringLiteral("Power System");
+    case kPaneSummary: return QStringLiteral("Summary");
     default: return QString();
     }
 }
@@ -144,6 +147,7 @@ void CChildFrame::CreatePaneView(int paneId)
     case kPaneHeader: view = MakeView<CPaneHeader>(document, holder); break;
     case kPaneHarmonicVal: view = MakeView<CPaneHarmonicVal>(document, holder); break;
     case kPanePowerSystem: view = MakeView<CPanePowerSystem>(document, holder); break;
+    case kPaneSummary: view = MakeView<CPaneSummary>(document, holder); break;
     default: return;
     }
     holder->layout()->addWidget(view.first);
@@ -177,6 +181,9 @@ void CChildFrame::CreatePanes()
     QDockWidget* powerSystem = MakePane(kPanePowerSystem);
     addDockWidget(Qt::TopDockWidgetArea, powerSystem);
     tabifyDockWidget(vector, powerSystem);
+    QDockWidget* summary = MakePane(kPaneSummary);
+    addDockWidget(Qt::TopDockWidgetArea, summary);
+    tabifyDockWidget(vector, summary);
     analog->raise();
     harmonicVal->raise();
 }
@@ -397,6 +404,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kPaneHeader:
     case cmd::kPaneHarmonicVal:
     case cmd::kPanePowerSystem:
+    case cmd::kPaneSummary:
     case cmd::kPaneCloseAll:
     case cmd::kNextPane:
     case cmd::kPrevPane:

@@ -23,8 +23,9 @@ public:
     static constexpr int kPaneHeader = 134;
     static constexpr int kPaneHarmonicVal = 135;
     static constexpr int kPanePowerSystem = 136;
-    static constexpr std::array<int, 6> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
-                                                    kPanePowerSystem};
+    static constexpr int kPaneSummary = 137;
+    static constexpr std::array<int, 7> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
+                                                    kPanePowerSystem, kPaneSummary};
     // Version of a saved pane arrangement; a layout of another version is not applied.
     static constexpr int kLayoutVersion = 1;
     // The panes' places when the frame opens: top and bottom rows 200 high, the information pane

@@ -66,6 +66,10 @@ std::vector<CCommandInfo> MakeTable()
          false, QString()},
         {kPanePowerSystem, "Power System", "Sequences, power, frequency, loops and fault place at the cursor\nPower System", true, kView},
         {kPhaseSets, "Phase &Sets...", "Change the phase sets, bays and line data of the record's recorder\nPhase Sets", false, kView},
+        {kPaneSummary, "Summary", "What happened: inception, fault type, clearing, peaks, contacts and the sequence of events\nSummary", true, kView},
+        {kGoToInception, "Go to &Inception", "Put cursor 1 on the fault's inception\nGo to Inception", false, kView},
+        {kGoToClearing, "Go to C&learing", "Put cursor 2 on the fault's clearing\nGo to Clearing", false, kView},
+        {kFaultReport, "Fault &Report...", "Preview and save a report of the fault as a PDF or HTML file\nFault Report", false, kFile},
     };
 }
 
@@ -119,7 +123,7 @@ const std::vector<int>& CCommandTable::DefaultToolbar()
     static const std::vector<int> bar = {
         kFileOpen, 0, kGroupMode, kZoom, kOptimize, 0, kInstantaneous, kRms, 0, kPrimary, kSecondary, 0,
         kSampleAxis, kTimeAxis, 0, kPaneVector, kPaneAnalog, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
-        kPaneCloseAll, kPanePowerSystem,
+        kPaneCloseAll, kPanePowerSystem, kPaneSummary,
     };
     return bar;
 }

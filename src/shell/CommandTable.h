@@ -59,6 +59,11 @@ constexpr int kPaneCloseAll = 32801;
 // The power-system pane and its phase sets and bays.
 constexpr int kPanePowerSystem = 32802;
 constexpr int kPhaseSets = 35040;
+// The summary pane, the cursors put on the fault, and the fault report.
+constexpr int kPaneSummary = 32803;
+constexpr int kGoToInception = 35050;
+constexpr int kGoToClearing = 35051;
+constexpr int kFaultReport = 35052;
 }  // namespace cmd
 
 // One command as the menus, the toolbar, the status bar and the customisation dialog show it.

@@ -318,6 +318,17 @@ void DrawPowerSystem(QPainter& p)
     p.drawLine(QPointF(6.5, 15.0), QPointF(9.5, 15.0));
 }
 
+// A page of lines with a fault's red flash on it.
+void DrawSummary(QPainter& p)
+{
+    Frame(p, QRectF(2, 1, 12, 14), Qt::white);
+    p.setPen(Pen(kInk, 1.0));
+    for (double y : {4.0, 6.5, 9.0, 11.5})
+        p.drawLine(QPointF(4, y), QPointF(y < 8 ? 12 : 9, y));
+    p.setPen(Pen(kWaveRed, 1.3));
+    p.drawPolyline(QPolygonF({QPointF(12.5, 8.0), QPointF(10.5, 11.0), QPointF(12.5, 11.0), QPointF(10.5, 14.0)}));
+}
+
 void DrawApplication(QPainter& p)
 {
     p.setPen(Pen(QColor(30, 50, 90), 0.8));
@@ -383,6 +394,7 @@ Drawing CommandDrawing(int id)
     case kPaneHeader: return DrawHeader;
     case kPaneCloseAll: return DrawCloseAll;
     case kPanePowerSystem: return DrawPowerSystem;
+    case kPaneSummary: return DrawSummary;
     default: return nullptr;
     }
 }
@@ -414,6 +426,7 @@ QIcon CIcons::Pane(int paneId)
     case 134: return Command(cmd::kPaneHeader);
     case 135: return Command(cmd::kPaneHarmonicVal);
     case 136: return Command(cmd::kPanePowerSystem);
+    case 137: return Command(cmd::kPaneSummary);
     default: return QIcon();
     }
 }

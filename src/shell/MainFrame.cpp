@@ -184,6 +184,7 @@ void CMainFrame::CreateMenus()
     file->AddCommand(act(kSaveRangeAs));
     file->AddCommand(act(kExportPicture));
     file->AddCommand(act(kExportSamples));
+    file->AddCommand(act(kFaultReport));
     CExpandableMenu* encodings = NewMenu(QStringLiteral("Reopen with &Encoding"));
     encodings->setObjectName(QStringLiteral("ReopenWithEncoding"));
     encodings->AddDynamic([this](QMenu* parent) { return EncodingEntries(parent); });
@@ -201,6 +202,9 @@ void CMainFrame::CreateMenus()
         view->AddCommand(act(id));
     view->AddCommand(act(kPanePowerSystem));
     view->AddCommand(act(kPhaseSets));
+    view->AddCommand(act(kPaneSummary));
+    view->AddCommand(act(kGoToInception));
+    view->AddCommand(act(kGoToClearing));
     view->AddSeparatorEntry();
     view->AddCommand(act(kRecordCheck));
     view->AddSeparatorEntry();

@@ -203,6 +203,7 @@ void COndalisDoc::OnRecordLoaded(int code, const QString& error)
     TakeRepairResult();
     m_foundSystem.reset();
     m_powerSystem.reset();
+    m_summary.reset();
     m_nLoadCode = code;
     if (code == 0)
         StartRmsWork();
@@ -491,6 +492,14 @@ const CPowerSystem& COndalisDoc::PowerSystem()
 void COndalisDoc::SetPowerSystem(const CPowerSystem& system)
 {
     m_powerSystem = system;
+    m_summary.reset();
     CPhaseSetStore::Save(Record(), system, FoundPowerSystem());
     emit powerSystemChanged();
+}
+
+const CDisturbanceSummary::SResult& COndalisDoc::Summary()
+{
+    if (!m_summary)
+        m_summary = CDisturbanceSummary(Record(), PowerSystem()).Summarise();
+    return *m_summary;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "power/DisturbanceSummary.h"
 #include "power/PowerSystem.h"
 #include "record/LoadError.h"
 #include "record/RepairList.h"
@@ -126,6 +127,9 @@ public:
     const CPowerSystem& FoundPowerSystem();
     // Takes the user's sets and bays, keeps them for the recorder and tells the panes.
     void SetPowerSystem(const CPowerSystem& system);
+    // What happened in the record on its sets and bays: made when first asked for, again after a load
+    // or a change of the sets.
+    const CDisturbanceSummary::SResult& Summary();
 
     QString m_strPath;
 
@@ -200,4 +204,5 @@ private:
     // Made when first asked for, again after each load.
     std::optional<CPowerSystem> m_foundSystem;
     std::optional<CPowerSystem> m_powerSystem;
+    std::optional<CDisturbanceSummary::SResult> m_summary;
 };

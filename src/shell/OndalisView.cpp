@@ -10,17 +10,20 @@
 #include "shell/DlgChProperty.h"
 #include "shell/Icons.h"
 #include "shell/OndalisDoc.h"
+#include "shell/ReportExport.h"
 #include "shell/ViewExport.h"
 #include "shell/ViewPrinter.h"
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -485,6 +488,13 @@ bool COndalisView::OnCommand(int id)
     case cmd::kFilePrintPreview:
         CViewPrinter::PrintPreview(*this);
         return true;
+    case cmd::kGoToInception:
+    case cmd::kGoToClearing:
+        GoToFault(id == cmd::kGoToClearing);
+        return true;
+    case cmd::kFaultReport:
+        CReportExport::FaultReport(this, *m_pDocument);
+        return true;
     default:
         return false;
     }
@@ -534,6 +544,11 @@ bool COndalisView::OnUpdateCommand(int id, CCmdUI& ui) const
     case cmd::kFilePrintPreview:
         ui.Enable();
         return true;
+    case cmd::kGoToInception:
+    case cmd::kGoToClearing:
+    case cmd::kFaultReport:
+        ui.Enable(m_pController->IsInitialUpdateDone() && m_pController->HasGroups());
+        return true;
     default:
         return false;
     }
@@ -573,4 +588,26 @@ void COndalisView::SaveRangeAs()
     if (!trimmer.Write(record, CursorPosition(record, 1), CursorPosition(record, 2), base, type, open))
         QMessageBox::warning(
             this, title, QStringLiteral("The range was not saved: %1").arg(QString::fromStdString(trimmer.Error())));
+}
+
+void COndalisView::PutCursorAt(int cursor, int position)
+{
+    if (m_pController && m_pController->IsInitialUpdateDone())
+        m_pController->MoveCursorToSample(cursor, position);
+}
+
+bool COndalisView::GoToFault(bool clearing)
+{
+    if (!m_pDocument || !m_pController)
+        return false;
+    const CDisturbanceSummary::SResult& summary = m_pDocument->Summary();
+    const std::optional<CDisturbanceSummary::SInstant>& at = clearing ? summary.clearing : summary.inception;
+    if (!at) {
+        const char* why = !summary.FaultFound() ? CDisturbanceSummary::kNoFault : CDisturbanceSummary::kNotCleared;
+        if (auto* main = qobject_cast<QMainWindow*>(window()))
+            main->statusBar()->showMessage(QString::fromUtf8(why), 5000);
+        return false;
+    }
+    PutCursorAt(clearing ? 2 : 1, at->position);
+    return true;
 }

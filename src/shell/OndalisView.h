@@ -42,6 +42,11 @@ public:
     bool OnUpdateCommand(int id, CCmdUI& ui) const;
     // File > Save Range As...: the records between the two cursors written as a new record.
     void SaveRangeAs();
+    // Puts a cursor on a record position, as Go to Inception and a click on an event do.
+    void PutCursorAt(int cursor, int position);
+    // View > Go to Inception / Go to Clearing: cursor 1 on the inception, cursor 2 on the clearing; false
+    // (with the reason on the status bar) when the summary has none.
+    bool GoToFault(bool clearing);
 
     // Zoom mode's clicks, at a point of the window in device pixels.
     void ZoomIn(const QPoint& pointPx);

@@ -576,6 +576,47 @@ void CViewController::MoveCursorBySamples(int samples)
     MoveCursor(cursor, target - m_host.GetScrollPosition().x, 0);
 }
 
+void CViewController::MoveCursorToSample(int cursor, int position)
+{
+    const CObj* row = Record().FirstChannelRow();
+    if (row == nullptr || row->GetValueCount() <= 0)
+        return;
+    const CRect plot = row->GetPlotRect();
+    const double width = plot.right - plot.left;
+    const int n = row->GetValueCount();
+    if (width <= 0)
+        return;
+    const int sample = std::clamp(position, 0, n - 1);
+    const int target = static_cast<int>(std::ceil(plot.left + width * sample / n));
+    const int client = m_host.ClientWidth();
+    const int left = m_host.GetScrollPosition().x;
+    // The plot's visible part, where a cursor may stand: right of the labels, left of the margin, both
+    // fixed in the window.
+    const int seenFrom = left + row->GetLabelRect().right + 7;
+    const int seenTo = left + row->GetMarginRect().left - 3;
+    if (target < seenFrom || target > seenTo) {
+        const COperation operation(m_nOperationDepth);
+        m_host.ScrollToX(target - client / 2);
+        ClampCursors();
+        m_host.InvalidatePicture();
+    }
+    const CPoint scroll = m_host.GetScrollPosition();
+    if (cursor == 1)
+        m_graph.MoveCursor1(target - scroll.x, 0, scroll.x, scroll.y);
+    else
+        m_graph.MoveCursor2(target - scroll.x, 0, scroll.x, scroll.y);
+    if (row->GetCursorSample(cursor) != sample)
+        Record().ForEachObject(EGroupFilter::Channels, [cursor, sample](CObjGroup&, CObj& object) {
+            object.SetCursorSample(cursor, sample);
+            object.UpdateCursorValues(cursor);
+            if (cursor == 1)
+                object.UpdateHarmonicPercent(1);
+        });
+    m_nLastCursor = cursor;
+    m_host.RefreshPanesForCursor(cursor);
+    m_host.InvalidateOverlay();
+}
+
 bool CViewController::CanEditSelectedRow() const
 {
     return m_graph.FindSelected() != nullptr && !m_bZoomMode && m_nPointerMode != EPointerMode::CursorLine;

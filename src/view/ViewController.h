@@ -85,6 +85,10 @@ public:
     void DropRow(int x, int y);
     // The cursor dragged last, moved by whole samples (negative to the left) with a drag's clamps.
     void MoveCursorBySamples(int samples);
+    // Puts a cursor on a record position (a summary's inception, an event), scrolling a zoomed view to
+    // it when it lies outside the visible plot. Where several samples share one logical unit the cursor
+    // line stands at the unit that holds the position and the channels take the position itself.
+    void MoveCursorToSample(int cursor, int position);
     // One cycle of samples, for the keyboard's larger step; 1 without analysis.
     int SamplesPerCycle() const;
     // A double click opens the channel dialog: a row is selected, no zoom mode, not over a cursor.
