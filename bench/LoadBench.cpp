@@ -375,9 +375,8 @@ void CursorMove(benchmark::State& state, const std::string& cfg)
         for (CAnalogObj* ch : analog) {
             ch->m_nCursor1Sample = sample;
             ch->UpdateCursorValues(1);
-            ch->UpdateHarmonicPercent(1);
         }
-        benchmark::DoNotOptimize(analog.back()->m_dRms);
+        benchmark::DoNotOptimize(analog.back()->GetCursorValue(1).m_dRmsWindow);
     }
 }
 

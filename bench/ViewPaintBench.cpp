@@ -107,7 +107,7 @@ void CursorDragStep(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         view.Controller().OnMouseMove(CGraphObj::kMouseLeft, CView::DragX(++step), y);
-        benchmark::DoNotOptimize(view.graph.m_record.AnalogChannels()[0]->m_dInst);
+        benchmark::DoNotOptimize(view.graph.m_record.AnalogChannels()[0]->GetCursorValue(1).m_dInst);
     }
 }
 

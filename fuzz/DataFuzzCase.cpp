@@ -91,7 +91,6 @@ void CDataFuzzCase::Run(EDataType type, const std::uint8_t* data, std::size_t si
         ch->m_nCursor2Sample = samples - 1 - cursor;
         ch->UpdateCursorValues(1);
         ch->UpdateCursorValues(2);
-        ch->UpdateHarmonicPercent(1);
     }
     record.DeleteGroups();
 }

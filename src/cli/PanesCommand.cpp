@@ -14,6 +14,7 @@
 #include "panes/VectorDiagrams.h"
 #include "platform/Format.h"
 #include "platform/UnitMapping.h"
+#include "record/CursorAnalysis.h"
 #include "view/GraphObj.h"
 #include "view/ViewController.h"
 #include "view/ViewHost.h"
@@ -156,8 +157,9 @@ int ShowPanes(const PanesArgs& args)
         object.SetCursorSample(2, samples[1]);
     });
 
-    // In the order the panes refresh after cursor 1 moved; each grid evaluates the channels it shows,
-    // and the vectors read the values cursor 1 left.
+    // Both cursors evaluated once, over the cores for a large record; the panes read the values.
+    for (const int cursor : {1, 2})
+        CCursorAnalysis::Evaluate(record, cursor);
     return CCommandLine::PrintStreamed([&record, &samples](CJsonWriter& out) {
         out.BeginObject();
         out.Member("cursor1", samples[0]);

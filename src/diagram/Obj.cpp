@@ -126,7 +126,6 @@ void CObj::TrackCursor1(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
     m_nCursor1X = TrackedCursorX(x, dx);
     CalcCursorSample(1);
     UpdateCursorValues(1);
-    UpdateHarmonicPercent(1);
 }
 
 void CObj::TrackCursor2(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)

@@ -49,7 +49,6 @@ public:
     COLORREF GetColor() const { return m_crWave; }
 
     virtual void UpdateCursorValues(int /*cursor*/) {}
-    virtual void UpdateHarmonicPercent(int /*cursor*/) {}
 
     // Number of value records, one per data record read.
     virtual int GetValueCount() const { return 0; }

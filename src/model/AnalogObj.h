@@ -2,6 +2,7 @@
 
 #include "diagram/Obj.h"
 #include "model/AnalogValue.h"
+#include "model/CursorValue.h"
 #include "model/MinMaxPyramid.h"
 #include "model/RmsBlockCache.h"
 #include "model/SampleArray.h"
@@ -18,8 +19,8 @@
 class CHarmonicTables;
 class CRateSegments;
 
-// One analog channel: its configuration line, unit class, raw samples, DFT window and the
-// results and texts for the current cursor.
+// One analog channel: its configuration line, unit class, raw samples, DFT window and the value
+// shown for each cursor.
 class CAnalogObj : public CObj {
 public:
     CAnalogObj();
@@ -122,14 +123,17 @@ public:
     CAnalogValue GetValue(int i) const;
     void CalcHarmonics(CAnalogValue& R, int position) const;
 
-    void UpdateCursorValues(int cursor) override;
-    void UpdateHarmonicPercent(int cursor) override;
-    // Lets go of the harmonics and texts of the cursor last evaluated (its single values stay), for a
-    // report that is done with them: a wide record would otherwise keep them for every channel.
+    // The value of a cursor as last evaluated (or set); an empty one before.
+    const CCursorValue& GetCursorValue(int cursor) const;
+    // The value at the cursor's sample, computed without changing the channel (any thread while nothing
+    // writes the samples). When the cursor is on no sample the single values of its last evaluation stay
+    // and its lists are empty.
+    virtual CCursorValue EvaluateCursor(int cursor) const;
+    void SetCursorValue(int cursor, CCursorValue value);
+    void UpdateCursorValues(int cursor) override { SetCursorValue(cursor, EvaluateCursor(cursor)); }
+    // Lets go of both cursors' values, for a report that is done with them: a wide record would otherwise
+    // keep them for every channel.
     void ForgetCursorValues();
-    // Whether the window at the cursor last evaluated can hold harmonic n: with runs of rates only the
-    // harmonics of its run's window; without, every one.
-    bool HoldsHarmonic(int n) const { return m_nCursorRunHarmonics < 0 || n <= m_nCursorRunHarmonics; }
 
     void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
     void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
@@ -139,8 +143,8 @@ public:
     virtual void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
     virtual void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
 
-    void FormatValues(int count, bool single, double value);
-    void FormatValue(int quantity, double value);
+    // The instantaneous, RMS and fundamental texts of a value, from its numbers.
+    void FormatTexts(CCursorValue& value) const;
     virtual void CalcAxisScale(double t[4]);
 
     static int ClassifyUnit(const std::string& unit, int previous);
@@ -163,27 +167,14 @@ public:
     double m_dRawMin = 0.0;
     double m_dRawMax = 0.0;
     double m_dMaxRms = 0.0;
-    double m_dFundMag = 0.0;
-    double m_dFundPhase = 0.0;
-    double m_dFundReal = 0.0;
-    double m_dFundImag = 0.0;
-    double m_dInst = 0.0;
-    double m_dThd = 0.0;
-    double m_dRms = 0.0;
-    CArray<double> m_arrHarmPercent;
-    CArray<double> m_arrHarmMag;
-    CArray<double> m_arrHarmPhase;
-    CArray<std::string> m_arrHarmText;
-    std::string m_strRmsText;
-    std::string m_strInstText;
-    std::string m_strThdText;
 
 private:
-    // Sets the text of quantity to "--" when its value is not a number; true when it did.
-    bool FormatMissing(int quantity);
-    void FormatLadder(int quantity, double value);
-    void FormatPlain(int quantity, double value);
-    const CAnalogValue& AnalysedValue(int i) const;
+    // A value and the unit it is shown in, one rung of the unit's prefix ladder up or down.
+    std::pair<double, std::string> OnLadder(double x) const;
+    void FormatLadderTexts(CCursorValue& value) const;
+    void FormatPlainTexts(CCursorValue& value) const;
+    // The analysis at the cursor made what the cursor shows: scaled to the side shown, with its texts.
+    void ShowAnalysis(const CAnalogValue& R, CCursorValue& value) const;
     // The window's sum of squares of sample i, from its kept block (computed here if missing).
     float RmsSq(int i) const;
     // The trace's y for record i around the baseline, with full scale F (instantaneous or RMS).
@@ -239,9 +230,8 @@ private:
     const CRateSegments* m_pRuns = nullptr;
     RunTables m_runTables;
     int m_nMaxHarmonic = 0;
-    int m_nCursorRunHarmonics = -1;  // -1 without runs of rates
-    mutable int m_nCachedPosition = -1;
-    mutable std::unique_ptr<CAnalogValue> m_pCachedValue;  // made by the first analysis asked for
+    // Made by a cursor's first evaluation: most channels of a wide record are never shown.
+    std::unique_ptr<CCursorValue> m_pCursorValues[2];
     int m_nWindowLength = 0;
     bool m_bWindowFromRaw = false;
     CArray<int> m_arrWindow;  // made by the first push only

@@ -13,7 +13,6 @@
 
 void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int maxHarmonic)
 {
-    m_nCachedPosition = -1;
     m_pTables = std::move(tables);
     m_pRuns = nullptr;
     m_runTables.clear();
@@ -22,7 +21,6 @@ void CAnalogObj::SetAnalysis(std::shared_ptr<const CHarmonicTables> tables, int 
 
 void CAnalogObj::SetSegmentAnalysis(const CRateSegments* runs, RunTables tables, int maxHarmonic)
 {
-    m_nCachedPosition = -1;
     m_pTables.reset();
     for (const auto& t : tables)
         if (t && !m_pTables)
@@ -72,7 +70,6 @@ bool CAnalogObj::ComputeSegmentMaxRms(double& rms, const std::atomic<bool>* canc
 
 void CAnalogObj::PrepareAnalysis()
 {
-    m_nCachedPosition = -1;
     // From now on the window is the last samples read, made when asked for; none is held per channel.
     m_bWindowFromRaw = true;
     m_arrWindow = CArray<int>();
@@ -214,18 +211,6 @@ void CAnalogObj::CalcHarmonics(CAnalogValue& R, int position) const
     CHarmonicAnalysis::AnalyseWindow(window.data(), N, m_dA, m_dB, *tables, H, R);
 }
 
-const CAnalogValue& CAnalogObj::AnalysedValue(int i) const
-{
-    // The cursor update and the percentages that follow it ask for the same sample.
-    if (!m_pCachedValue)
-        m_pCachedValue = std::make_unique<CAnalogValue>();
-    if (i != m_nCachedPosition) {
-        *m_pCachedValue = GetValue(i);
-        m_nCachedPosition = i;
-    }
-    return *m_pCachedValue;
-}
-
 CAnalogValue CAnalogObj::GetValue(int i) const
 {
     const std::int64_t sample = m_pTimeline != nullptr && i < m_pTimeline->GetCount() ? m_pTimeline->GetSample(i) : i;
@@ -235,73 +220,79 @@ CAnalogValue CAnalogObj::GetValue(int i) const
     return R;
 }
 
-void CAnalogObj::UpdateCursorValues(int cursor)
+const CCursorValue& CAnalogObj::GetCursorValue(int cursor) const
 {
-    m_arrHarmPercent.RemoveAll();
-    m_arrHarmMag.RemoveAll();
-    m_arrHarmPhase.RemoveAll();
-    m_arrHarmText.RemoveAll();
-    m_nCursorRunHarmonics = HasSegments() ? 0 : -1;
+    static const CCursorValue kNone;
+    const auto& value = m_pCursorValues[cursor == 1 ? 0 : 1];
+    return value ? *value : kNone;
+}
+
+void CAnalogObj::SetCursorValue(int cursor, CCursorValue value)
+{
+    auto& kept = m_pCursorValues[cursor == 1 ? 0 : 1];
+    if (kept)
+        *kept = std::move(value);
+    else
+        kept = std::make_unique<CCursorValue>(std::move(value));
+}
+
+CCursorValue CAnalogObj::EvaluateCursor(int cursor) const
+{
+    CCursorValue value = GetCursorValue(cursor);
+    value.m_arrMag.RemoveAll();
+    value.m_arrPhase.RemoveAll();
+    value.m_arrPercent.RemoveAll();
+    value.m_arrHarmText.RemoveAll();
+    value.m_nRunHarmonics = HasSegments() ? 0 : -1;
     if (GetValueCount() == 0 || m_pTimeline == nullptr)
-        return;
-    m_dThd = 0;
+        return value;
+    value.m_dThd = 0;
+    // Only the first record with the cursor's sample number: a file whose records all repeat one number
+    // would otherwise analyse them all.
     const int position = m_pTimeline->FindFirst(TargetSample(cursor));
     if (position < 0 || position >= GetValueCount())
-        return;
+        return value;
     if (HasSegments())
-        m_nCursorRunHarmonics = HarmonicsAt(position);
-    const CAnalogValue& R = AnalysedValue(position);
+        value.m_nRunHarmonics = HarmonicsAt(position);
+    ShowAnalysis(GetValue(position), value);
+    return value;
+}
+
+void CAnalogObj::ShowAnalysis(const CAnalogValue& R, CCursorValue& value) const
+{
     const double s = m_bShowPrimary ? m_dRatio : 1.0;
-    m_dInst = R.m_dInst * s;
-    m_dFundMag = R.m_dFundMag * s;
-    m_dFundPhase = R.m_dFundPhase;
-    m_dFundReal = R.m_dFundReal * s;
-    m_dFundImag = R.m_dFundImag * s;
-    m_dRms = R.m_dRmsWindow * s;
+    value.m_nSample = R.m_nSample;
+    value.m_nTime = R.m_nTime;
+    value.m_nRaw = R.m_nRaw;
+    value.m_dInst = R.m_dInst * s;
+    value.m_dFundMag = R.m_dFundMag * s;
+    value.m_dFundPhase = R.m_dFundPhase;
+    value.m_dFundReal = R.m_dFundReal * s;
+    value.m_dFundImag = R.m_dFundImag * s;
+    value.m_dRmsWindow = R.m_dRmsWindow * s;
+    const bool dead = value.m_dFundMag == 0;
     for (int k = 0; k < R.m_arrMag.GetSize(); ++k) {
-        const double phase = R.m_arrPhase.GetAt(k);
-        if (m_dFundMag == 0) {
-            m_arrHarmMag.Add(0.0);
-            m_arrHarmPhase.Add(0.0);
-        } else {
-            m_arrHarmMag.Add(R.m_arrMag[k] * s);
-            m_arrHarmPhase.Add(phase);
-        }
-        m_arrHarmText.Add("");
+        value.m_arrMag.Add(dead ? 0.0 : R.m_arrMag[k] * s);
+        value.m_arrPhase.Add(dead ? 0.0 : R.m_arrPhase.GetAt(k));
+        value.m_arrHarmText.Add("");
     }
-    if (m_dFundMag == 0 || !std::isfinite(m_dFundMag)) {
-        m_strThdText = "--";
+    // The distortion and the percentages from the unscaled magnitudes, whichever side is shown.
+    if (dead || !std::isfinite(value.m_dFundMag)) {
+        value.m_strThdText = "--";
     } else {
         double sum = 0.0;
         for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
             sum += R.m_arrMag[k] * R.m_arrMag[k];
-        m_dThd = 100 * std::sqrt(sum) / R.m_dFundMag;
-        m_strThdText = Format("%.2f %%", m_dThd);
+        value.m_dThd = 100 * std::sqrt(sum) / R.m_dFundMag;
+        value.m_strThdText = Format("%.2f %%", value.m_dThd);
     }
-    FormatValues(3, false, 0.0);
+    FormatTexts(value);
+    for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
+        value.m_arrPercent.Add(dead ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
 }
 
 void CAnalogObj::ForgetCursorValues()
 {
-    m_arrHarmPercent = CArray<double>();
-    m_arrHarmMag = CArray<double>();
-    m_arrHarmPhase = CArray<double>();
-    m_arrHarmText = CArray<std::string>();
-    m_pCachedValue.reset();
-    m_nCachedPosition = -1;
-}
-
-void CAnalogObj::UpdateHarmonicPercent(int cursor)
-{
-    m_arrHarmPercent.RemoveAll();
-    if (m_pTimeline == nullptr)
-        return;
-    // Only the first record with the cursor's sample number: every view shows its percentages alone,
-    // and a file whose records all repeat one number would otherwise analyse them all.
-    const int position = m_pTimeline->FindFirst(TargetSample(cursor));
-    if (position < 0 || position >= GetValueCount())
-        return;
-    const CAnalogValue& R = AnalysedValue(position);
-    for (int k = 1; k < R.m_arrMag.GetSize(); ++k)
-        m_arrHarmPercent.Add(m_dFundMag == 0 ? 0.0 : 100 * std::fabs(R.m_arrMag[k]) / R.m_dFundMag);
+    m_pCursorValues[0].reset();
+    m_pCursorValues[1].reset();
 }

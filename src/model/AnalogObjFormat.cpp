@@ -48,111 +48,57 @@ const Ladder* LadderOf(int kind)
 
 }  // namespace
 
-void CAnalogObj::FormatValues(int count, bool single, double value)
+std::pair<double, std::string> CAnalogObj::OnLadder(double x) const
 {
-    if (single) {
-        FormatValue(0, value);
-        return;
-    }
-    for (int quantity = 1; quantity <= count; ++quantity) {
-        if (m_nType < kKindFrequency)
-            FormatValue(quantity, value);
-        else if (m_nType == kKindFrequency)
-            FormatPlain(quantity, value);
-    }
+    if (const Ladder* ladder = LadderOf(m_nUnitKind))
+        for (const Rung& rung : ladder->rungs)
+            if (rung.label != nullptr && rung.low <= x && x < rung.high)
+                return {x * rung.factor, rung.label};
+    return {x, m_strUnit};
 }
 
-void CAnalogObj::FormatValue(int quantity, double value)
+void CAnalogObj::FormatTexts(CCursorValue& value) const
 {
-    if (FormatMissing(quantity))
+    // Digital and trigger types get no text; a frequency channel is written plainly, as it is.
+    if (m_nType > kKindFrequency)
         return;
+    if (m_nType == kKindFrequency) {
+        FormatPlainTexts(value);
+        return;
+    }
     if (LadderOf(m_nUnitKind) != nullptr)
-        FormatLadder(quantity, value);
+        FormatLadderTexts(value);
     else
-        FormatPlain(quantity, value);
-}
-
-bool CAnalogObj::FormatMissing(int quantity)
-{
+        FormatPlainTexts(value);
     // A value that is not a number (a missing sample, or one in the window) is shown as "--".
-    switch (quantity) {
-    case 1:
-        if (std::isfinite(m_dInst))
-            return false;
-        m_strInstText = "--";
-        return true;
-    case 2:
-        if (std::isfinite(m_dRms))
-            return false;
-        m_strRmsText = "--";
-        return true;
-    case 3:
-        if (m_arrHarmMag.IsEmpty() || m_arrHarmText.IsEmpty() || std::isfinite(m_arrHarmMag[0]))
-            return false;
-        m_arrHarmText.SetAt(0, "--");
-        return true;
-    default:
-        return false;
-    }
+    if (!std::isfinite(value.m_dInst))
+        value.m_strInstText = "--";
+    if (!std::isfinite(value.m_dRmsWindow))
+        value.m_strRmsText = "--";
+    if (!value.m_arrMag.IsEmpty() && !value.m_arrHarmText.IsEmpty() && !std::isfinite(value.m_arrMag[0]))
+        value.m_arrHarmText.SetAt(0, "--");
 }
 
-void CAnalogObj::FormatLadder(int quantity, double value)
+void CAnalogObj::FormatLadderTexts(CCursorValue& value) const
 {
+    const auto [inst, instUnit] = OnLadder(std::fabs(value.m_dInst));
+    value.m_strInstText = Format("%0.2f %s", value.m_dInst < 0 ? -inst : inst, instUnit.c_str());
+    const auto [rms, rmsUnit] = OnLadder(value.m_dRmsWindow);
+    value.m_strRmsText = Format("%0.2f %s", rms, rmsUnit.c_str());
     // Without any harmonic there is no fundamental to show, so its text stays empty.
-    if (quantity == 3 && (m_arrHarmMag.IsEmpty() || m_arrHarmText.IsEmpty()))
+    if (value.m_arrMag.IsEmpty() || value.m_arrHarmText.IsEmpty())
         return;
-    double x = 0.0;
-    switch (quantity) {
-    case 0: x = value; break;
-    case 1: x = std::fabs(m_dInst); break;
-    case 2: x = m_dRms; break;
-    case 3: x = m_arrHarmMag[0]; break;
-    default: return;
-    }
-    std::string label = m_strUnit;
-    for (const Rung& rung : LadderOf(m_nUnitKind)->rungs) {
-        if (rung.label != nullptr && rung.low <= x && x < rung.high) {
-            x *= rung.factor;
-            label = rung.label;
-            break;
-        }
-    }
-    switch (quantity) {
-    case 0:
-        m_strScaleUnit = label;
-        m_dScaleValue = x;
-        break;
-    case 1:
-        m_strInstText = Format("%0.2f %s", m_dInst < 0 ? -x : x, label.c_str());
-        break;
-    case 2:
-        m_strRmsText = Format("%0.2f %s", x, label.c_str());
-        break;
-    case 3:
-        m_arrHarmText.SetAt(0, Format("%0.2f %s ∠ %0.1f °", x, label.c_str(), m_dFundPhase));
-        break;
-    }
+    const auto [fund, fundUnit] = OnLadder(value.m_arrMag[0]);
+    value.m_arrHarmText.SetAt(0, Format("%0.2f %s ∠ %0.1f °", fund, fundUnit.c_str(), value.m_dFundPhase));
 }
 
-void CAnalogObj::FormatPlain(int quantity, double value)
+void CAnalogObj::FormatPlainTexts(CCursorValue& value) const
 {
-    switch (quantity) {
-    case 0:
-        m_dScaleValue = value;
-        m_strScaleUnit = m_strUnit;
-        break;
-    case 1:
-        m_strInstText = Format("%0.3f %s", m_dInst, m_strUnit.c_str());
-        break;
-    case 2:
-        m_strRmsText = Format("%0.3f %s", m_dRms, m_strUnit.c_str());
-        break;
-    case 3:
-        if (m_arrHarmMag.IsEmpty() || m_arrHarmText.IsEmpty())
-            return;  // no harmonic: no fundamental text
-        m_arrHarmText.SetAt(0, Format("%0.3f %s", m_arrHarmMag[0], m_strUnit.c_str()));
-        break;
-    }
+    value.m_strInstText = Format("%0.3f %s", value.m_dInst, m_strUnit.c_str());
+    value.m_strRmsText = Format("%0.3f %s", value.m_dRmsWindow, m_strUnit.c_str());
+    if (value.m_arrMag.IsEmpty() || value.m_arrHarmText.IsEmpty())
+        return;  // no harmonic: no fundamental text
+    value.m_arrHarmText.SetAt(0, Format("%0.3f %s", value.m_arrMag[0], m_strUnit.c_str()));
 }
 
 void CAnalogObj::CalcAxisScale(double t[4])
@@ -161,6 +107,8 @@ void CAnalogObj::CalcAxisScale(double t[4])
     // Float samples: the scale of their own extremes, not of the integers around them.
     if (IsFloat() && m_bInstantaneous)
         v = (std::max(-m_dRawMin, m_dRawMax) * std::fabs(m_dA) + m_dB) * (m_bShowPrimary ? m_dRatio : 1.0);
-    FormatValues(0, true, v);
+    const auto [scale, unit] = OnLadder(v);
+    m_dScaleValue = scale;
+    m_strScaleUnit = unit;
     AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
 }

@@ -148,12 +148,10 @@ void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
                 m_sheet.SetText(col, channelRow, channel->GetName());
                 m_sheet.SetForeColor(col, channelRow, channel->GetColor());
             }
-            channel->UpdateCursorValues(1);
             ++channelRow;
         }
     });
     UpdateCursorColumns(record, 1);
-    ForEachShownChannel(record, [](CObjGroup&, CAnalogObj& channel, int) { channel.UpdateCursorValues(2); });
     UpdateCursorColumns(record, 2);
 
     const int rows = channelRow - 1;
@@ -181,9 +179,9 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
         }
         FillChannelRow(record, channel, row, cursor);
         if (ratios && row >= kFundamentalRow && row < kFundamentalRow + 3)
-            fundamental[row - kFundamentalRow] = channel.m_dInst;
+            fundamental[row - kFundamentalRow] = channel.GetCursorValue(cursor).m_dInst;
         if (ratios && row >= kSecondRow && row < kSecondRow + 3)
-            second[row - kSecondRow] = channel.m_dInst;
+            second[row - kSecondRow] = channel.GetCursorValue(cursor).m_dInst;
     });
     if (ratios)
         for (int i = 0; i < 3; ++i)
@@ -195,12 +193,13 @@ void CAnalogValueGrid::FillChannelRow(const CComtradeAssay& record, const CAnalo
     if (cursor != 1 && cursor != 2)
         return;
     const int first = cursor == 1 ? 4 : 11;
+    const CCursorValue& value = channel.GetCursorValue(cursor);
     if (IsRelayModel(record.m_strStationName) && row >= kFundamentalRow && row <= kLastRelayRow) {
-        m_sheet.SetText(first + 2, row, channel.m_strInstText);
+        m_sheet.SetText(first + 2, row, value.m_strInstText);
         return;
     }
-    m_sheet.SetText(first, row, channel.m_arrHarmText.IsEmpty() ? std::string() : channel.m_arrHarmText[0]);
-    m_sheet.SetText(first + 1, row, channel.m_strRmsText);
-    m_sheet.SetText(first + 2, row, channel.m_strInstText);
-    m_sheet.SetText(first + 3, row, channel.m_strThdText);
+    m_sheet.SetText(first, row, value.FundText());
+    m_sheet.SetText(first + 1, row, value.m_strRmsText);
+    m_sheet.SetText(first + 2, row, value.m_strInstText);
+    m_sheet.SetText(first + 3, row, value.m_strThdText);
 }

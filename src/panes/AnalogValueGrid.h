@@ -26,9 +26,8 @@ public:
     static bool IsRelayModel(const std::string& station);
 
     // Lays the grid out once: counts, headings, the cursor and group blocks, names in their colours,
-    // widths; evaluates every shown channel at cursor 1 and fills its columns, then at cursor 2 (so the
-    // channels hold cursor 2's values afterwards). A record without analog channels leaves the grid as
-    // it is.
+    // widths; fills both cursors' columns from the channels' values (the panes read, the caller
+    // evaluates). A record without analog channels leaves the grid as it is.
     void BuildGrid(CComtradeAssay& record);
     // After cursor 1 or 2 moved, or the scaling changed, and every channel has been evaluated for that
     // cursor: rewrites that cursor's value columns, the time differences and, for cursor 1, the relay

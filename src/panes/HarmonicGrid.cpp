@@ -55,8 +55,6 @@ void CHarmonicGrid::ForEachEvaluatedChannel(CComtradeAssay& record,
             auto* channel = dynamic_cast<CAnalogObj*>(object);
             if (channel == nullptr)
                 continue;
-            channel->UpdateCursorValues(1);
-            channel->UpdateHarmonicPercent(1);
             fn(*channel, row++);
         }
     }

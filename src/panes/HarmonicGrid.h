@@ -40,8 +40,8 @@ protected:
     // 0: the grid's default width.
     virtual double HarmonicColWidth() const { return 0; }
 
-    // The shown channels in row order from row 1, each evaluated at cursor 1 first: fn(channel, row).
-    // The walk goes on beyond the grid's rows, as every shown channel is evaluated.
+    // The shown channels in row order from row 1, as evaluated at cursor 1: fn(channel, row). The walk
+    // goes on beyond the grid's rows.
     void ForEachEvaluatedChannel(CComtradeAssay& record, const std::function<void(CAnalogObj&, int)>& fn) const;
     // Puts a text into a cell the grid has.
     void Put(int col, int row, const std::string& text);

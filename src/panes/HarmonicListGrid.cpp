@@ -30,13 +30,14 @@ void CHarmonicListGrid::FillValues(CComtradeAssay& record)
     ForEachEvaluatedChannel(record, [&](CAnalogObj& channel, int row) {
         if (row > m_sheet.GetMaxRows())
             return;
-        Put(3, row, channel.HoldsHarmonic(1) ? "100" : "--");
+        const CCursorValue& value = channel.GetCursorValue(1);
+        Put(3, row, value.HoldsHarmonic(1) ? "100" : "--");
         if (harmonics < 2 || channel.GetType() == kKindFrequency)
             return;
-        const CArray<double>& percent = channel.m_arrHarmPercent;
+        const CArray<double>& percent = value.m_arrPercent;
         // Entry 0 is the 2nd harmonic.
         for (int n = 2; n <= harmonics; ++n) {
-            if (!channel.HoldsHarmonic(n))
+            if (!value.HoldsHarmonic(n))
                 Put(n + 2, row, "--");
             else if (n - 2 < percent.GetSize())
                 Put(n + 2, row, std::isfinite(percent[n - 2]) ? Format("%0.2f", percent[n - 2]) : std::string("--"));

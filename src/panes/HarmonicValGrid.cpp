@@ -25,15 +25,18 @@ void CHarmonicValGrid::FillValues(CComtradeAssay& record)
             return;
         if (harmonics < 1 || channel.GetType() == kKindFrequency)
             return;
-        const CArray<double>& mag = channel.m_arrHarmMag;
-        const CArray<double>& phase = channel.m_arrHarmPhase;
+        const CCursorValue& value = channel.GetCursorValue(1);
+        const CArray<double>& mag = value.m_arrMag;
+        const CArray<double>& phase = value.m_arrPhase;
         const int count = std::min({harmonics, mag.GetSize(), phase.GetSize()});
-        const char* unit = channel.m_strUnit.c_str();
+        const std::string unit = channel.GetUnit();
         for (int i = 0; i < harmonics; ++i) {
-            if (!channel.HoldsHarmonic(i + 1))
+            if (!value.HoldsHarmonic(i + 1))
                 Put(i + 3, row, "--");
             else if (i < count)
-                Put(i + 3, row, std::isfinite(mag[i]) ? Format("%0.4f %s ∠ %0.1f °", mag[i], unit, phase[i]) : std::string("--"));
+                Put(i + 3, row,
+                    std::isfinite(mag[i]) ? Format("%0.4f %s ∠ %0.1f °", mag[i], unit.c_str(), phase[i])
+                                          : std::string("--"));
         }
     });
 }

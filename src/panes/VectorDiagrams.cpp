@@ -55,9 +55,10 @@ void CVectorDiagrams::ScaleVectors(const CComtradeAssay& record)
             if (channel == nullptr || arrow == diagram.GetCount())
                 continue;
             // A window with a missing value has no phasor: its arrow stays at rest.
-            const bool known = std::isfinite(channel->m_dFundMag);
-            magnitudes.push_back(known ? channel->m_dFundMag : 0.0);
-            diagram.GetAt(arrow++).SetAngle(known ? channel->m_dFundPhase : 0.0);
+            const CCursorValue& value = channel->GetCursorValue(1);
+            const bool known = std::isfinite(value.m_dFundMag);
+            magnitudes.push_back(known ? value.m_dFundMag : 0.0);
+            diagram.GetAt(arrow++).SetAngle(known ? value.m_dFundPhase : 0.0);
         }
         diagram.ScaleLengths(magnitudes);
     }

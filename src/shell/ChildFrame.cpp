@@ -1,5 +1,7 @@
 #include "shell/ChildFrame.h"
 
+#include "record/CursorAnalysis.h"
+
 #include "shell/CmdUI.h"
 #include "shell/CommandTable.h"
 #include "shell/CursorPane.h"
@@ -139,6 +141,7 @@ void CChildFrame::CreatePaneView(int paneId)
         return;
     QWidget* holder = m_arrPanes[static_cast<size_t>(index)]->widget();
     COndalisDoc* document = m_pDocument.data();
+    EvaluateCursorsOnce();
     std::pair<QWidget*, CCursorPane*> view;
     switch (paneId) {
     case kPaneAnalog: view = MakeView<CPaneADVal>(document, holder); break;
@@ -155,6 +158,16 @@ void CChildFrame::CreatePaneView(int paneId)
     view.first->show();
     m_arrViews[static_cast<size_t>(index)] = view.first;
     SetPaneView(paneId, view.second);
+}
+
+void CChildFrame::EvaluateCursorsOnce()
+{
+    // The panes read the channels' values; the cursors' moves evaluate them after this.
+    if (m_bCursorsEvaluated || !m_pDocument)
+        return;
+    m_bCursorsEvaluated = true;
+    for (const int cursor : {1, 2})
+        CCursorAnalysis::Evaluate(m_pDocument->Record(), cursor);
 }
 
 QWidget* CChildFrame::GetPaneViewWidget(int paneId) const

@@ -87,6 +87,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Both cursors' values, before the first pane reads them.
+    void EvaluateCursorsOnce();
     void CreatePanes();
     void LoadLayout();
     QDockWidget* MakePane(int paneId);
@@ -111,4 +113,5 @@ private:
     int m_nWindowNumber = 0;
     bool m_bAskBeforeClose = true;
     bool m_bLayoutRestored = false;
+    bool m_bCursorsEvaluated = false;
 };

@@ -295,6 +295,6 @@ void CViewExport::CopyCursorTable(COndalisView& view)
 {
     if (view.GetDocument() == nullptr || view.Controller() == nullptr)
         return;
-    const std::string table = CSampleExport::CursorTable(view.GetDocument()->Record(), view.Controller()->GetLastCursor());
+    const std::string table = CSampleExport::CursorTable(view.GetDocument()->Record());
     QApplication::clipboard()->setText(QString::fromStdString(table));
 }

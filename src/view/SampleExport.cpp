@@ -165,7 +165,7 @@ CSampleExport::EResult CSampleExport::Write(const CComtradeAssay& record, const 
     return EResult::Written;
 }
 
-std::string CSampleExport::CursorTable(CComtradeAssay& record, int restoreCursor)
+std::string CSampleExport::CursorTable(CComtradeAssay& record)
 {
     const std::vector<CAnalogObj*> channels = record.AnalogChannels();
     std::vector<std::string> rows(channels.size());
@@ -175,13 +175,9 @@ std::string CSampleExport::CursorTable(CComtradeAssay& record, int restoreCursor
         for (size_t c = 0; c < channels.size(); ++c) {
             CAnalogObj& ch = *channels[c];
             ch.UpdateCursorValues(cursor);
-            const std::string fund = ch.m_arrHarmText.IsEmpty() ? std::string() : ch.m_arrHarmText[0];
-            rows[c] += '\t' + ch.m_strInstText + '\t' + ch.m_strRmsText + '\t' + fund;
+            const CCursorValue& value = ch.GetCursorValue(cursor);
+            rows[c] += '\t' + value.m_strInstText + '\t' + value.m_strRmsText + '\t' + value.FundText();
         }
-    }
-    for (CAnalogObj* ch : channels) {
-        ch->UpdateCursorValues(restoreCursor);
-        ch->UpdateHarmonicPercent(restoreCursor);
     }
     std::string text = "Channel\tUnit\tCursor 1 instantaneous\tCursor 1 RMS\tCursor 1 fundamental\t"
                        "Cursor 2 instantaneous\tCursor 2 RMS\tCursor 2 fundamental\n";

@@ -49,6 +49,6 @@ public:
 
     // The cursor values table as tab-separated lines: heading, then per analog channel its name, unit and
     // the instantaneous, RMS and fundamental texts at cursor 1 and at cursor 2. Evaluates the channels at
-    // both cursors and leaves them evaluated at restoreCursor.
-    static std::string CursorTable(CComtradeAssay& record, int restoreCursor);
+    // both cursors.
+    static std::string CursorTable(CComtradeAssay& record);
 };

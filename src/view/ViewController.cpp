@@ -253,8 +253,6 @@ void CViewController::SetScaleSide(EScaleSide side)
     m_settings.m_nScaleSide = side;
     CComtradeAssay& record = Record();
     record.SetShowPrimaryAll(side == EScaleSide::Primary);
-    // Cursor 1 first, then cursor 2: a channel's cursor texts hold its last evaluation only, so the
-    // value pane reads the cursor 1 texts before the channels are evaluated for cursor 2.
     for (int cursor : {1, 2}) {
         record.ForEachObject(EGroupFilter::Analog, [cursor](CObjGroup&, CObj& object) { object.UpdateCursorValues(cursor); });
         m_host.RefreshValueColumns(cursor);

@@ -82,24 +82,24 @@ void ExpectSameRecord(const CAnalogValue& got, const CAnalogValue& want)
     }
 }
 
-void ExpectSameCursor(const CAnalogObj& ch, const CReferenceChannel::Cursor& c)
+void ExpectSameCursor(const CAnalogObj& ch, const CReferenceChannel::Cursor& c, int cursor = 1)
 {
-    EXPECT_SAME_BITS(ch.m_dInst, c.inst);
-    EXPECT_SAME_BITS(ch.m_dFundMag, c.fundMag);
-    EXPECT_SAME_BITS(ch.m_dFundPhase, c.fundPhase);
-    EXPECT_SAME_BITS(ch.m_dFundReal, c.fundReal);
-    EXPECT_SAME_BITS(ch.m_dFundImag, c.fundImag);
-    EXPECT_SAME_BITS(ch.m_dRms, c.rms);
-    EXPECT_SAME_BITS(ch.m_dThd, c.thd);
-    EXPECT_EQ(ch.m_strThdText, c.thdText);
-    ASSERT_EQ(ch.m_arrHarmMag.Items().size(), c.harmMag.size());
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dInst, c.inst);
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dFundMag, c.fundMag);
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dFundPhase, c.fundPhase);
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dFundReal, c.fundReal);
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dFundImag, c.fundImag);
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dRmsWindow, c.rms);
+    EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_dThd, c.thd);
+    EXPECT_EQ(ch.GetCursorValue(cursor).m_strThdText, c.thdText);
+    ASSERT_EQ(ch.GetCursorValue(cursor).m_arrMag.Items().size(), c.harmMag.size());
     for (size_t k = 0; k < c.harmMag.size(); ++k) {
-        EXPECT_SAME_BITS(ch.m_arrHarmMag.Items()[k], c.harmMag[k]);
-        EXPECT_SAME_BITS(ch.m_arrHarmPhase.Items()[k], c.harmPhase[k]);
+        EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_arrMag.Items()[k], c.harmMag[k]);
+        EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_arrPhase.Items()[k], c.harmPhase[k]);
     }
-    ASSERT_EQ(ch.m_arrHarmPercent.Items().size(), c.harmPercent.size());
+    ASSERT_EQ(ch.GetCursorValue(cursor).m_arrPercent.Items().size(), c.harmPercent.size());
     for (size_t k = 0; k < c.harmPercent.size(); ++k)
-        EXPECT_SAME_BITS(ch.m_arrHarmPercent.Items()[k], c.harmPercent[k]);
+        EXPECT_SAME_BITS(ch.GetCursorValue(cursor).m_arrPercent.Items()[k], c.harmPercent[k]);
 }
 
 }  // namespace
@@ -149,7 +149,6 @@ TEST(HarmonicAnalysis, CursorUpdatesMatchTheLiteralAlgorithm)
                 SCOPED_TRACE("N=" + std::to_string(N) + " target=" + std::to_string(target) + (primary ? " primary" : ""));
                 p.channel.m_nCursor1Sample = target;
                 p.channel.UpdateCursorValues(1);
-                p.channel.UpdateHarmonicPercent(1);
                 p.reference.UpdateCursorValues(target, primary, 240.0, c);
                 p.reference.UpdateHarmonicPercent(target, c);
                 ExpectSameCursor(p.channel, c);
@@ -170,12 +169,38 @@ TEST(HarmonicAnalysis, RepeatedSampleNumbersGiveTheFirstRecordsPercentages)
     CReferenceChannel::Cursor c;
     p.channel.m_nCursor1Sample = 7;
     p.channel.UpdateCursorValues(1);
-    p.channel.UpdateHarmonicPercent(1);
     p.reference.UpdateCursorValues(7, false, 1.0, c);
     p.reference.UpdateHarmonicPercent(7, c);
     ASSERT_FALSE(c.harmPercent.empty());
     EXPECT_LT(c.harmPercent.size(), static_cast<size_t>(N)) << "one record's harmonics, not every record's";
     ExpectSameCursor(p.channel, c);
+}
+
+// Each cursor keeps its own value: evaluating one, in either order, leaves the other's as it was.
+TEST(HarmonicAnalysis, EachCursorKeepsItsOwnValue)
+{
+    std::mt19937 rng(11);
+    const int N = 32;
+    const std::vector<int> raw = MakeSamples(rng, N, 1);  // 107 samples: a sine with a third harmonic
+    std::vector<std::int64_t> samples(raw.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int64_t>(i) + 1;
+    Pair p(raw, samples, 0.05, 0.0, N);
+    CReferenceChannel::Cursor at[2];
+    const int targets[2] = {40, 99};
+    for (int k = 0; k < 2; ++k) {
+        p.reference.UpdateCursorValues(targets[k], false, 1.0, at[k]);
+        p.reference.UpdateHarmonicPercent(targets[k], at[k]);
+    }
+    p.channel.m_nCursor1Sample = targets[0];
+    p.channel.m_nCursor2Sample = targets[1];
+    for (const int first : {1, 2}) {
+        p.channel.UpdateCursorValues(first);
+        p.channel.UpdateCursorValues(3 - first);
+        ExpectSameCursor(p.channel, at[0], 1);
+        ExpectSameCursor(p.channel, at[1], 2);
+    }
+    EXPECT_NE(p.channel.GetCursorValue(1).m_dFundPhase, p.channel.GetCursorValue(2).m_dFundPhase);
 }
 
 TEST(HarmonicAnalysis, KnownSignals)
@@ -203,18 +228,17 @@ TEST(HarmonicAnalysis, KnownSignals)
     auto sine = load([&](int i) { return 10000 * std::cos(w * (i - (2 * N - 1))); });
     sine->channel.m_nCursor1Sample = 2 * N;
     sine->channel.UpdateCursorValues(1);
-    sine->channel.UpdateHarmonicPercent(1);
-    EXPECT_NEAR(sine->channel.m_dFundMag, 70.71, 0.01);
-    EXPECT_NEAR(sine->channel.m_dRms, 70.71, 0.01);
-    EXPECT_NEAR(std::fmod(sine->channel.m_dFundPhase + 180, 360) - 180, 0.0, 0.01);
-    EXPECT_LT(sine->channel.m_dThd, 0.05);
+    EXPECT_NEAR(sine->channel.GetCursorValue(1).m_dFundMag, 70.71, 0.01);
+    EXPECT_NEAR(sine->channel.GetCursorValue(1).m_dRmsWindow, 70.71, 0.01);
+    EXPECT_NEAR(std::fmod(sine->channel.GetCursorValue(1).m_dFundPhase + 180, 360) - 180, 0.0, 0.01);
+    EXPECT_LT(sine->channel.GetCursorValue(1).m_dThd, 0.05);
     EXPECT_NEAR(sine->channel.m_dMaxRms, 70.71, 0.02);
 
     // Peak a quarter period before the newest sample: leading by 90 degrees.
     auto lead = load([&](int i) { return 10000 * std::cos(w * (i - (2 * N - 1) + N / 4)); });
     lead->channel.m_nCursor1Sample = 2 * N;
     lead->channel.UpdateCursorValues(1);
-    EXPECT_NEAR(lead->channel.m_dFundPhase, 90.0, 0.01);
+    EXPECT_NEAR(lead->channel.GetCursorValue(1).m_dFundPhase, 90.0, 0.01);
 
     // 10 % third harmonic, in both displays.
     auto third = load([&](int i) { return 10000 * std::cos(w * i) + 1000 * std::cos(3 * w * i); });
@@ -223,20 +247,19 @@ TEST(HarmonicAnalysis, KnownSignals)
         third->channel.SetShowPrimary(primary);
         third->channel.m_nCursor1Sample = 2 * N;
         third->channel.UpdateCursorValues(1);
-        third->channel.UpdateHarmonicPercent(1);
-        EXPECT_NEAR(third->channel.m_dThd, 10.0, 0.01);
-        EXPECT_EQ(third->channel.m_strThdText, "10.00 %");
-        ASSERT_EQ(third->channel.m_arrHarmPercent.GetSize(), 14);
-        EXPECT_NEAR(third->channel.m_arrHarmPercent[1], 10.0, 0.01);
+        EXPECT_NEAR(third->channel.GetCursorValue(1).m_dThd, 10.0, 0.01);
+        EXPECT_EQ(third->channel.GetCursorValue(1).m_strThdText, "10.00 %");
+        ASSERT_EQ(third->channel.GetCursorValue(1).m_arrPercent.GetSize(), 14);
+        EXPECT_NEAR(third->channel.GetCursorValue(1).m_arrPercent[1], 10.0, 0.01);
     }
 
     // A dead channel: all zeros.
     auto dead = load([](int) { return 0.0; });
     dead->channel.m_nCursor1Sample = N;
     dead->channel.UpdateCursorValues(1);
-    EXPECT_EQ(dead->channel.m_dFundMag, 0.0);
-    EXPECT_EQ(dead->channel.m_dRms, 0.0);
-    EXPECT_EQ(dead->channel.m_strThdText, "--");
+    EXPECT_EQ(dead->channel.GetCursorValue(1).m_dFundMag, 0.0);
+    EXPECT_EQ(dead->channel.GetCursorValue(1).m_dRmsWindow, 0.0);
+    EXPECT_EQ(dead->channel.GetCursorValue(1).m_strThdText, "--");
     EXPECT_EQ(dead->channel.m_dMaxRms, 0.0);
 }
 
@@ -251,16 +274,15 @@ TEST(HarmonicAnalysis, MissingSampleKeepsThePreviousValuesAndEmptiesTheLists)
     Pair p(raw, samples, 0.1, 0.0, 20);
     p.channel.m_nCursor1Sample = 40;
     p.channel.UpdateCursorValues(1);
-    const double fund = p.channel.m_dFundMag;
-    const std::string rmsText = p.channel.m_strRmsText;
+    const double fund = p.channel.GetCursorValue(1).m_dFundMag;
+    const std::string rmsText = p.channel.GetCursorValue(1).m_strRmsText;
     ASSERT_GT(fund, 0.0);
     p.channel.m_nCursor1Sample = 500;
     p.channel.UpdateCursorValues(1);
-    p.channel.UpdateHarmonicPercent(1);
-    EXPECT_EQ(p.channel.m_dFundMag, fund);
-    EXPECT_EQ(p.channel.m_strRmsText, rmsText);
-    EXPECT_TRUE(p.channel.m_arrHarmMag.IsEmpty());
-    EXPECT_TRUE(p.channel.m_arrHarmText.IsEmpty());
-    EXPECT_TRUE(p.channel.m_arrHarmPercent.IsEmpty());
-    EXPECT_EQ(p.channel.m_dThd, 0.0);
+    EXPECT_EQ(p.channel.GetCursorValue(1).m_dFundMag, fund);
+    EXPECT_EQ(p.channel.GetCursorValue(1).m_strRmsText, rmsText);
+    EXPECT_TRUE(p.channel.GetCursorValue(1).m_arrMag.IsEmpty());
+    EXPECT_TRUE(p.channel.GetCursorValue(1).m_arrHarmText.IsEmpty());
+    EXPECT_TRUE(p.channel.GetCursorValue(1).m_arrPercent.IsEmpty());
+    EXPECT_EQ(p.channel.GetCursorValue(1).m_dThd, 0.0);
 }

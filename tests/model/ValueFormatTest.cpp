@@ -34,40 +34,41 @@ TEST(ValueFormat, PrefixLadders)
         {"kV", 1, -0.25, "-250.00 V"},
     };
     for (const Case& c : cases) {
-        CAnalogObj ch = Channel(c.unit);
-        (c.quantity == 1 ? ch.m_dInst : ch.m_dRms) = c.value;
-        ch.FormatValues(c.quantity, false, 0.0);
-        EXPECT_EQ(c.quantity == 1 ? ch.m_strInstText : ch.m_strRmsText, c.text) << c.unit << " " << c.value;
+        const CAnalogObj ch = Channel(c.unit);
+        CCursorValue v;
+        (c.quantity == 1 ? v.m_dInst : v.m_dRmsWindow) = c.value;
+        ch.FormatTexts(v);
+        EXPECT_EQ(c.quantity == 1 ? v.m_strInstText : v.m_strRmsText, c.text) << c.unit << " " << c.value;
     }
 }
 
 TEST(ValueFormat, FundamentalPhasorAndPlainTexts)
 {
-    CAnalogObj v = Channel("V");
-    v.m_arrHarmMag.Add(63.5);
+    CCursorValue v;
+    v.m_arrMag.Add(63.5);
     v.m_arrHarmText.Add("");
     v.m_dFundPhase = 120.0;
-    v.FormatValues(3, false, 0.0);
+    Channel("V").FormatTexts(v);
     EXPECT_EQ(v.m_arrHarmText[0], "63.50 V ∠ 120.0 °");
 
-    CAnalogObj pu = Channel("pu", kKindOther);
+    CCursorValue pu;
     pu.m_dInst = 1.23456;
-    pu.m_arrHarmMag.Add(0.5);
+    pu.m_arrMag.Add(0.5);
     pu.m_arrHarmText.Add("");
-    pu.FormatValues(3, false, 0.0);
+    Channel("pu", kKindOther).FormatTexts(pu);
     EXPECT_EQ(pu.m_strInstText, "1.235 pu");
     EXPECT_EQ(pu.m_arrHarmText[0], "0.500 pu");
 
     // A frequency channel is always written plainly, whatever its unit kind.
-    CAnalogObj hz = Channel("kV", kKindFrequency);
-    hz.m_dRms = 1500;
-    hz.FormatValues(3, false, 0.0);
+    CCursorValue hz;
+    hz.m_dRmsWindow = 1500;
+    Channel("kV", kKindFrequency).FormatTexts(hz);
     EXPECT_EQ(hz.m_strRmsText, "1500.000 kV");
 
     // Digital and trigger types get no text.
-    CAnalogObj other = Channel("V", kKindDigital);
-    other.m_dRms = 5;
-    other.FormatValues(3, false, 0.0);
+    CCursorValue other;
+    other.m_dRmsWindow = 5;
+    Channel("V", kKindDigital).FormatTexts(other);
     EXPECT_EQ(other.m_strRmsText, "");
 }
 

@@ -67,6 +67,7 @@ TEST(AnalogValueGrid, LayoutFollowsTheChannelCountAndTheModel)
         SCOPED_TRACE(std::to_string(c.channels) + " " + c.station);
         auto record = PresetRecord(c.channels, c.station);
         CGridContent grid;
+        EvaluateCursors(*record);
         CAnalogValueGrid(grid).BuildGrid(*record);
         ASSERT_EQ(grid.GetMaxRows(), c.rows);
         ASSERT_EQ(grid.GetMaxCols(), c.cols);
@@ -138,6 +139,7 @@ TEST(AnalogValueGrid, RelayModelOnlyForTheExactStationNames)
         EXPECT_EQ(CAnalogValueGrid::IsRelayModel(c.station), c.relay);
         auto record = PresetRecord(21, c.station);
         CGridContent grid;
+        EvaluateCursors(*record);
         CAnalogValueGrid(grid).BuildGrid(*record);
         EXPECT_EQ(grid.GetMaxCols(), c.relay ? 18 : 16);
         // Rows 13 to 21 of a relay-model record show the instantaneous value alone.
@@ -163,6 +165,7 @@ TEST(AnalogValueGrid, BuildShowsEachCursorsOwnEvaluation)
     // A channel without harmonic texts at cursor 1 has an empty fundamental there.
     channels[2]->At(1).m_arrHarmText.clear();
     CGridContent grid;
+    EvaluateCursors(*record);
     CAnalogValueGrid(grid).BuildGrid(*record);
     for (int row = 1; row <= 4; ++row) {
         const CPresetChannel& ch = *channels[row - 1];
@@ -210,6 +213,7 @@ TEST(AnalogValueGrid, RelayRatiosOfTheDifferentialCurrents)
             ch->At(2).m_dInst = 7;
         CGridContent grid;
         CAnalogValueGrid values(grid);
+        EvaluateCursors(*record);
         values.BuildGrid(*record);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(grid.GetText(18, 1 + i), c.expected[i]) << i;
@@ -241,6 +245,7 @@ TEST(AnalogValueGrid, CursorRefreshWritesOnlyThatCursorsColumns)
         const std::vector<CPresetChannel*> channels = Channels(*record);
         CGridContent grid;
         CAnalogValueGrid values(grid);
+        EvaluateCursors(*record);
         values.BuildGrid(*record);
         const std::string ratio = grid.GetText(18, 1);
 
@@ -307,6 +312,7 @@ TEST(AnalogValueGrid, TimeDifferencesUseTheFirstRowsCursors)
         second.SetCursorSample(2, c.cursor2 + 33);
         CGridContent grid;
         CAnalogValueGrid values(grid);
+        EvaluateCursors(record);
         values.BuildGrid(record);
         ASSERT_EQ(grid.GetText(3, 1), "F");
         for (int i = 0; i < 3; ++i)
@@ -337,6 +343,7 @@ TEST(AnalogValueGrid, RecordWithoutAnalogChannelsLeavesTheGrid)
     grid.SetText(1, 1, "as it was");
     grid.ClearWrites();
     CAnalogValueGrid values(grid);
+    EvaluateCursors(record);
     values.BuildGrid(record);
     values.UpdateCursorColumns(record, 1);
     EXPECT_TRUE(grid.GetWrites().empty());
@@ -365,22 +372,19 @@ TEST(AnalogValueGrid, GeneratedRelayRecordShowsTheChannelsOwnTexts)
         ch->SetCursorSample(2, record->m_nTriggerSample / 2);
     }
     CGridContent grid;
+    EvaluateCursors(*record);
     CAnalogValueGrid(grid).BuildGrid(*record);
     ASSERT_EQ(grid.GetMaxCols(), 18);
     ASSERT_EQ(grid.GetMaxRows(), 21);
 
-    // The build leaves the channels evaluated at cursor 2.
-    for (const int cursor : {2, 1}) {
-        if (cursor == 1)
-            for (CAnalogObj* ch : channels)
-                ch->UpdateCursorValues(1);
+    for (const int cursor : {1, 2}) {
         const int first = cursor == 1 ? 4 : 11;
         for (int row = 1; row <= 21; ++row) {
-            const CAnalogObj& ch = *channels[row - 1];
-            ASSERT_FALSE(ch.m_strInstText.empty());
-            EXPECT_EQ(grid.GetText(first + 2, row), ch.m_strInstText) << row;
-            EXPECT_EQ(grid.GetText(first, row), row >= 13 ? "" : ch.m_arrHarmText[0]) << row;
-            EXPECT_EQ(grid.GetText(first + 3, row), row >= 13 ? "" : ch.m_strThdText) << row;
+            const CCursorValue& value = channels[row - 1]->GetCursorValue(cursor);
+            ASSERT_FALSE(value.m_strInstText.empty());
+            EXPECT_EQ(grid.GetText(first + 2, row), value.m_strInstText) << row;
+            EXPECT_EQ(grid.GetText(first, row), row >= 13 ? "" : value.m_arrHarmText[0]) << row;
+            EXPECT_EQ(grid.GetText(first + 3, row), row >= 13 ? "" : value.m_strThdText) << row;
         }
     }
     EXPECT_EQ(grid.GetText(3, 13), "Diff-Ia");
@@ -389,8 +393,8 @@ TEST(AnalogValueGrid, GeneratedRelayRecordShowsTheChannelsOwnTexts)
     EXPECT_EQ(grid.GetText(2, 16), "Rest(Current)");
 
     // Phase A carries the fault, with a second harmonic; B and C have none.
-    const double fund = channels[12]->m_dInst;
-    const double second = channels[18]->m_dInst;
+    const double fund = channels[12]->GetCursorValue(1).m_dInst;
+    const double second = channels[18]->GetCursorValue(1).m_dInst;
     ASSERT_GT(fund, 1.0);
     ASSERT_GT(second, 0.0);
     EXPECT_EQ(grid.GetText(18, 1), Format("%.2f %%", second / fund * 100));

@@ -25,11 +25,13 @@ struct CHarmonicGrids {
 
     void Build(CComtradeAssay& record)
     {
+        EvaluateCursors(record);
         m_percent.BuildGrid(record);
         m_val.BuildGrid(record);
     }
     void Fill(CComtradeAssay& record)
     {
+        EvaluateCursors(record);
         m_percent.FillValues(record);
         m_val.FillValues(record);
     }
@@ -129,7 +131,7 @@ TEST(HarmonicGrid, VoltageCurrentAndOtherGroupsAreShownFrequencyIsNot)
     EXPECT_EQ(Column(grids.m_percentSheet, 3), (std::vector<std::string>{"100", "100", "100", "100", "100", ""}));
     EXPECT_EQ(grids.m_percentSheet.GetText(4, 1), "1.00");
     EXPECT_EQ(grids.m_percentSheet.GetText(5, 5), "2.00");
-    EXPECT_EQ(freq->m_nEvaluations[0], 0);
+    EXPECT_EQ(freq->m_nEvaluations[0], 1);  // the caller's evaluation alone: the grids only read
 }
 
 TEST(HarmonicGrid, CellFormatsAndCellsWithoutValues)
@@ -273,6 +275,7 @@ TEST(HarmonicGrid, RelayPercentGridWithoutRowsKeepsItsCounts)
     sheet.SetMaxRows(4);
     sheet.SetMaxCols(5);
     sheet.ClearWrites();
+    EvaluateCursors(*record);
     CHarmonicListGrid(sheet).BuildGrid(*record);
     EXPECT_EQ(sheet.GetMaxRows(), 4);
     EXPECT_EQ(sheet.GetMaxCols(), 5);
@@ -301,6 +304,7 @@ TEST(HarmonicGrid, ValuesAreThoseOfCursorOneWhicheverCursorMoved)
     }
     // The value grid's build leaves the channels at cursor 2; the harmonic grids evaluate cursor 1 themselves.
     CGridContent valueSheet;
+    EvaluateCursors(*record);
     CAnalogValueGrid(valueSheet).BuildGrid(*record);
     CHarmonicGrids grids;
     grids.Build(*record);
@@ -355,17 +359,18 @@ TEST(HarmonicGrid, GeneratedRelayRecordAgreesWithItsChannels)
     for (int row = 1; row <= 12; ++row) {
         CAnalogObj& ch = *channels[row - 1];
         ch.UpdateCursorValues(1);
-        ch.UpdateHarmonicPercent(1);
-        ASSERT_EQ(ch.m_arrHarmPercent.GetSize(), 14) << row;
-        ASSERT_EQ(ch.m_arrHarmMag.GetSize(), 15) << row;
+        ASSERT_EQ(ch.GetCursorValue(1).m_arrPercent.GetSize(), 14) << row;
+        ASSERT_EQ(ch.GetCursorValue(1).m_arrMag.GetSize(), 15) << row;
         for (int n = 2; n <= 15; ++n)
-            EXPECT_EQ(grids.m_percentSheet.GetText(n + 2, row), Format("%0.2f", ch.m_arrHarmPercent[n - 2]));
+            EXPECT_EQ(grids.m_percentSheet.GetText(n + 2, row),
+                      Format("%0.2f", ch.GetCursorValue(1).m_arrPercent[n - 2]));
         for (int n = 1; n <= 15; ++n)
-            EXPECT_EQ(grids.m_valSheet.GetText(n + 2, row), Format("%0.4f %s ∠ %0.1f °", ch.m_arrHarmMag[n - 1],
-                                                                   ch.GetUnit().c_str(), ch.m_arrHarmPhase[n - 1]));
+            EXPECT_EQ(grids.m_valSheet.GetText(n + 2, row),
+                      Format("%0.4f %s ∠ %0.1f °", ch.GetCursorValue(1).m_arrMag[n - 1], ch.GetUnit().c_str(),
+                             ch.GetCursorValue(1).m_arrPhase[n - 1]));
     }
     // The faulted phase current carries its third harmonic.
-    EXPECT_GT(channels[0]->m_arrHarmPercent[1], 3.0);
+    EXPECT_GT(channels[0]->GetCursorValue(1).m_arrPercent[1], 3.0);
 }
 
 TEST(HarmonicGrid, RefreshOfAWideRecordMatchesAFreshBuild)
@@ -382,7 +387,6 @@ TEST(HarmonicGrid, RefreshOfAWideRecordMatchesAFreshBuild)
         for (CAnalogObj* ch : channels) {
             ch->SetCursorSample(1, sample);
             ch->UpdateCursorValues(1);
-            ch->UpdateHarmonicPercent(1);
         }
     };
     for (CAnalogObj* ch : channels)
@@ -390,6 +394,7 @@ TEST(HarmonicGrid, RefreshOfAWideRecordMatchesAFreshBuild)
     moveCursor1(100);
     CGridContent valueSheet;
     CAnalogValueGrid values(valueSheet);
+    EvaluateCursors(*record);
     values.BuildGrid(*record);
     CHarmonicGrids grids;
     grids.Build(*record);
@@ -408,6 +413,7 @@ TEST(HarmonicGrid, RefreshOfAWideRecordMatchesAFreshBuild)
 
     // What the steps left is what a build at the last position shows.
     CGridContent freshValue;
+    EvaluateCursors(*record);
     CAnalogValueGrid(freshValue).BuildGrid(*record);
     CHarmonicGrids fresh;
     moveCursor1(record->m_nTriggerSample + 19);

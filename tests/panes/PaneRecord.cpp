@@ -6,6 +6,7 @@
 #include "model/DigitalObj.h"
 #include "model/TriggerObj.h"
 #include "record/ComtradeAssay.h"
+#include "record/CursorAnalysis.h"
 #include "support/TestFiles.h"
 
 CPresetChannel::CPresetChannel(const std::string& name)
@@ -21,31 +22,30 @@ CPresetChannel::CPresetChannel(const std::string& name)
     }
 }
 
-void CPresetChannel::UpdateCursorValues(int cursor)
+CCursorValue CPresetChannel::EvaluateCursor(int cursor) const
 {
     ++m_nEvaluations[cursor == 1 ? 0 : 1];
     const CValues& v = At(cursor);
-    m_arrHarmText.RemoveAll();
+    CCursorValue value;
     for (const std::string& text : v.m_arrHarmText)
-        m_arrHarmText.Add(text);
-    m_strRmsText = v.m_strRms;
-    m_strInstText = v.m_strInst;
-    m_strThdText = v.m_strThd;
-    m_dInst = v.m_dInst;
-    m_arrHarmMag.RemoveAll();
-    m_arrHarmPhase.RemoveAll();
-    m_arrHarmPercent.RemoveAll();
+        value.m_arrHarmText.Add(text);
+    value.m_strRmsText = v.m_strRms;
+    value.m_strInstText = v.m_strInst;
+    value.m_strThdText = v.m_strThd;
+    value.m_dInst = v.m_dInst;
     for (const double x : v.m_arrMag)
-        m_arrHarmMag.Add(x);
+        value.m_arrMag.Add(x);
     for (const double x : v.m_arrPhase)
-        m_arrHarmPhase.Add(x);
+        value.m_arrPhase.Add(x);
+    for (const double x : v.m_arrPercent)
+        value.m_arrPercent.Add(x);
+    return value;
 }
 
-void CPresetChannel::UpdateHarmonicPercent(int cursor)
+void EvaluateCursors(CComtradeAssay& record)
 {
-    m_arrHarmPercent.RemoveAll();
-    for (const double x : At(cursor).m_arrPercent)
-        m_arrHarmPercent.Add(x);
+    for (const int cursor : {1, 2})
+        CCursorAnalysis::Evaluate(record, cursor);
 }
 
 CPresetChannel& AddChannel(CComtradeAssay& record, int kind, const std::string& group, const std::string& name)

@@ -28,11 +28,11 @@ public:
     // Texts "<name> fund|rms|inst|thd <cursor>" unless a case sets others.
     explicit CPresetChannel(const std::string& name);
 
-    void UpdateCursorValues(int cursor) override;
-    void UpdateHarmonicPercent(int cursor) override;
+    CCursorValue EvaluateCursor(int cursor) const override;
 
     CValues& At(int cursor) { return m_values[cursor == 1 ? 0 : 1]; }
-    int m_nEvaluations[2] = {0, 0};
+    const CValues& At(int cursor) const { return m_values[cursor == 1 ? 0 : 1]; }
+    mutable int m_nEvaluations[2] = {0, 0};
 
 private:
     CValues m_values[2];
@@ -41,6 +41,8 @@ private:
 // Adds a channel to the record: into the last group when it has the same kind and name, else into a new
 // one; counts it as an analog channel. The channel's type is the group's kind.
 CPresetChannel& AddChannel(CComtradeAssay& record, int kind, const std::string& group, const std::string& name);
+// Both cursors' values of every analog channel, as the panes' callers evaluate them before a grid reads.
+void EvaluateCursors(CComtradeAssay& record);
 // The trigger-window group and a digital group of two channels, which no grid shows.
 void AddTriggerGroup(CComtradeAssay& record);
 void AddDigitalGroup(CComtradeAssay& record);

@@ -41,8 +41,10 @@ void SetFundamentals(CComtradeAssay& record, const std::vector<double>& mags, co
     record.ForEachObject(EGroupFilter::Analog, [&](CObjGroup&, CObj& object) {
         auto& channel = dynamic_cast<CAnalogObj&>(object);
         ASSERT_LT(i, mags.size()) << channel.GetName();
-        channel.m_dFundMag = mags[i];
-        channel.m_dFundPhase = phases[i];
+        CCursorValue value;
+        value.m_dFundMag = mags[i];
+        value.m_dFundPhase = phases[i];
+        channel.SetCursorValue(1, value);
         ++i;
     });
     ASSERT_EQ(i, mags.size());

@@ -76,7 +76,6 @@ TEST(DataFuzz, DamagedDataFilesLoadOrFailWithAKnownCode)
                 for (CObj* o : g->m_lstObjects) {
                     o->m_nCursor1Sample = static_cast<int>(rng() % 45);
                     o->UpdateCursorValues(1);
-                    o->UpdateHarmonicPercent(1);
                 }
         }
     }
@@ -160,7 +159,6 @@ TEST(DataFuzz, DamagedWideAndSingleFileDataReadTolerantlyOrFailWithAKnownCode)
                 for (CObj* o : g->m_lstObjects) {
                     o->m_nCursor1Sample = static_cast<int>(rng() % 45);
                     o->UpdateCursorValues(1);
-                    o->UpdateHarmonicPercent(1);
                 }
             for (const CAnalogObj* ch : record.AnalogChannels())
                 EXPECT_LE(ch->m_dRawMin, ch->m_dRawMax);

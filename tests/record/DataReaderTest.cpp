@@ -226,13 +226,12 @@ TEST(DataReader, RecordsBelowOneSamplePerCycleAreShownWithoutAnalysis)
         EXPECT_EQ(ch->GetRmsWindow(1), 0.0);
         ch->m_nCursor1Sample = 2;
         ch->UpdateCursorValues(1);
-        ch->UpdateHarmonicPercent(1);
-        EXPECT_EQ(ch->m_dInst, 0.0) << rate;
-        EXPECT_EQ(ch->m_dFundMag, 0.0);
-        EXPECT_EQ(ch->m_strThdText, "--");
-        EXPECT_EQ(ch->m_strInstText, "0.00 mA");
-        EXPECT_EQ(ch->m_strRmsText, "0.00 mA");
-        EXPECT_TRUE(ch->m_arrHarmText.IsEmpty());  // no harmonic, so no fundamental text
+        EXPECT_EQ(ch->GetCursorValue(1).m_dInst, 0.0) << rate;
+        EXPECT_EQ(ch->GetCursorValue(1).m_dFundMag, 0.0);
+        EXPECT_EQ(ch->GetCursorValue(1).m_strThdText, "--");
+        EXPECT_EQ(ch->GetCursorValue(1).m_strInstText, "0.00 mA");
+        EXPECT_EQ(ch->GetCursorValue(1).m_strRmsText, "0.00 mA");
+        EXPECT_TRUE(ch->GetCursorValue(1).m_arrHarmText.IsEmpty());  // no harmonic, so no fundamental text
     }
 }
 

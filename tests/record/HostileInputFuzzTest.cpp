@@ -128,8 +128,8 @@ TEST(HostileInputFuzz, RepeatedSampleNumbersKeepOneRecordsPercentages)
         for (CAnalogObj* ch : record.AnalogChannels()) {
             ch->m_nCursor1Sample = 0;
             ch->UpdateCursorValues(1);
-            ch->UpdateHarmonicPercent(1);
-            EXPECT_LE(ch->m_arrHarmPercent.GetSize(), record.m_nMaxHarmonic) << "one record's harmonics only";
+            EXPECT_LE(ch->GetCursorValue(1).m_arrPercent.GetSize(), record.m_nMaxHarmonic)
+                << "one record's harmonics only";
         }
     }
 }
@@ -158,7 +158,7 @@ TEST(HostileInputFuzz, HugeChannelCountsWithFewRecordsHoldEveryChannelsSamples)
             ASSERT_EQ(channels[c]->GetValueCount(), records) << c;
             channels[c]->m_nCursor1Sample = records - 1;
             channels[c]->UpdateCursorValues(1);
-            EXPECT_TRUE(std::isfinite(channels[c]->m_dInst)) << c;
+            EXPECT_TRUE(std::isfinite(channels[c]->GetCursorValue(1).m_dInst)) << c;
         }
     }
 }

@@ -204,23 +204,21 @@ TEST(RateChange, EachRunAnalysesTheHarmonicsItsWindowHolds)
         // The last sample of the fast run: a whole cycle of it in the window.
         ch.m_nCursor1Sample = 96;
         ch.UpdateCursorValues(1);
-        ch.UpdateHarmonicPercent(1);
-        ASSERT_EQ(ch.m_arrHarmMag.GetSize(), 15);
-        ASSERT_EQ(ch.m_arrHarmPercent.GetSize(), 14);
-        EXPECT_NEAR(ch.m_dFundMag, fundamental * (c.channel == 2 ? 10 : 1), 1e-3 * fundamental);
-        EXPECT_NEAR(ch.m_dThd, c.thd, 0.02);
-        EXPECT_NEAR(ch.m_arrHarmPercent[c.harmonic - 2], c.percent, 0.02);
-        EXPECT_TRUE(ch.HoldsHarmonic(15));
+        ASSERT_EQ(ch.GetCursorValue(1).m_arrMag.GetSize(), 15);
+        ASSERT_EQ(ch.GetCursorValue(1).m_arrPercent.GetSize(), 14);
+        EXPECT_NEAR(ch.GetCursorValue(1).m_dFundMag, fundamental * (c.channel == 2 ? 10 : 1), 1e-3 * fundamental);
+        EXPECT_NEAR(ch.GetCursorValue(1).m_dThd, c.thd, 0.02);
+        EXPECT_NEAR(ch.GetCursorValue(1).m_arrPercent[c.harmonic - 2], c.percent, 0.02);
+        EXPECT_TRUE(ch.GetCursorValue(1).HoldsHarmonic(15));
         // The last sample of the slow run: only the fundamental, and the THD of what the run holds.
         ch.m_nCursor1Sample = 120;
         ch.UpdateCursorValues(1);
-        ch.UpdateHarmonicPercent(1);
-        EXPECT_EQ(ch.m_arrHarmMag.GetSize(), 1);
-        EXPECT_EQ(ch.m_arrHarmPercent.GetSize(), 0);
-        EXPECT_NEAR(ch.m_dFundMag, fundamental * (c.channel == 2 ? 10 : 1), 1e-3 * fundamental);
-        EXPECT_EQ(ch.m_strThdText, "0.00 %");
-        EXPECT_TRUE(ch.HoldsHarmonic(1));
-        EXPECT_FALSE(ch.HoldsHarmonic(2));
+        EXPECT_EQ(ch.GetCursorValue(1).m_arrMag.GetSize(), 1);
+        EXPECT_EQ(ch.GetCursorValue(1).m_arrPercent.GetSize(), 0);
+        EXPECT_NEAR(ch.GetCursorValue(1).m_dFundMag, fundamental * (c.channel == 2 ? 10 : 1), 1e-3 * fundamental);
+        EXPECT_EQ(ch.GetCursorValue(1).m_strThdText, "0.00 %");
+        EXPECT_TRUE(ch.GetCursorValue(1).HoldsHarmonic(1));
+        EXPECT_FALSE(ch.GetCursorValue(1).HoldsHarmonic(2));
     }
 }
 

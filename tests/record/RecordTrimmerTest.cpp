@@ -59,11 +59,15 @@ void ExpectSameAnalysis(CAnalogObj& oldCh, int oldSample, CAnalogObj& newCh, int
     oldCh.UpdateCursorValues(1);
     newCh.m_nCursor1Sample = newSample;
     newCh.UpdateCursorValues(1);
-    const double tol = 1e-9 * (1.0 + std::fabs(oldCh.m_dRms));
-    EXPECT_NEAR(newCh.m_dRms, oldCh.m_dRms, tol) << oldCh.m_strName << " at " << oldSample;
-    EXPECT_NEAR(newCh.m_dFundMag, oldCh.m_dFundMag, tol) << oldCh.m_strName << " at " << oldSample;
-    EXPECT_NEAR(newCh.m_dThd, oldCh.m_dThd, 1e-9) << oldCh.m_strName << " at " << oldSample;
-    EXPECT_NEAR(newCh.m_dInst, oldCh.m_dInst, tol) << oldCh.m_strName << " at " << oldSample;
+    const double tol = 1e-9 * (1.0 + std::fabs(oldCh.GetCursorValue(1).m_dRmsWindow));
+    EXPECT_NEAR(newCh.GetCursorValue(1).m_dRmsWindow, oldCh.GetCursorValue(1).m_dRmsWindow, tol)
+        << oldCh.m_strName << " at " << oldSample;
+    EXPECT_NEAR(newCh.GetCursorValue(1).m_dFundMag, oldCh.GetCursorValue(1).m_dFundMag, tol)
+        << oldCh.m_strName << " at " << oldSample;
+    EXPECT_NEAR(newCh.GetCursorValue(1).m_dThd, oldCh.GetCursorValue(1).m_dThd, 1e-9)
+        << oldCh.m_strName << " at " << oldSample;
+    EXPECT_NEAR(newCh.GetCursorValue(1).m_dInst, oldCh.GetCursorValue(1).m_dInst, tol)
+        << oldCh.m_strName << " at " << oldSample;
 }
 
 }  // namespace

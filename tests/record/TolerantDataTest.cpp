@@ -446,12 +446,12 @@ TEST(TolerantData, ValuesThatAreNotNumbersAreGapsAndDashes)
         SCOPED_TRACE(row.sample);
         ch.SetCursorSample(1, row.sample);
         ch.UpdateCursorValues(1);
-        ch.UpdateHarmonicPercent(1);
-        EXPECT_EQ(ch.m_strInstText == "--", !row.instKnown) << ch.m_strInstText;
-        EXPECT_EQ(ch.m_strRmsText == "--", !row.windowKnown) << ch.m_strRmsText;
-        EXPECT_EQ(ch.m_strThdText == "--", !row.windowKnown) << ch.m_strThdText;
-        ASSERT_FALSE(ch.m_arrHarmText.IsEmpty());
-        EXPECT_EQ(ch.m_arrHarmText[0] == "--", !row.windowKnown) << ch.m_arrHarmText[0];
+        EXPECT_EQ(ch.GetCursorValue(1).m_strInstText == "--", !row.instKnown) << ch.GetCursorValue(1).m_strInstText;
+        EXPECT_EQ(ch.GetCursorValue(1).m_strRmsText == "--", !row.windowKnown) << ch.GetCursorValue(1).m_strRmsText;
+        EXPECT_EQ(ch.GetCursorValue(1).m_strThdText == "--", !row.windowKnown) << ch.GetCursorValue(1).m_strThdText;
+        ASSERT_FALSE(ch.GetCursorValue(1).m_arrHarmText.IsEmpty());
+        EXPECT_EQ(ch.GetCursorValue(1).m_arrHarmText[0] == "--", !row.windowKnown)
+            << ch.GetCursorValue(1).m_arrHarmText[0];
     }
 
     // The largest window RMS leaves out the windows that hold a missing value.
@@ -535,7 +535,8 @@ TEST(TolerantData, DataShorterThanTheConfigurationIsARepairThatCountsTheRecords)
         // The byte count of 1 cuts the section below one record.
         {"a section of one byte", SingleFile(Config("BINARY", 100), "BINARY: 1", binary),
          {"line 0: 'file type sections': one-file record, read as its configuration, data and header files",
-          "line 11: '100 samples': data shorter than the samples the configuration gives, read the 0 whole records there are"}},
+          "line 11: '100 samples': data shorter than the samples the configuration gives, read the 0 whole records "
+          "there are"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -174,10 +174,10 @@ TEST_F(ExportTest, CtrlCCopiesTheCursorValuesTable)
         ASSERT_EQ(cells.size(), 8);
         EXPECT_EQ(cells[0].toStdString(), ch.GetName());
         ch.UpdateCursorValues(2);
-        EXPECT_EQ(cells[5].toStdString(), ch.m_strInstText);
-        EXPECT_EQ(cells[6].toStdString(), ch.m_strRmsText);
+        EXPECT_EQ(cells[5].toStdString(), ch.GetCursorValue(2).m_strInstText);
+        EXPECT_EQ(cells[6].toStdString(), ch.GetCursorValue(2).m_strRmsText);
         ch.UpdateCursorValues(1);
-        EXPECT_EQ(cells[2].toStdString(), ch.m_strInstText);
-        EXPECT_EQ(cells[4].toStdString(), ch.m_arrHarmText[0]);
+        EXPECT_EQ(cells[2].toStdString(), ch.GetCursorValue(1).m_strInstText);
+        EXPECT_EQ(cells[4].toStdString(), ch.GetCursorValue(1).m_arrHarmText[0]);
     }
 }

@@ -150,9 +150,9 @@ TEST_F(InteractionTest, DraggedCursorsFollowThePointerInsideTheVisiblePlot)
             EXPECT_EQ(channels[i]->GetCursorSample(1), sample);
             expected[i]->SetCursorSample(1, sample);
             expected[i]->UpdateCursorValues(1);
-            EXPECT_EQ(channels[i]->m_dInst, expected[i]->m_dInst);
-            EXPECT_EQ(channels[i]->m_dRms, expected[i]->m_dRms);
-            EXPECT_EQ(channels[i]->m_strInstText, expected[i]->m_strInstText);
+            EXPECT_EQ(channels[i]->GetCursorValue(1).m_dInst, expected[i]->GetCursorValue(1).m_dInst);
+            EXPECT_EQ(channels[i]->GetCursorValue(1).m_dRmsWindow, expected[i]->GetCursorValue(1).m_dRmsWindow);
+            EXPECT_EQ(channels[i]->GetCursorValue(1).m_strInstText, expected[i]->GetCursorValue(1).m_strInstText);
         }
     };
     const int redraws = m_pView->PictureRedrawCount();

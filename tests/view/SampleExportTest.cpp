@@ -206,7 +206,7 @@ TEST(SampleExport, CursorTableHoldsBothCursorsTexts)
         ch->SetCursorSample(1, static_cast<int>(record.Timeline().GetSample(20)));
         ch->SetCursorSample(2, static_cast<int>(record.Timeline().GetSample(150)));
     }
-    const std::vector<std::string> lines = Lines(CSampleExport::CursorTable(record, 1));
+    const std::vector<std::string> lines = Lines(CSampleExport::CursorTable(record));
     ASSERT_EQ(lines.size(), analog.size() + 1);
     EXPECT_EQ(SplitText(lines[0], '\t').size(), 8u);
     for (size_t a = 0; a < analog.size(); ++a) {
@@ -218,10 +218,10 @@ TEST(SampleExport, CursorTableHoldsBothCursorsTexts)
         for (const int cursor : {2, 1}) {
             ch.UpdateCursorValues(cursor);
             const size_t at = cursor == 1 ? 2 : 5;
-            EXPECT_EQ(cells[at], ch.m_strInstText);
-            EXPECT_EQ(cells[at + 1], ch.m_strRmsText);
-            EXPECT_EQ(cells[at + 2], ch.m_arrHarmText[0]);
-            EXPECT_FALSE(ch.m_strInstText.empty());
+            EXPECT_EQ(cells[at], ch.GetCursorValue(cursor).m_strInstText);
+            EXPECT_EQ(cells[at + 1], ch.GetCursorValue(cursor).m_strRmsText);
+            EXPECT_EQ(cells[at + 2], ch.GetCursorValue(cursor).m_arrHarmText[0]);
+            EXPECT_FALSE(ch.GetCursorValue(cursor).m_strInstText.empty());
         }
         // The cursors lie apart on a changing wave, so the two instantaneous texts differ somewhere.
     }
