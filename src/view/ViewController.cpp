@@ -606,9 +606,7 @@ void CViewController::MoveCursorToSample(int cursor, int position)
     if (row->GetCursorSample(cursor) != sample)
         Record().ForEachObject(EGroupFilter::Channels, [cursor, sample](CObjGroup&, CObj& object) {
             object.SetCursorSample(cursor, sample);
-            object.UpdateCursorValues(cursor);
-            if (cursor == 1)
-                object.UpdateHarmonicPercent(1);
+            object.UpdateCursorValues(cursor);  // the percentages come with the values
         });
     m_nLastCursor = cursor;
     m_host.RefreshPanesForCursor(cursor);
