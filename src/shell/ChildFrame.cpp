@@ -10,6 +10,7 @@
 #include "shell/PaneHarmonicList.h"
 #include "shell/PaneHarmonicVal.h"
 #include "shell/PaneHeader.h"
+#include "shell/PaneImpedance.h"
 #include "shell/PanePowerSystem.h"
 #include "shell/PhaseSetsDlg.h"
 #include "shell/PaneVectorView.h"
@@ -40,6 +41,7 @@ int PaneOfCommand(int id)
     case cmd::kPaneHeader: return CChildFrame::kPaneHeader;
     case cmd::kPaneHarmonicVal: return CChildFrame::kPaneHarmonicVal;
     case cmd::kPanePowerSystem: return CChildFrame::kPanePowerSystem;
+    case cmd::kPaneImpedance: return CChildFrame::kPaneImpedance;
     default: return 0;
     }
 }
@@ -87,6 +89,7 @@ QString CChildFrame::PaneTitle(int paneId)
     case kPaneHeader: return QStringLiteral("Protection Relay Inform.");
     case kPaneHarmonicVal: return QStringLiteral("Harmonic List(Magnitute & Phase)");
     case kPanePowerSystem: return QStringLiteral("Power System");
+    case kPaneImpedance: return QStringLiteral("Impedance");
     default: return QString();
     }
 }
@@ -144,8 +147,11 @@ void CChildFrame::CreatePaneView(int paneId)
     case kPaneHeader: view = MakeView<CPaneHeader>(document, holder); break;
     case kPaneHarmonicVal: view = MakeView<CPaneHarmonicVal>(document, holder); break;
     case kPanePowerSystem: view = MakeView<CPanePowerSystem>(document, holder); break;
+    case kPaneImpedance: view = MakeView<CPaneImpedance>(document, holder); break;
     default: return;
     }
+    if (auto* vector = qobject_cast<CPaneVectorView*>(view.first))
+        vector->SetBySet(m_bPhasorsBySet);
     holder->layout()->addWidget(view.first);
     holder->setFocusProxy(view.first);
     view.first->show();
@@ -177,6 +183,9 @@ void CChildFrame::CreatePanes()
     QDockWidget* powerSystem = MakePane(kPanePowerSystem);
     addDockWidget(Qt::TopDockWidgetArea, powerSystem);
     tabifyDockWidget(vector, powerSystem);
+    QDockWidget* impedance = MakePane(kPaneImpedance);
+    addDockWidget(Qt::TopDockWidgetArea, impedance);
+    tabifyDockWidget(vector, impedance);
     analog->raise();
     harmonicVal->raise();
 }
@@ -216,6 +225,7 @@ void CChildFrame::SetPaneView(int paneId, CCursorPane* view)
     case kPaneHeader: m_pHeader = view; break;
     case kPaneHarmonicVal: m_pHarmonicVal = view; break;
     case kPanePowerSystem: m_pPowerSystem = view; break;
+    case kPaneImpedance: m_pImpedance = view; break;
     default: break;
     }
 }
@@ -226,6 +236,8 @@ void CChildFrame::RefreshValueColumns(int cursor)
         m_pAnalogValue->UpdateCursorColumns(cursor);
     if (m_pPowerSystem != nullptr)
         m_pPowerSystem->RefreshPowerSystem();
+    if (m_pImpedance != nullptr)
+        m_pImpedance->RefreshPowerSystem();
 }
 
 void CChildFrame::RefreshPanesForCursor(int cursor)
@@ -333,6 +345,9 @@ bool CChildFrame::OnCmdMsg(int id)
         case cmd::kPhaseSets:
             EditPhaseSets();
             return true;
+        case cmd::kPhasorsBySet:
+            SetPhasorsBySet(!m_bPhasorsBySet);
+            return true;
         case cmd::kRecordCheck: {
             // Not blocking: the record stays usable beside the list.
             auto* dialog = new CRecordCheckDlg(*m_pDocument, this);
@@ -391,12 +406,17 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kPhaseSets:
         ui.Enable(m_pDocument != nullptr);
         return true;
+    case cmd::kPhasorsBySet:
+        ui.Enable(m_pDocument != nullptr);
+        ui.SetCheck(m_bPhasorsBySet);
+        return true;
     case cmd::kPaneAnalog:
     case cmd::kPaneHarmonicList:
     case cmd::kPaneVector:
     case cmd::kPaneHeader:
     case cmd::kPaneHarmonicVal:
     case cmd::kPanePowerSystem:
+    case cmd::kPaneImpedance:
     case cmd::kPaneCloseAll:
     case cmd::kNextPane:
     case cmd::kPrevPane:
@@ -405,6 +425,14 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     default:
         return false;
     }
+}
+
+void CChildFrame::SetPhasorsBySet(bool bySet)
+{
+    m_bPhasorsBySet = bySet;
+    ShowPane(kPaneVector);
+    if (auto* vector = qobject_cast<CPaneVectorView*>(GetPaneViewWidget(kPaneVector)))
+        vector->SetBySet(bySet);
 }
 
 void CChildFrame::EditPhaseSets()

@@ -66,6 +66,8 @@ std::vector<CCommandInfo> MakeTable()
          false, QString()},
         {kPanePowerSystem, "Power System", "Sequences, power, frequency, loops and fault place at the cursor\nPower System", true, kView},
         {kPhaseSets, "Phase &Sets...", "Change the phase sets, bays and line data of the record's recorder\nPhase Sets", false, kView},
+        {kPaneImpedance, "Impedance", "The loops' impedances between the cursors on the R-X plane, with the line\nImpedance", true, kView},
+        {kPhasorsBySet, "Phasors by Phase Set", "Draw each phase set's phases and sequence components in one vector diagram\nPhasors by Phase Set", false, kView},
     };
 }
 
@@ -119,7 +121,7 @@ const std::vector<int>& CCommandTable::DefaultToolbar()
     static const std::vector<int> bar = {
         kFileOpen, 0, kGroupMode, kZoom, kOptimize, 0, kInstantaneous, kRms, 0, kPrimary, kSecondary, 0,
         kSampleAxis, kTimeAxis, 0, kPaneVector, kPaneAnalog, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
-        kPaneCloseAll, kPanePowerSystem,
+        kPaneCloseAll, kPanePowerSystem, kPaneImpedance,
     };
     return bar;
 }

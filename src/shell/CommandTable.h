@@ -59,6 +59,9 @@ constexpr int kPaneCloseAll = 32801;
 // The power-system pane and its phase sets and bays.
 constexpr int kPanePowerSystem = 32802;
 constexpr int kPhaseSets = 35040;
+// The Impedance pane, and the vector view's diagrams by phase set.
+constexpr int kPaneImpedance = 32803;
+constexpr int kPhasorsBySet = 35041;
 }  // namespace cmd
 
 // One command as the menus, the toolbar, the status bar and the customisation dialog show it.

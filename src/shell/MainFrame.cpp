@@ -201,6 +201,8 @@ void CMainFrame::CreateMenus()
         view->AddCommand(act(id));
     view->AddCommand(act(kPanePowerSystem));
     view->AddCommand(act(kPhaseSets));
+    view->AddCommand(act(kPaneImpedance));
+    view->AddCommand(act(kPhasorsBySet));
     view->AddSeparatorEntry();
     view->AddCommand(act(kRecordCheck));
     view->AddSeparatorEntry();
