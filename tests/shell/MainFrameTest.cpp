@@ -140,7 +140,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
                            "E&xit", "Show All Commands"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
-                           "Close All Viewer", "Power System", "Phase &Sets...", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "Close All Viewer", "Power System", "Phase &Sets...", "Impedance", "Phasors by Phase Set", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
                            "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
@@ -202,7 +202,7 @@ TEST_F(MainFrameTest, HiddenCommandsShowWhenTheMenuIsExpanded)
     EXPECT_FALSE(window->actions().contains(expand));
 }
 
-TEST_F(MainFrameTest, ToolbarHasTheSeventeenButtonsInOrder)
+TEST_F(MainFrameTest, ToolbarHasTheEighteenButtonsInOrder)
 {
     QToolBar* bar = Frame()->ToolBar();
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Standard"));
@@ -218,9 +218,9 @@ TEST_F(MainFrameTest, ToolbarHasTheSeventeenButtonsInOrder)
         EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
         ++icons;
     }
-    EXPECT_EQ(icons, 17);
+    EXPECT_EQ(icons, 18);
     EXPECT_EQ(items.join(' '), QStringLiteral("57601 | 32779 32777 32778 | 32773 32774 | 32783 32784 | 32792 32791 | "
-                                              "32798 32799 32800 32796 32797 32801 32802"));
+                                              "32798 32799 32800 32796 32797 32801 32802 32803"));
     const auto tip = [&](int id) { return Frame()->CommandBars()->Action(id)->toolTip(); };
     EXPECT_EQ(tip(cmd::kFileOpen), QStringLiteral("Open (Ctrl+O)"));
     EXPECT_EQ(tip(cmd::kRms), QStringLiteral("RMS"));
@@ -392,7 +392,7 @@ TEST_F(MainFrameTest, WindowMenuCommands)
     EXPECT_EQ(m_pApp->Documents().size(), 1);
 }
 
-TEST_F(MainFrameTest, ChildFrameHasTheSixPanePlaces)
+TEST_F(MainFrameTest, ChildFrameHasTheSevenPanePlaces)
 {
     ASSERT_NE(Open(MakeRecord("panes")), nullptr);
     CChildFrame* child = ActiveChild();
@@ -403,6 +403,7 @@ TEST_F(MainFrameTest, ChildFrameHasTheSixPanePlaces)
         {134, "Protection Relay Inform."},
         {136, "Power System"},
         {135, "Harmonic List(Magnitute & Phase)"},
+        {137, "Impedance"},
     };
     for (const auto& [id, title] : titles) {
         QDockWidget* pane = child->GetPane(id);
@@ -412,7 +413,7 @@ TEST_F(MainFrameTest, ChildFrameHasTheSixPanePlaces)
         EXPECT_NE(pane->widget(), nullptr);
     }
     EXPECT_EQ(child->GetPane(133), nullptr);
-    EXPECT_EQ(child->findChildren<QDockWidget*>().size(), 6);
+    EXPECT_EQ(child->findChildren<QDockWidget*>().size(), 7);
     auto* analog = child->GetPane(130);
     auto* vector = child->GetPane(132);
     auto* list = child->GetPane(131);
@@ -420,7 +421,8 @@ TEST_F(MainFrameTest, ChildFrameHasTheSixPanePlaces)
     auto* header = child->GetPane(134);
     EXPECT_EQ(child->dockWidgetArea(analog), Qt::TopDockWidgetArea);
     auto* power = child->GetPane(136);
-    EXPECT_EQ(child->tabifiedDockWidgets(analog), (QList<QDockWidget*>{vector, power}));
+    auto* impedance = child->GetPane(137);
+    EXPECT_EQ(child->tabifiedDockWidgets(analog), (QList<QDockWidget*>{vector, power, impedance}));
     EXPECT_EQ(child->dockWidgetArea(list), Qt::BottomDockWidgetArea);
     EXPECT_EQ(child->tabifiedDockWidgets(list), QList<QDockWidget*>{magnitude});
     EXPECT_EQ(child->dockWidgetArea(header), Qt::BottomDockWidgetArea);
@@ -497,7 +499,7 @@ TEST_F(MainFrameTest, PaneCaptionsAndTabsShowThePaneIcons)
             ++tabs;
         }
     }
-    EXPECT_EQ(tabs, 5);
+    EXPECT_EQ(tabs, 6);
 }
 
 TEST_F(MainFrameTest, PanesOpenInTheirPlacesAndSizes)
