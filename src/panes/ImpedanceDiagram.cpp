@@ -60,8 +60,21 @@ CImpedanceDiagram::Phasor CImpedanceDiagram::ToOhms(CPoint pt) const
 void CImpedanceDiagram::Fit(const CImpedanceTrace& trace)
 {
     double lowR = 0.0, highR = 0.0, lowX = 0.0, highX = 0.0;
-    const auto take = [&](const Phasor& z) {
-        if (!IsKnown(z))
+    // Where a current vanishes (an open breaker, the instant of inception) a loop runs far out; the fit
+    // keeps to a few times the line's impedance or the cursor points' middle size.
+    std::vector<double> sizes;
+    for (int loop = 0; loop < CImpedanceTrace::kLoops; ++loop)
+        for (const int cursor : {1, 2})
+            if (IsKnown(trace.AtCursor(loop, cursor)))
+                sizes.push_back(std::abs(trace.AtCursor(loop, cursor)));
+    double reach = trace.HasLine() ? std::abs(trace.LineZ1()) : 0.0;
+    if (!sizes.empty()) {
+        std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+        reach = std::max(reach, sizes[sizes.size() / 2]);
+    }
+    reach *= kFitReach;
+    const auto take = [&](const Phasor& z, bool always) {
+        if (!IsKnown(z) || (!always && reach > 0.0 && std::abs(z) > reach))
             return;
         lowR = std::min(lowR, z.real());
         highR = std::max(highR, z.real());
@@ -69,12 +82,12 @@ void CImpedanceDiagram::Fit(const CImpedanceTrace& trace)
         highX = std::max(highX, z.imag());
     };
     if (trace.HasLine())
-        take(trace.LineZ1());
+        take(trace.LineZ1(), true);
     for (int loop = 0; loop < CImpedanceTrace::kLoops; ++loop) {
         for (const Phasor& z : trace.Loop(loop))
-            take(z);
-        take(trace.AtCursor(loop, 1));
-        take(trace.AtCursor(loop, 2));
+            take(z, false);
+        take(trace.AtCursor(loop, 1), true);
+        take(trace.AtCursor(loop, 2), true);
     }
     const double spanR = std::max(highR - lowR, 1e-6);
     const double spanX = std::max(highX - lowX, 1e-6);

@@ -31,15 +31,18 @@ public:
     static constexpr int kMarkHalf = 15;
     static constexpr int kTextHeight = 35;
     // The grid's lines stand at least this far apart.
-    static constexpr int kGridSpacing = 100;
+    static constexpr int kGridSpacing = 160;
     // The share of the area a fitted drawing fills.
     static constexpr double kFitShare = 0.85;
+    // How far out a fit follows a trajectory, in line impedances or the cursor points' median size.
+    static constexpr double kFitReach = 8.0;
     static constexpr double kMinScale = 1e-9;
     static constexpr double kMaxScale = 1e9;
 
     void SetArea(const CRect& area) { m_rcArea = area; }
     const CRect& Area() const { return m_rcArea; }
-    // Shows the origin, the line's end, every trajectory point and the cursor points.
+    // Shows the origin, the line's end, the cursor points and the trajectories' points within kFitReach
+    // times the larger of the line's impedance and the cursor points' median size.
     void Fit(const CImpedanceTrace& trace);
     // Keeps the ohms under the point where they are.
     void ZoomAt(CPoint at, double factor);
