@@ -10,7 +10,9 @@
 #include "shell/CommandTable.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
+#include "shell/PaneImpedance.h"
 #include "shell/PanePowerSystem.h"
+#include "cli/ModelRecord.h"
 #include "shell/SpreadSheet.h"
 
 #include <QApplication>
@@ -33,12 +35,12 @@ struct CWindow {
     int y = 0;
     int step = 0;
 
-    enum EPanes { kNone, kAllButPowerSystem, kAll };
+    enum EPanes { kNone, kAllButPowerSystem, kAll, kImpedance };
 
-    bool Open(EPanes shown)
+    bool Open(EPanes shown, const std::string& path = g_records.dfrBinary)
     {
-        const bool panes = shown != kNone;
-        if (document.Record().Load(g_records.dfrBinary) != 0)
+        const bool panes = shown != kNone && shown != kImpedance;
+        if (document.Record().Load(path) != 0)
             return false;
         frame = std::make_unique<CChildFrame>(&document);
         frame->resize(1600, 1000);
@@ -60,11 +62,15 @@ struct CWindow {
                                        frame->GetPane(CChildFrame::kPanePowerSystem), Qt::Horizontal);
         } else {
             frame->OnCmdMsg(cmd::kPaneCloseAll);
+            if (shown == kImpedance)
+                frame->OnCmdMsg(cmd::kPaneImpedance);
         }
         QApplication::processEvents();
         const CAnalogObj* channel = document.Record().AnalogChannels().at(0);
         y = (channel->GetPlotRect().top + channel->GetPlotRect().bottom) / 2;
         Mouse(QEvent::MouseButtonPress, channel->GetCursor1X());
+        if (shown == kImpedance)
+            return frame->GetImpedanceView() != nullptr;
         return !panes || (frame->GetAnalogValueView() != nullptr && (shown != kAll || MeasuresSomething()));
     }
     COndalisView& View() { return *frame->GetActiveView(); }
@@ -100,6 +106,32 @@ void DragStep(benchmark::State& state, CWindow::EPanes panes)
         window.Step();
 }
 
+// The two-source model's AG fault, 1 s at 4 kHz: the span between the cursors runs to thousands of
+// samples, which the pane measures in the background while the drag goes on.
+std::string ModelRecord()
+{
+    const std::string base = (std::filesystem::temp_directory_path() / "ondalis-bench-impedance-model").string();
+    CGenerateSettings settings;
+    settings.m_dRate = 4000.0;
+    settings.m_nLineFreq = 50;
+    CFaultModelSettings model;
+    model.m_strFault = "AG";
+    model.m_dPlace = 0.4;
+    CModelRecord(settings, model).WriteFiles(base);
+    return base + ".cfg";
+}
+
+void ImpedanceDragStep(benchmark::State& state, CWindow::EPanes panes)
+{
+    CWindow window;
+    if (!window.Open(panes, ModelRecord())) {
+        state.SkipWithError("the record or the Impedance pane did not open");
+        return;
+    }
+    for (auto _ : state)
+        window.Step();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -114,6 +146,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("panes/drag-step/without-power-system", DragStep, CWindow::kAllButPowerSystem)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("panes/drag-step/panes-closed", DragStep, CWindow::kNone)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panes/impedance/drag-step", ImpedanceDragStep, CWindow::kImpedance)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panes/impedance/drag-step/panes-closed", ImpedanceDragStep, CWindow::kNone)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -124,6 +160,11 @@ int main(int argc, char** argv)
               << (reporter.Seconds("panes/drag-step") - reporter.Seconds("panes/drag-step/panes-closed")) * 1000 << " ms\n"
               << "  the power-system pane's share  "
               << (reporter.Seconds("panes/drag-step") - reporter.Seconds("panes/drag-step/without-power-system")) * 1000
+              << " ms\n"
+              << "  drag step with the Impedance pane (model record)  " << reporter.Seconds("panes/impedance/drag-step") * 1000
+              << " ms  (target < 16 ms)\n"
+              << "  the Impedance pane's share  "
+              << (reporter.Seconds("panes/impedance/drag-step") - reporter.Seconds("panes/impedance/drag-step/panes-closed")) * 1000
               << " ms\n";
     benchmark::Shutdown();
     return 0;

@@ -22,6 +22,7 @@ void CVectorArrow::Init(const std::string& label, int type, ARGB colour, int wid
     m_nLength = length;
     m_ptTip = CPoint();
     m_dAngle = 0.0;
+    m_bDashed = false;
 }
 
 void CVectorArrow::SetVector(double angle, int length)

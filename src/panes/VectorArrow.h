@@ -27,6 +27,8 @@ public:
     void SetArrowColor(ARGB colour) { m_crArrow = colour; }
     void SetEraseColor(ARGB colour) { m_crErase = colour; }
     void SetWidth(int width) { m_nWidth = width; }
+    // A derived quantity (a sequence component) is drawn dashed.
+    void SetDashed(bool dashed) { m_bDashed = dashed; }
     // The angle in degrees (0 right, 90 up, counter-clockwise) and the length; the tip follows.
     void SetVector(double angle, int length);
     void SetAngle(double angle) { SetVector(angle, m_nLength); }
@@ -36,6 +38,7 @@ public:
     ARGB GetArrowColor() const { return m_crArrow; }
     ARGB GetEraseColor() const { return m_crErase; }
     int GetWidth() const { return m_nWidth; }
+    bool IsDashed() const { return m_bDashed; }
     double GetAngle() const { return m_dAngle; }
     CPoint GetTip() const { return m_ptTip; }
     const std::string& GetLabel() const { return m_strLabel; }
@@ -57,5 +60,6 @@ private:
     int m_nWidth = kPenWidth;
     ARGB m_crErase = 0xFFFFFFFF;
     int m_nType = 0;
+    bool m_bDashed = false;
     std::string m_strLabel;
 };

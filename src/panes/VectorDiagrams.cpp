@@ -4,6 +4,8 @@
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "platform/InvalidArgException.h"
+#include "power/PowerSystem.h"
+#include "power/SequenceComponents.h"
 #include "record/ComtradeAssay.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@ CPoint CVectorDiagrams::CentreAt(int position, int radius)
 void CVectorDiagrams::BuildDiagrams(const CComtradeAssay& record)
 {
     m_arrDiagrams.clear();
+    m_bBySet = false;
+    m_arrSetChannels.clear();
     int position = 0;
     for (const CObjGroup* group : record.m_lstGroups) {
         if (IsShownGroup(*group)) {
@@ -39,8 +43,73 @@ void CVectorDiagrams::BuildDiagrams(const CComtradeAssay& record)
         ScaleVectors(record);
 }
 
+void CVectorDiagrams::BuildSetDiagrams(const CComtradeAssay& record, const CPowerSystem& system)
+{
+    m_arrDiagrams.clear();
+    m_arrSetChannels.clear();
+    m_bBySet = true;
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    const auto channelAt = [&](int index) -> const CAnalogObj* {
+        return index >= 0 && index < static_cast<int>(channels.size()) ? channels[static_cast<size_t>(index)] : nullptr;
+    };
+    for (const CPhaseSet& set : system.m_arrSets) {
+        const CAnalogObj* phases[3] = {channelAt(set.m_arrChannel[CPhaseSet::kA]), channelAt(set.m_arrChannel[CPhaseSet::kB]),
+                                       channelAt(set.m_arrChannel[CPhaseSet::kC])};
+        if (phases[0] == nullptr || phases[1] == nullptr || phases[2] == nullptr)
+            continue;
+        CVectorDiagram& diagram = m_arrDiagrams.emplace_back();
+        diagram.Init(CentreAt(GetCount()), kRadius, set.m_strName, CVectorDiagram::kLabelColour, CVectorDiagram::kAxisWidth,
+                     CVectorDiagram::kBackColour);
+        for (const CAnalogObj* channel : phases)
+            diagram.AddVector(channel->GetName(), channel->GetType(), CVectorArrow::OpaqueArgb(channel->GetColor()),
+                              CVectorArrow::kPenWidth);
+        const char* letter = set.IsVoltage() ? "V" : "I";
+        for (int component = 0; component < 3; ++component) {
+            CVectorArrow& arrow = diagram.AddVector(letter + std::to_string(component), phases[0]->GetType(),
+                                                    kSequenceColours[component], kSequenceWidth);
+            arrow.SetDashed(true);
+        }
+        m_arrSetChannels.push_back({set.m_arrChannel[CPhaseSet::kA], set.m_arrChannel[CPhaseSet::kB],
+                                    set.m_arrChannel[CPhaseSet::kC]});
+    }
+    ScaleSetVectors(record);
+}
+
+void CVectorDiagrams::ScaleSetVectors(const CComtradeAssay& record)
+{
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    for (size_t d = 0; d < m_arrDiagrams.size() && d < m_arrSetChannels.size(); ++d) {
+        CVectorDiagram& diagram = m_arrDiagrams[d];
+        CSequenceComponents::Phasor phasors[3];
+        std::vector<double> magnitudes;
+        for (int ph = 0; ph < 3; ++ph) {
+            const int index = m_arrSetChannels[d][static_cast<size_t>(ph)];
+            const CAnalogObj* channel = index < static_cast<int>(channels.size()) ? channels[static_cast<size_t>(index)] : nullptr;
+            const CCursorValue* value = channel != nullptr ? &channel->GetCursorValue(1) : nullptr;
+            const bool known = value != nullptr && std::isfinite(value->m_dFundMag) && std::isfinite(value->m_dFundPhase);
+            const double magnitude = known ? value->m_dFundMag : 0.0;
+            const double angle = known ? value->m_dFundPhase : 0.0;
+            phasors[ph] = std::polar(magnitude, angle * CVectorArrow::kRadiansPerDegree);
+            magnitudes.push_back(magnitude);
+            diagram.GetAt(ph).SetAngle(angle);
+        }
+        const CSequenceComponents sequence(phasors[0], phasors[1], phasors[2]);
+        const CSequenceComponents::Phasor components[3] = {sequence.m_zero, sequence.m_positive, sequence.m_negative};
+        for (int component = 0; component < 3; ++component) {
+            const CSequenceComponents::Phasor& z = components[component];
+            magnitudes.push_back(std::abs(z));
+            diagram.GetAt(3 + component).SetAngle(std::abs(z) > 0 ? std::arg(z) / CVectorArrow::kRadiansPerDegree : 0.0);
+        }
+        diagram.ScaleLengths(magnitudes);
+    }
+}
+
 void CVectorDiagrams::ScaleVectors(const CComtradeAssay& record)
 {
+    if (m_bBySet) {
+        ScaleSetVectors(record);
+        return;
+    }
     size_t next = 0;
     for (const CObjGroup* group : record.m_lstGroups) {
         if (next == m_arrDiagrams.size())

@@ -2,10 +2,12 @@
 
 #include "panes/VectorDiagram.h"
 
+#include <array>
 #include <vector>
 
 class CComtradeAssay;
 class CObjGroup;
+class CPowerSystem;
 
 // The vector view's diagrams: one per group of kind other, voltage or current, in the record's group
 // order, side by side in a scrolling view (device pixels, y down). Diagrams are placed by the group's
@@ -37,6 +39,11 @@ public:
     // Builds the diagrams afresh, one arrow per analog channel of each group, and scales them with the
     // channels' current values when the record has groups.
     void BuildDiagrams(const CComtradeAssay& record);
+    // View > Phasors by Phase Set: one diagram per phase set with its three phases, side by side in the
+    // sets' order, each with the set's zero, positive and negative sequence components dashed after the
+    // phases, all on the diagram's one scale. A set short of a phase gets no diagram.
+    void BuildSetDiagrams(const CComtradeAssay& record, const CPowerSystem& system);
+    bool IsBySet() const { return m_bBySet; }
     // Every arrow's angle and length from the channels' fundamental phase and magnitude as their last
     // evaluation left them; the diagrams are paired in order with the shown groups, each group's
     // magnitudes compared among themselves.
@@ -51,6 +58,15 @@ public:
     // stand between. Without diagrams, 100 x 100.
     CExtent GetScrollSize() const;
 
+    // The sequence arrows' colours: zero, positive, negative.
+    static constexpr ARGB kSequenceColours[3] = {0xFF505050, 0xFF008040, 0xFF8030A0};
+    static constexpr int kSequenceWidth = 2;
+
 private:
+    void ScaleSetVectors(const CComtradeAssay& record);
+
     std::vector<CVectorDiagram> m_arrDiagrams;
+    bool m_bBySet = false;
+    // By set: each diagram's three channels, by analog channel position.
+    std::vector<std::array<int, 3>> m_arrSetChannels;
 };

@@ -12,6 +12,7 @@
 #include "shell/PaneHarmonicList.h"
 #include "shell/PaneHarmonicVal.h"
 #include "shell/PaneHeader.h"
+#include "shell/PaneImpedance.h"
 #include "shell/PanePowerSystem.h"
 #include "shell/PaneSummary.h"
 #include "shell/PhaseSetsDlg.h"
@@ -44,6 +45,7 @@ int PaneOfCommand(int id)
     case cmd::kPaneHarmonicVal: return CChildFrame::kPaneHarmonicVal;
     case cmd::kPanePowerSystem: return CChildFrame::kPanePowerSystem;
     case cmd::kPaneSummary: return CChildFrame::kPaneSummary;
+    case cmd::kPaneImpedance: return CChildFrame::kPaneImpedance;
     default: return 0;
     }
 }
@@ -92,6 +94,7 @@ QString CChildFrame::PaneTitle(int paneId)
     case kPaneHarmonicVal: return QStringLiteral("Harmonic List(Magnitute & Phase)");
     case kPanePowerSystem: return QStringLiteral("Power System");
     case kPaneSummary: return QStringLiteral("Summary");
+    case kPaneImpedance: return QStringLiteral("Impedance");
     default: return QString();
     }
 }
@@ -151,8 +154,11 @@ void CChildFrame::CreatePaneView(int paneId)
     case kPaneHarmonicVal: view = MakeView<CPaneHarmonicVal>(document, holder); break;
     case kPanePowerSystem: view = MakeView<CPanePowerSystem>(document, holder); break;
     case kPaneSummary: view = MakeView<CPaneSummary>(document, holder); break;
+    case kPaneImpedance: view = MakeView<CPaneImpedance>(document, holder); break;
     default: return;
     }
+    if (auto* vector = qobject_cast<CPaneVectorView*>(view.first))
+        vector->SetBySet(m_bPhasorsBySet);
     holder->layout()->addWidget(view.first);
     holder->setFocusProxy(view.first);
     view.first->show();
@@ -197,6 +203,9 @@ void CChildFrame::CreatePanes()
     QDockWidget* summary = MakePane(kPaneSummary);
     addDockWidget(Qt::TopDockWidgetArea, summary);
     tabifyDockWidget(vector, summary);
+    QDockWidget* impedance = MakePane(kPaneImpedance);
+    addDockWidget(Qt::TopDockWidgetArea, impedance);
+    tabifyDockWidget(vector, impedance);
     analog->raise();
     harmonicVal->raise();
 }
@@ -236,6 +245,7 @@ void CChildFrame::SetPaneView(int paneId, CCursorPane* view)
     case kPaneHeader: m_pHeader = view; break;
     case kPaneHarmonicVal: m_pHarmonicVal = view; break;
     case kPanePowerSystem: m_pPowerSystem = view; break;
+    case kPaneImpedance: m_pImpedance = view; break;
     default: break;
     }
 }
@@ -246,6 +256,8 @@ void CChildFrame::RefreshValueColumns(int cursor)
         m_pAnalogValue->UpdateCursorColumns(cursor);
     if (m_pPowerSystem != nullptr)
         m_pPowerSystem->RefreshPowerSystem();
+    if (m_pImpedance != nullptr)
+        m_pImpedance->RefreshPowerSystem();
 }
 
 void CChildFrame::RefreshPanesForCursor(int cursor)
@@ -353,6 +365,9 @@ bool CChildFrame::OnCmdMsg(int id)
         case cmd::kPhaseSets:
             EditPhaseSets();
             return true;
+        case cmd::kPhasorsBySet:
+            SetPhasorsBySet(!m_bPhasorsBySet);
+            return true;
         case cmd::kRecordCheck: {
             // Not blocking: the record stays usable beside the list.
             auto* dialog = new CRecordCheckDlg(*m_pDocument, this);
@@ -411,6 +426,10 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kPhaseSets:
         ui.Enable(m_pDocument != nullptr);
         return true;
+    case cmd::kPhasorsBySet:
+        ui.Enable(m_pDocument != nullptr);
+        ui.SetCheck(m_bPhasorsBySet);
+        return true;
     case cmd::kPaneAnalog:
     case cmd::kPaneHarmonicList:
     case cmd::kPaneVector:
@@ -418,6 +437,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kPaneHarmonicVal:
     case cmd::kPanePowerSystem:
     case cmd::kPaneSummary:
+    case cmd::kPaneImpedance:
     case cmd::kPaneCloseAll:
     case cmd::kNextPane:
     case cmd::kPrevPane:
@@ -426,6 +446,14 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     default:
         return false;
     }
+}
+
+void CChildFrame::SetPhasorsBySet(bool bySet)
+{
+    m_bPhasorsBySet = bySet;
+    ShowPane(kPaneVector);
+    if (auto* vector = qobject_cast<CPaneVectorView*>(GetPaneViewWidget(kPaneVector)))
+        vector->SetBySet(bySet);
 }
 
 void CChildFrame::EditPhaseSets()

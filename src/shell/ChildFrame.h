@@ -24,8 +24,9 @@ public:
     static constexpr int kPaneHarmonicVal = 135;
     static constexpr int kPanePowerSystem = 136;
     static constexpr int kPaneSummary = 137;
-    static constexpr std::array<int, 7> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
-                                                    kPanePowerSystem, kPaneSummary};
+    static constexpr int kPaneImpedance = 138;
+    static constexpr std::array<int, 8> kPaneIds = {kPaneAnalog, kPaneVector, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
+                                                    kPanePowerSystem, kPaneSummary, kPaneImpedance};
     // Version of a saved pane arrangement; a layout of another version is not applied.
     static constexpr int kLayoutVersion = 1;
     // The panes' places when the frame opens: top and bottom rows 200 high, the information pane
@@ -54,6 +55,10 @@ public:
     CCursorPane* GetHeaderView() const { return m_pHeader; }
     CCursorPane* GetHarmonicValView() const { return m_pHarmonicVal; }
     CCursorPane* GetPowerSystemView() const { return m_pPowerSystem; }
+    CCursorPane* GetImpedanceView() const { return m_pImpedance; }
+    // View > Phasors by Phase Set: the vector view's diagrams one per phase set.
+    bool IsPhasorsBySet() const { return m_bPhasorsBySet; }
+    void SetPhasorsBySet(bool bySet);
     // Keeps the view of a pane (a view in the pane's window, or a stand-in), by pane id.
     void SetPaneView(int paneId, CCursorPane* view);
     // The view made in a pane's window the first time the pane was shown; null before.
@@ -110,6 +115,8 @@ private:
     CCursorPane* m_pHeader = nullptr;
     CCursorPane* m_pHarmonicVal = nullptr;
     CCursorPane* m_pPowerSystem = nullptr;
+    CCursorPane* m_pImpedance = nullptr;
+    bool m_bPhasorsBySet = false;
     int m_nWindowNumber = 0;
     bool m_bAskBeforeClose = true;
     bool m_bLayoutRestored = false;

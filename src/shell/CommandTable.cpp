@@ -70,6 +70,8 @@ std::vector<CCommandInfo> MakeTable()
         {kGoToInception, "Go to &Inception", "Put cursor 1 on the fault's inception\nGo to Inception", false, kView},
         {kGoToClearing, "Go to C&learing", "Put cursor 2 on the fault's clearing\nGo to Clearing", false, kView},
         {kFaultReport, "Fault &Report...", "Preview and save a report of the fault as a PDF or HTML file\nFault Report", false, kFile},
+        {kPaneImpedance, "Impedance", "The loops' impedances between the cursors on the R-X plane, with the line\nImpedance", true, kView},
+        {kPhasorsBySet, "Phasors by Phase Set", "Draw each phase set's phases and sequence components in one vector diagram\nPhasors by Phase Set", false, kView},
     };
 }
 
@@ -123,7 +125,7 @@ const std::vector<int>& CCommandTable::DefaultToolbar()
     static const std::vector<int> bar = {
         kFileOpen, 0, kGroupMode, kZoom, kOptimize, 0, kInstantaneous, kRms, 0, kPrimary, kSecondary, 0,
         kSampleAxis, kTimeAxis, 0, kPaneVector, kPaneAnalog, kPaneHarmonicList, kPaneHarmonicVal, kPaneHeader,
-        kPaneCloseAll, kPanePowerSystem, kPaneSummary,
+        kPaneCloseAll, kPanePowerSystem, kPaneSummary, kPaneImpedance,
     };
     return bar;
 }

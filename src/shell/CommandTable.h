@@ -64,6 +64,9 @@ constexpr int kPaneSummary = 32803;
 constexpr int kGoToInception = 35050;
 constexpr int kGoToClearing = 35051;
 constexpr int kFaultReport = 35052;
+// The Impedance pane, and the vector view's diagrams by phase set.
+constexpr int kPaneImpedance = 32804;
+constexpr int kPhasorsBySet = 35041;
 }  // namespace cmd
 
 // One command as the menus, the toolbar, the status bar and the customisation dialog show it.

@@ -329,6 +329,20 @@ void DrawSummary(QPainter& p)
     p.drawPolyline(QPolygonF({QPointF(12.5, 8.0), QPointF(10.5, 11.0), QPointF(12.5, 11.0), QPointF(10.5, 14.0)}));
 }
 
+// The R-X plane's axes, a line from the origin and a loop's path coming onto it.
+void DrawImpedance(QPainter& p)
+{
+    p.setPen(Pen(kInk, 1.0));
+    p.drawLine(QPointF(1.5, 12.5), QPointF(14.5, 12.5));
+    p.drawLine(QPointF(3.5, 1.5), QPointF(3.5, 14.5));
+    p.setPen(Pen(kInk, 1.6));
+    p.drawLine(QPointF(3.5, 12.5), QPointF(9.5, 3.0));
+    p.setPen(Pen(kWaveRed, 1.3));
+    p.drawPolyline(QPolygonF({QPointF(14.0, 10.5), QPointF(11.5, 8.0), QPointF(8.5, 7.5), QPointF(7.0, 7.0)}));
+    p.setBrush(kWaveRed);
+    p.drawRect(QRectF(6.0, 6.0, 2.0, 2.0));
+}
+
 void DrawApplication(QPainter& p)
 {
     p.setPen(Pen(QColor(30, 50, 90), 0.8));
@@ -395,6 +409,7 @@ Drawing CommandDrawing(int id)
     case kPaneCloseAll: return DrawCloseAll;
     case kPanePowerSystem: return DrawPowerSystem;
     case kPaneSummary: return DrawSummary;
+    case kPaneImpedance: return DrawImpedance;
     default: return nullptr;
     }
 }
@@ -427,6 +442,7 @@ QIcon CIcons::Pane(int paneId)
     case 135: return Command(cmd::kPaneHarmonicVal);
     case 136: return Command(cmd::kPanePowerSystem);
     case 137: return Command(cmd::kPaneSummary);
+    case 138: return Command(cmd::kPaneImpedance);
     default: return QIcon();
     }
 }

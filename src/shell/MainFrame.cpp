@@ -205,6 +205,8 @@ void CMainFrame::CreateMenus()
     view->AddCommand(act(kPaneSummary));
     view->AddCommand(act(kGoToInception));
     view->AddCommand(act(kGoToClearing));
+    view->AddCommand(act(kPaneImpedance));
+    view->AddCommand(act(kPhasorsBySet));
     view->AddSeparatorEntry();
     view->AddCommand(act(kRecordCheck));
     view->AddSeparatorEntry();

@@ -32,12 +32,27 @@ CPaneVectorView::CPaneVectorView(COndalisDoc* document, QWidget* parent)
     viewport()->setPalette(palette);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    if (document != nullptr)
+        connect(document, &COndalisDoc::powerSystemChanged, this, [this] {
+            if (m_bBySet)
+                BuildDiagrams();
+        });
+    BuildDiagrams();
+}
+
+void CPaneVectorView::SetBySet(bool bySet)
+{
+    if (bySet == m_bBySet)
+        return;
+    m_bBySet = bySet;
     BuildDiagrams();
 }
 
 void CPaneVectorView::BuildDiagrams()
 {
-    if (m_pDocument)
+    if (m_pDocument && m_bBySet)
+        m_diagrams.BuildSetDiagrams(m_pDocument->Record(), m_pDocument->PowerSystem());
+    else if (m_pDocument)
         m_diagrams.BuildDiagrams(m_pDocument->Record());
     UpdateBars();
     viewport()->update();
@@ -129,7 +144,7 @@ void CPaneVectorView::DrawArrow(QPainter& painter, const CVectorArrow& arrow) co
         const QPointF base(tip.x - ux * head, tip.y - uy * head);
         const double half = kHeadHalfWidth * head / kHeadLength;
         if (length > head) {
-            painter.setPen(QPen(colour, arrow.GetWidth(), Qt::SolidLine, Qt::FlatCap));
+            painter.setPen(QPen(colour, arrow.GetWidth(), arrow.IsDashed() ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(QPointF(0, 0), base);
         }
         QPainterPath triangle;

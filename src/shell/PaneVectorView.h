@@ -26,6 +26,9 @@ public:
 
     void BuildDiagrams();
     void RefreshVectors() override;
+    // View > Phasors by Phase Set: one diagram per phase set instead of one per group.
+    void SetBySet(bool bySet);
+    bool IsBySet() const { return m_bBySet; }
 
     const CVectorDiagrams& Diagrams() const { return m_diagrams; }
     // The top-left corner of the diagrams' area in the window: minus the scroll position.
@@ -43,4 +46,5 @@ private:
 
     QPointer<COndalisDoc> m_pDocument;
     CVectorDiagrams m_diagrams;
+    bool m_bBySet = false;
 };

@@ -141,7 +141,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
                            "Close All Viewer", "Power System", "Phase &Sets...", "Summary", "Go to &Inception",
-                           "Go to C&learing", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "Go to C&learing", "Impedance", "Phasors by Phase Set", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
                            "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
@@ -203,7 +203,7 @@ TEST_F(MainFrameTest, HiddenCommandsShowWhenTheMenuIsExpanded)
     EXPECT_FALSE(window->actions().contains(expand));
 }
 
-TEST_F(MainFrameTest, ToolbarHasTheEighteenButtonsInOrder)
+TEST_F(MainFrameTest, ToolbarHasTheNineteenButtonsInOrder)
 {
     QToolBar* bar = Frame()->ToolBar();
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Standard"));
@@ -219,9 +219,9 @@ TEST_F(MainFrameTest, ToolbarHasTheEighteenButtonsInOrder)
         EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
         ++icons;
     }
-    EXPECT_EQ(icons, 18);
+    EXPECT_EQ(icons, 19);
     EXPECT_EQ(items.join(' '), QStringLiteral("57601 | 32779 32777 32778 | 32773 32774 | 32783 32784 | 32792 32791 | "
-                                              "32798 32799 32800 32796 32797 32801 32802 32803"));
+                                              "32798 32799 32800 32796 32797 32801 32802 32803 32804"));
     const auto tip = [&](int id) { return Frame()->CommandBars()->Action(id)->toolTip(); };
     EXPECT_EQ(tip(cmd::kFileOpen), QStringLiteral("Open (Ctrl+O)"));
     EXPECT_EQ(tip(cmd::kRms), QStringLiteral("RMS"));
@@ -393,7 +393,7 @@ TEST_F(MainFrameTest, WindowMenuCommands)
     EXPECT_EQ(m_pApp->Documents().size(), 1);
 }
 
-TEST_F(MainFrameTest, ChildFrameHasTheSevenPanePlaces)
+TEST_F(MainFrameTest, ChildFrameHasTheEightPanePlaces)
 {
     ASSERT_NE(Open(MakeRecord("panes")), nullptr);
     CChildFrame* child = ActiveChild();
@@ -405,6 +405,7 @@ TEST_F(MainFrameTest, ChildFrameHasTheSevenPanePlaces)
         {136, "Power System"},
         {137, "Summary"},
         {135, "Harmonic List(Magnitute & Phase)"},
+        {138, "Impedance"},
     };
     for (const auto& [id, title] : titles) {
         QDockWidget* pane = child->GetPane(id);
@@ -414,7 +415,7 @@ TEST_F(MainFrameTest, ChildFrameHasTheSevenPanePlaces)
         EXPECT_NE(pane->widget(), nullptr);
     }
     EXPECT_EQ(child->GetPane(133), nullptr);
-    EXPECT_EQ(child->findChildren<QDockWidget*>().size(), 7);
+    EXPECT_EQ(child->findChildren<QDockWidget*>().size(), 8);
     auto* analog = child->GetPane(130);
     auto* vector = child->GetPane(132);
     auto* list = child->GetPane(131);
@@ -422,7 +423,8 @@ TEST_F(MainFrameTest, ChildFrameHasTheSevenPanePlaces)
     auto* header = child->GetPane(134);
     EXPECT_EQ(child->dockWidgetArea(analog), Qt::TopDockWidgetArea);
     auto* power = child->GetPane(136);
-    EXPECT_EQ(child->tabifiedDockWidgets(analog), (QList<QDockWidget*>{vector, power, child->GetPane(137)}));
+    auto* impedance = child->GetPane(138);
+    EXPECT_EQ(child->tabifiedDockWidgets(analog), (QList<QDockWidget*>{vector, power, child->GetPane(137), impedance}));
     EXPECT_EQ(child->dockWidgetArea(list), Qt::BottomDockWidgetArea);
     EXPECT_EQ(child->tabifiedDockWidgets(list), QList<QDockWidget*>{magnitude});
     EXPECT_EQ(child->dockWidgetArea(header), Qt::BottomDockWidgetArea);
@@ -499,7 +501,7 @@ TEST_F(MainFrameTest, PaneCaptionsAndTabsShowThePaneIcons)
             ++tabs;
         }
     }
-    EXPECT_EQ(tabs, 6);
+    EXPECT_EQ(tabs, 7);
 }
 
 TEST_F(MainFrameTest, PanesOpenInTheirPlacesAndSizes)

@@ -200,6 +200,7 @@ const CPaneCase kPanes[] = {
     {CChildFrame::kPaneHeader, cmd::kPaneHeader, "CPaneHeader", &CChildFrame::GetHeaderView, true},
     {CChildFrame::kPaneHarmonicVal, cmd::kPaneHarmonicVal, "CPaneHarmonicVal", &CChildFrame::GetHarmonicValView, true},
     {CChildFrame::kPanePowerSystem, cmd::kPanePowerSystem, "CPanePowerSystem", &CChildFrame::GetPowerSystemView, false},
+    {CChildFrame::kPaneImpedance, cmd::kPaneImpedance, "CPaneImpedance", &CChildFrame::GetImpedanceView, false},
 };
 
 // The view in the pane's window, of its class, and the one the frame refreshes.
