@@ -167,8 +167,11 @@ CArchiveIndexer::SCounts CArchiveIndexer::Run(const std::vector<std::string>& ro
             store.Commit();
             done += rows.size();
             counts.indexed += rows.size();
-            if (progress && !cancel && !progress(done, toRead.size()))
+            // Rows read but not yet written are dropped: a cancel stops at the batch it is in.
+            if (progress && !progress(done, toRead.size())) {
                 cancel = true;
+                break;
+            }
         }
     } catch (...) {
         store.Rollback();

@@ -46,7 +46,9 @@ std::optional<std::string> IsoDate(std::string_view text)
     if (!AllDigits(text) || (text.size() != 6 && text.size() != 8))
         return std::nullopt;
     const std::size_t yearDigits = text.size() - 4;
-    const int year = (yearDigits == 2 ? 2000 : 0) + Number(text.substr(0, yearDigits));
+    int year = Number(text.substr(0, yearDigits));
+    if (yearDigits == 2)
+        year += year >= 70 ? 1900 : 2000;
     const int month = Number(text.substr(yearDigits, 2));
     const int day = Number(text.substr(yearDigits + 2, 2));
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

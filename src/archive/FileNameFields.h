@@ -8,7 +8,7 @@
 // "230914,101502123,+2,North Yard,DFR7,Grid Co.cfg". A name that does not follow it has none.
 class CFileNameFields {
 public:
-    std::string date;      // the start date, ISO 8601 (YYYY-MM-DD); a two-digit year is 2000 + YY
+    std::string date;      // the start date, ISO 8601 (YYYY-MM-DD); a two-digit year from 70 is 19YY, else 20YY
     std::string time;      // the start time, hh:mm:ss with the fraction as written
     std::string timeCode;  // the time code as written: the offset from UTC (-5, +5h30, 0, ...)
     std::string station;
