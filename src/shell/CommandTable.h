@@ -59,6 +59,8 @@ constexpr int kPaneCloseAll = 32801;
 // The power-system pane and its phase sets and bays.
 constexpr int kPanePowerSystem = 32802;
 constexpr int kPhaseSets = 35040;
+// The index of many records.
+constexpr int kFileArchive = 35050;
 }  // namespace cmd
 
 // One command as the menus, the toolbar, the status bar and the customisation dialog show it.
