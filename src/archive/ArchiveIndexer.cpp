@@ -5,6 +5,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/RecordFileScanner.h"
 #include "archive/RecordIndexReader.h"
+#include "platform/ParallelLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -142,6 +143,8 @@ CArchiveIndexer::SCounts CArchiveIndexer::Run(const std::vector<std::string>& ro
     const std::size_t workers =
         std::max<std::size_t>(1, std::min<std::size_t>(m_nJobs == 0 ? cores : m_nJobs, toRead.size()));
     auto work = [&] {
+        // The records are spread over the cores already: each is read on its worker alone.
+        const CParallelLimit oneThread(workers > 1 ? 1 : 0);
         for (std::size_t i; !cancel && (i = next++) < toRead.size();) {
             SArchiveRow row = CRecordIndexReader::Read(toRead[i].path);
             row.size = toRead[i].size;
