@@ -19,9 +19,9 @@ TIMEOUT_S = 120
 
 
 def _example():
-    spec = importlib.util.spec_from_file_location("dask_archive", ROOT / "examples" / "dask_archive.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("dask_archive", ROOT / "examples" / "dask_archive.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
