@@ -6,7 +6,7 @@ ondalis_install_deps() {
                     libcli11-dev nlohmann-json3-dev qt6-svg-dev libuchardet-dev
                     clang-14 libclang-rt-14-dev llvm-14
                     pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas help2man dpkg-dev
-                    chromium)
+                    chromium libsqlite3-dev python3-dask python3-distributed)
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

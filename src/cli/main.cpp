@@ -3,7 +3,9 @@
 #include "cli/CheckCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ExportCommand.h"
+#include "cli/FindCommand.h"
 #include "cli/GenerateCommand.h"
+#include "cli/IndexCommand.h"
 #include "cli/JsonWriter.h"
 #include "cli/MeasureCommand.h"
 #include "cli/PanesCommand.h"
@@ -130,6 +132,8 @@ int RunCommandLine(const std::vector<std::string>& words)
     AddCheckCommand(line);
     AddMeasureCommand(line);
     AddSummaryCommand(line);
+    AddIndexCommand(line);
+    AddFindCommand(line);
 #ifdef ONDALIS_WITH_RENDER
     AddRenderCommand(line);
     AddReportCommand(line);

@@ -1,5 +1,7 @@
 #include "platform/ParallelRunner.h"
 
+#include "platform/ParallelLimit.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,15 @@ bool RunParallel(size_t count, const std::function<void(size_t)>& task, const st
 {
     if (count == 0)
         return true;
+    const size_t limit = CParallelLimit::Current();
+    if (limit == 1) {
+        for (size_t i = 0; i < count; ++i) {
+            task(i);
+            if (progress && i + 1 < count && !progress(static_cast<double>(i + 1) / static_cast<double>(count)))
+                return false;
+        }
+        return true;
+    }
     std::atomic<size_t> next {0};
     std::atomic<size_t> done {0};
     std::atomic<bool> cancel {false};
@@ -24,7 +35,12 @@ bool RunParallel(size_t count, const std::function<void(size_t)>& task, const st
         try {
             for (size_t i; !cancel && (i = next++) < count;) {
                 task(i);
-                ++done;
+                {
+                    // Counted under the lock: a count made between the waiter's test and its wait would
+                    // leave it asleep for the whole timeout.
+                    std::lock_guard<std::mutex> guard(lock);
+                    ++done;
+                }
                 changed.notify_all();
             }
         } catch (...) {
@@ -35,7 +51,9 @@ bool RunParallel(size_t count, const std::function<void(size_t)>& task, const st
         }
         changed.notify_all();
     };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(count, 32));
+    size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(count, 32));
+    if (limit > 0)
+        threads = std::min(threads, limit);
     std::vector<std::thread> pool;
     pool.reserve(threads);
     // A thread that cannot start (a memory limit leaves no room for its stack) leaves the work to the

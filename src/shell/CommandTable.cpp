@@ -16,6 +16,7 @@ std::vector<CCommandInfo> MakeTable()
         {kFileOpen, "&Open...\tCtrl+O", "Open an existing document\nOpen", true, kFile},
         {kFileClose, "&Close", "Close the active document\nClose", false, kFile},
         {kFileMru, "Recent File", "Open this document", false, kFile},
+        {kFileArchive, "&Archive...", "Search an index of many records and open one\nArchive", false, kFile},
         {kAppExit, "E&xit", "Quit the application; prompts to save documents\nExit", false, kFile},
         {kFilePrintSetup, "P&rint Setup...", "Change the printer and printing options\nPrint Setup", false, kFile},
         {kFileSave, "&Save\tCtrl+S", "Save the active document\nSave", false, QString()},

@@ -163,6 +163,7 @@ void CMainFrame::CreateMenus()
     // While no record is open.
     CExpandableMenu* file = NewMenu(QStringLiteral("&File"));
     file->AddCommand(act(kFileOpen));
+    file->AddCommand(act(kFileArchive));
     file->AddSeparatorEntry();
     file->AddCommand(act(kFilePrintSetup));
     file->AddSeparatorEntry();
@@ -180,6 +181,7 @@ void CMainFrame::CreateMenus()
     // While a record is open.
     file = NewMenu(QStringLiteral("&File"));
     file->AddCommand(act(kFileOpen));
+    file->AddCommand(act(kFileArchive));
     file->AddCommand(act(kFileClose));
     file->AddCommand(act(kSaveRangeAs));
     file->AddCommand(act(kExportPicture));

@@ -3,6 +3,7 @@
 #include "platform/InvalidArgException.h"
 #include "record/ComtradeAssay.h"
 #include "shell/AboutDlg.h"
+#include "shell/ArchiveWindow.h"
 #include "shell/ChildFrame.h"
 #include "shell/CmdUI.h"
 #include "shell/CommandTable.h"
@@ -522,6 +523,21 @@ void COndalisApp::ReportHandedOverFailures()
     });
 }
 
+namespace {
+
+// One archive window for the main window, brought up again when open.
+void ShowArchiveWindow(QWidget* mainWindow, CArchiveWindow::OpenRecordFn open)
+{
+    CArchiveWindow* window = mainWindow ? mainWindow->findChild<CArchiveWindow*>() : nullptr;
+    if (!window)
+        window = new CArchiveWindow(std::move(open), mainWindow);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
 void COndalisApp::OnFileOpen()
 {
     const QString path = s_fnAskOpenPath ? s_fnAskOpenPath(m_pMainWnd.get()) : QString();
@@ -544,6 +560,9 @@ bool COndalisApp::OnCmdMsg(int id)
     case cmd::kAppAbout:
         OnAppAbout();
         return true;
+    case cmd::kFileArchive:
+        ShowArchiveWindow(m_pMainWnd.get(), [this](const QString& path) { OpenDocumentFile(path); });
+        return true;
     case cmd::kAppExit:
         if (m_pMainWnd)
             m_pMainWnd->close();
@@ -557,6 +576,7 @@ bool COndalisApp::OnUpdateCmdUI(int id, CCmdUI& ui) const
 {
     switch (id) {
     case cmd::kFileOpen:
+    case cmd::kFileArchive:
     case cmd::kAppAbout:
     case cmd::kAppExit:
         ui.Enable();

@@ -118,7 +118,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     EXPECT_FALSE(Frame()->IsRecordMenuShown());
     EXPECT_EQ(MenuBarTitles(Frame()), (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("File")),
-              (QStringList{"&Open...\tCtrl+O", "-", "P&rint Setup...", "-", "Recent File", "-", "&Close", "E&xit"}));
+              (QStringList{"&Open...\tCtrl+O", "&Archive...", "-", "P&rint Setup...", "-", "Recent File", "-", "&Close", "E&xit"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"&Toolbars>", "&Toolbar", "-", "&Customize...", "<", "&Status Bar"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("Help")), (QStringList{"&About Ondalis..."}));
@@ -127,6 +127,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     EXPECT_FALSE(Frame()->CommandBars()->Action(cmd::kFileMru)->isEnabled()) << "the empty list's placeholder is grey";
     EXPECT_FALSE(Frame()->CommandBars()->Action(cmd::kFileClose)->isEnabled());
     EXPECT_TRUE(Frame()->CommandBars()->Action(cmd::kFileOpen)->isEnabled());
+    EXPECT_TRUE(Frame()->CommandBars()->Action(cmd::kFileArchive)->isEnabled()) << "an index is searched without a record";
 
     ASSERT_NE(Open(MakeRecord("menus")), nullptr);
     EXPECT_TRUE(Frame()->IsRecordMenuShown());
@@ -134,7 +135,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     const QString recent = QStringLiteral("&1 ") + QDir::toNativeSeparators(Path("menus.cfg"));
     // Print Preview and Print wait behind "Show All Commands".
     EXPECT_EQ(Describe(Frame()->FindMenu("File")),
-              (QStringList{"&Open...\tCtrl+O", "&Close", "Save &Range As...", "Export &Picture...", "Export Sa&mples...",
+              (QStringList{"&Open...\tCtrl+O", "&Archive...", "&Close", "Save &Range As...", "Export &Picture...", "Export Sa&mples...",
                            "Fault &Report...", "Reopen with &Encoding>", "Find Automatically", "UTF-8", "CP949", "GB18030", "BIG5", "SHIFT_JIS",
                            "WINDOWS-1251", "KOI8-R", "WINDOWS-1252", "Latin-1", "<", "-", recent, "-", "P&rint Setup...", "-",
                            "E&xit", "Show All Commands"}));
