@@ -1,5 +1,5 @@
-// The data and header files: companion paths, the ASCII and BINARY readers, and the analysis of
-// every analog sample once the samples are in.
+#include "record/DataDecoder.h"
+
 #include "record/ComtradeAssay.h"
 
 #include "diagram/ObjectKind.h"
@@ -9,7 +9,6 @@
 #include "platform/MappedFile.h"
 #include "platform/MemoryBudget.h"
 #include "platform/ParallelRunner.h"
-#include "record/CompanionFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -436,19 +435,51 @@ std::optional<FloatRange> MarkMissing(CAnalogObj& ch, std::int64_t mark)
 
 }  // namespace
 
-std::int64_t CComtradeAssay::MissingMark(const CAnalogObj& ch) const
+CDataDecoder::CDataDecoder(CComtradeAssay& record, Settings settings) : m_record(record), m_settings(std::move(settings)) {}
+
+bool CDataDecoder::ReportProgress(double fraction) const
+{
+    return !m_settings.progress || m_settings.progress(std::clamp(fraction, 0.0, 1.0));
+}
+
+CDataDecoder::ChannelMap CDataDecoder::MapChannels() const
+{
+    ChannelMap map;
+    m_record.ForEachObject(EGroupFilter::Channels, [&map](CObjGroup& group, CObj& object) {
+        if (group.m_nKind == kKindDigital) {
+            map.digital.push_back(static_cast<CDigitalObj*>(&object));
+        } else {
+            map.analog.push_back(static_cast<CAnalogObj*>(&object));
+            map.analogGroup.push_back(&group);
+        }
+    });
+    return map;
+}
+
+void CDataDecoder::EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const
+{
+    const std::optional<std::uint64_t> budget = m_settings.memoryBudget ? m_settings.memoryBudget : CMemoryBudget::Available();
+    if (!budget)
+        return;
+    // The values and state bits alone, a floor of what the load holds: refused only when even they do not fit.
+    const long double bytes = static_cast<long double>(records) * (static_cast<long double>(analogBytes) + static_cast<long double>(digital) / 8.0L);
+    if (bytes > static_cast<long double>(*budget))
+        throw std::bad_alloc();
+}
+
+std::int64_t CDataDecoder::MissingMark(const CAnalogObj& ch) const
 {
     // Marks of missing values: the tolerant reading only, and only where the mark is no value of the channel.
-    if (!m_bTolerantData || m_configExtras.dataType == EDataType::Float32)
+    if (!m_record.m_bTolerantData || m_record.m_configExtras.dataType == EDataType::Float32)
         return kNoMissingMark;
-    if (m_nFileType == 1)
-        return m_configExtras.revision >= 1999 ? 99999 : kNoMissingMark;
-    if (m_configExtras.dataType == EDataType::Binary32)
+    if (m_record.m_nFileType == 1)
+        return m_record.m_configExtras.revision >= 1999 ? 99999 : kNoMissingMark;
+    if (m_record.m_configExtras.dataType == EDataType::Binary32)
         return std::numeric_limits<std::int32_t>::min();
     return ch.GetMin() < 0 && ch.GetMin() > -32768 ? -32768 : kNoMissingMark;
 }
 
-void CComtradeAssay::MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges)
+void CDataDecoder::MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges)
 {
     std::vector<CAnalogObj*> analog;
     std::vector<CObjGroup*> groups;
@@ -468,114 +499,23 @@ void CComtradeAssay::MarkMissingValues(const ChannelMap& map, std::vector<RawRan
         floats.push_back(*range);
     }
     ApplyRawRanges(map, ranges);
-    ApplyFloatRanges(analog, groups, floats, m_dataRepairs);
+    ApplyFloatRanges(analog, groups, floats, m_record.m_dataRepairs);
 }
 
-bool CComtradeAssay::OpenDataFile(const CFile& cfg)
+int CDataDecoder::DecodeAscii(const char* data, std::size_t size, const CMappedFile* pages)
 {
-    const std::string path = FindCompanionFile(cfg.GetFilePath(), "dat");
-    return !path.empty() && m_fileDat.Open(path);
-}
-
-bool CComtradeAssay::ReadHeaderFile(const CFile& cfg)
-{
-    const std::string path = FindCompanionFile(cfg.GetFilePath(), "hdr");
-    if (path.empty() || !m_fileHdr.Open(path))
-        return false;
-    // One byte more than is kept tells whether the header was cut.
-    std::vector<char> bytes;
-    if (!m_fileHdr.ReadAll(bytes, kMaxHeaderBytes + 1))
-        return false;
-    if (bytes.size() > kMaxHeaderBytes) {
-        // Cut after the last whole line, so no character is split and the text keeps its encoding.
-        const auto kept = bytes.begin() + static_cast<std::ptrdiff_t>(kMaxHeaderBytes);
-        const auto lastBreak = std::find(std::make_reverse_iterator(kept), bytes.rend(), '\n');
-        bytes.erase(lastBreak == bytes.rend() ? kept : lastBreak.base(), bytes.end());
-        if (!bytes.empty() && bytes.back() != '\n')
-            bytes.push_back('\n');
-        bytes.insert(bytes.end(), kHeaderCutNote, kHeaderCutNote + std::strlen(kHeaderCutNote));
-    }
-    m_nHdrLen = static_cast<int>(bytes.size());
-    bytes.push_back('\0');
-    m_pHdrText = std::move(bytes);
-    return true;
-}
-
-int CComtradeAssay::ReadData()
-{
-    return m_nFileType == 1 ? ReadAsciiData() : ReadBinaryData();
-}
-
-void CComtradeAssay::EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const
-{
-    const std::optional<std::uint64_t> budget = m_memoryBudget ? m_memoryBudget : CMemoryBudget::Available();
-    if (!budget)
-        return;
-    // The values and state bits alone, a floor of what the load holds: refused only when even they do not fit.
-    const long double bytes = static_cast<long double>(records) * (static_cast<long double>(analogBytes) + static_cast<long double>(digital) / 8.0L);
-    if (bytes > static_cast<long double>(*budget))
-        throw std::bad_alloc();
-}
-
-int CComtradeAssay::MapDataFile(CMappedFile& mapping) const
-{
-    if (mapping.Map(m_fileDat))
-        return 0;
-    // Mapping needs address space as large as the file: without it the file does not fit.
-    if (mapping.IsOutOfSpace())
-        throw std::bad_alloc();
-    return 28;
-}
-
-bool CComtradeAssay::ReportProgress(double fraction)
-{
-    return !m_fnProgress || m_fnProgress(std::clamp(fraction, 0.0, 1.0));
-}
-
-CComtradeAssay::ChannelMap CComtradeAssay::MapChannels()
-{
-    ChannelMap map;
-    ForEachObject(EGroupFilter::Channels, [&map](CObjGroup& group, CObj& object) {
-        if (group.m_nKind == kKindDigital) {
-            map.digital.push_back(static_cast<CDigitalObj*>(&object));
-        } else {
-            map.analog.push_back(static_cast<CAnalogObj*>(&object));
-            map.analogGroup.push_back(&group);
-        }
-    });
-    return map;
-}
-
-int CComtradeAssay::ReadAsciiData()
-{
-    CMappedFile mapping;
-    if (const int code = MapDataFile(mapping); code != 0)
-        return code;
-    return DecodeAsciiData(mapping.Data(), mapping.Size(), &mapping);
-}
-
-int CComtradeAssay::ReadBinaryData()
-{
-    CMappedFile mapping;
-    if (const int code = MapDataFile(mapping); code != 0)
-        return code;
-    return DecodeBinaryData(mapping.Data(), mapping.Size(), &mapping);
-}
-
-int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages)
-{
-    m_nDatLen = static_cast<std::int64_t>(size);
+    m_record.m_nDatLen = static_cast<std::int64_t>(size);
     if (size == 0)
         return 28;
     if (!ReportProgress(0.0))
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     ChannelMap map = MapChannels();
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
-    const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kAsciiChunkBytes;
+    const std::size_t chunkBytes = m_settings.chunkBytes != 0 ? m_settings.chunkBytes : kAsciiChunkBytes;
     const std::size_t end = EndOfLastLine(data, size, pages);
     // The tolerant reading takes a last record that lacks its line feed, as a chunk of its own.
-    const std::string tail = m_bTolerantData ? UnterminatedTail(data + end, data + size) : std::string();
+    const std::string tail = m_record.m_bTolerantData ? UnterminatedTail(data + end, data + size) : std::string();
     // Chunk k holds the lines that start in [k, k + 1) * chunkBytes; each finds its own edges, so that no
     // thread touches the whole file.
     const size_t fileChunks = (end + chunkBytes - 1) / chunkBytes;
@@ -606,11 +546,11 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
                 if (k < fileChunks)
                     ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
             },
-            [&](double share) { return ReportProgress(kReadShare * kCountShare * share); }))
-        return kLoadCancelled;
+            [&](double share) { return ReportProgress(kCountShare * share); }))
+        return CComtradeAssay::kLoadCancelled;
     ReleaseDecoded(pages, 0, size);
-    if (!ReportProgress(kReadShare * kCountShare))
-        return kLoadCancelled;
+    if (!ReportProgress(kCountShare))
+        return CComtradeAssay::kLoadCancelled;
     for (size_t k = 0; k < chunks; ++k)
         first[k + 1] += first[k];
     const std::size_t records = first[chunks];
@@ -620,9 +560,9 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     std::vector<AsciiChunk> results(chunks);
     std::vector<int> analogWidth(A, 0);
     std::vector<int> stateWidth(D, 0);
-    const bool realValues = m_configExtras.dataType == EDataType::Float32;
-    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D), m_bTolerantData, realValues};
-    double shown = kReadShare * kCountShare;
+    const bool realValues = m_record.m_configExtras.dataType == EDataType::Float32;
+    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D), m_record.m_bTolerantData, realValues};
+    double shown = kCountShare;
 
     // One pass over every chunk into columns of the given widths; a value too wide for its column is
     // noted (and the pass repeated with the wider columns).
@@ -652,7 +592,7 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
                     ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
             },
             [&](double share) {
-                shown = std::max(shown, kReadShare * (kCountShare + (1.0 - kCountShare) * share));
+                shown = std::max(shown, kCountShare + (1.0 - kCountShare) * share);
                 return ReportProgress(shown);
             });
         ReleaseDecoded(pages, 0, size);
@@ -667,7 +607,7 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         return 0;
     };
     if (!parseAll())
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     if (const int code = firstCode(); code != 0)
         return code;
     bool wider = false;
@@ -681,42 +621,42 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     }
     // Rare: a value did not fit its column, so the columns are made wide enough and read again.
     if (wider && !parseAll())
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     if (const int code = firstCode(); code != 0)
         return code;
 
     const long long tailLine = 1 + static_cast<long long>(std::accumulate(feeds.begin(), feeds.end(), std::size_t{0}));
     // Integer values written with fractions: the strict reading keeps its integers and counts them; the
     // tolerant one reads those channels again, exactly, as it reads float values.
-    m_arrFractionCounts.assign(A, 0);
+    m_record.m_arrFractionCounts.assign(A, 0);
     bool exactAgain = false;
     for (size_t c = 0; c < A; ++c) {
         const char* firstLine = nullptr;
         for (const AsciiChunk& result : results) {
             if (firstLine == nullptr)
                 firstLine = result.firstFraction[c];
-            m_arrFractionCounts[c] += result.fractions[c];
+            m_record.m_arrFractionCounts[c] += result.fractions[c];
         }
-        if (m_arrFractionCounts[c] == 0 || !m_bTolerantData)
+        if (m_record.m_arrFractionCounts[c] == 0 || !m_record.m_bTolerantData)
             continue;
         realChannel[c] = exactAgain = true;
         const bool inTail = !(firstLine >= data && firstLine < data + end);
         const char* lineEnd = std::find(firstLine, inTail ? tail.data() + tail.size() : data + end, '\n');
         if (lineEnd != firstLine && lineEnd[-1] == '\r')
             --lineEnd;
-        m_dataRepairs.Add(inTail ? tailLine : 1 + std::count(data, firstLine, '\n'),
-                          "data: " + std::to_string(m_arrFractionCounts[c]) + " values with fractions in channel " +
+        m_record.m_dataRepairs.Add(inTail ? tailLine : 1 + std::count(data, firstLine, '\n'),
+                          "data: " + std::to_string(m_record.m_arrFractionCounts[c]) + " values with fractions in channel " +
                               map.analog[c]->GetName(),
                           std::string(firstLine, lineEnd), "read exactly");
     }
     if (exactAgain && !parseAll())
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     if (const int code = firstCode(); code != 0)
         return code;
 
-    NoteNegativeTimes(data, data + end, tail, tailLine, results, m_dataRepairs);
+    NoteNegativeTimes(data, data + end, tail, tailLine, results, m_record.m_dataRepairs);
     if (!tail.empty())
-        m_dataRepairs.Add(tailLine, "data: last record without a line end", tail.substr(0, tail.find_first_of("\r\n")),
+        m_record.m_dataRepairs.Add(tailLine, "data: last record without a line end", tail.substr(0, tail.find_first_of("\r\n")),
                           "read as a record");
     std::vector<FloatRange> floats(A);
     for (const AsciiChunk& result : results)
@@ -733,12 +673,12 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         pieces.push_back(std::move(result.piece));
     }
     results.clear();
-    if (!ReportProgress(kReadShare))
-        return kLoadCancelled;
-    m_timeline.Assign(std::move(pieces));
+    if (!ReportProgress(1.0))
+        return CComtradeAssay::kLoadCancelled;
+    m_pieces = std::move(pieces);
     if (realValues) {
-        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
-        return FinishData(map);
+        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_record.m_dataRepairs);
+        return 0;
     }
     MarkMissingValues(map, totals);
     std::vector<CAnalogObj*> exact;
@@ -750,24 +690,24 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
             exactGroups.push_back(map.analogGroup[c]);
             exactFloats.push_back(floats[c]);
         }
-    ApplyFloatRanges(exact, exactGroups, exactFloats, m_dataRepairs);
-    return FinishData(map);
+    ApplyFloatRanges(exact, exactGroups, exactFloats, m_record.m_dataRepairs);
+    return 0;
 }
 
-int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const CMappedFile* pages)
+int CDataDecoder::DecodeBinary(const char* bytes, std::size_t size, const CMappedFile* pages)
 {
-    m_nDatLen = static_cast<std::int64_t>(size);
+    m_record.m_nDatLen = static_cast<std::int64_t>(size);
     if (size == 0)
         return 28;
     if (!ReportProgress(0.0))
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     const ChannelMap map = MapChannels();
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
     const size_t W = 2 * ((D + 15) / 16);
     // BINARY32 and FLOAT32 hold each analog value in 4 bytes.
-    const bool floatValues = m_configExtras.dataType == EDataType::Float32;
-    const bool wideValues = floatValues || m_configExtras.dataType == EDataType::Binary32;
+    const bool floatValues = m_record.m_configExtras.dataType == EDataType::Float32;
+    const bool wideValues = floatValues || m_record.m_configExtras.dataType == EDataType::Binary32;
     const size_t V = wideValues ? 4 : 2;
     const size_t R = 8 + V * A + W;
     // A partial record at the end is ignored.
@@ -793,7 +733,7 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
         states[d] = map.digital[d]->ResizeStateBits(records);
 
     // Chunks start at multiples of 64 records, so that each owns the words of its states.
-    const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kBinaryChunkBytes;
+    const std::size_t chunkBytes = m_settings.chunkBytes != 0 ? m_settings.chunkBytes : kBinaryChunkBytes;
     const size_t kChunk = std::max<size_t>(1, chunkBytes / R / CStateArray::kWordBits) * CStateArray::kWordBits;
     const size_t chunks = (records + kChunk - 1) / kChunk;
     std::vector<std::vector<RawRange>> chunkRanges(chunks);
@@ -867,9 +807,9 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
             pieces[chunk] = CSampleTimeline::MakePiece(samples.data(), times.data(), last - begin);
             ReleaseDecoded(pages, begin * R, last * R);
         },
-        [&](double share) { return ReportProgress(kReadShare * share); });
+        [&](double share) { return ReportProgress(share); });
     if (!done)
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
 
     std::vector<RawRange> ranges(A);
     for (const std::vector<RawRange>& chunk : chunkRanges)
@@ -877,22 +817,22 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
             ranges[c].Take(chunk[c].min);
             ranges[c].Take(chunk[c].max);
         }
-    if (!ReportProgress(kReadShare))
-        return kLoadCancelled;
-    m_timeline.Assign(std::move(pieces));
+    if (!ReportProgress(1.0))
+        return CComtradeAssay::kLoadCancelled;
+    m_pieces = std::move(pieces);
     if (floatValues) {
         std::vector<FloatRange> floats(A);
         for (const std::vector<FloatRange>& chunk : chunkFloats)
             for (size_t c = 0; c < A; ++c)
                 floats[c].Join(chunk[c]);
-        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
+        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_record.m_dataRepairs);
     } else {
         MarkMissingValues(map, ranges);
     }
-    return FinishData(map);
+    return 0;
 }
 
-void CComtradeAssay::ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const
+void CDataDecoder::ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const
 {
     // Extremes taken over the whole file give the same ranges as widening sample by sample.
     for (size_t c = 0; c < map.analog.size(); ++c) {
