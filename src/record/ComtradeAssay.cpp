@@ -3,7 +3,6 @@
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
-#include "platform/MappedFile.h"
 #include "record/CompanionFile.h"
 #include "record/TextDecoder.h"
 #include "record/TolerantReading.h"
@@ -137,16 +136,6 @@ int CComtradeAssay::ReadData()
     return m_nFileType == 1 ? ReadAsciiData() : ReadBinaryData();
 }
 
-int CComtradeAssay::MapDataFile(CMappedFile& mapping) const
-{
-    if (mapping.Map(m_fileDat))
-        return 0;
-    // Mapping needs address space as large as the file: without it the file does not fit.
-    if (mapping.IsOutOfSpace())
-        throw std::bad_alloc();
-    return 28;
-}
-
 bool CComtradeAssay::ReportProgress(double fraction)
 {
     return !m_fnProgress || m_fnProgress(std::clamp(fraction, 0.0, 1.0));
@@ -154,18 +143,16 @@ bool CComtradeAssay::ReportProgress(double fraction)
 
 int CComtradeAssay::ReadAsciiData()
 {
-    CMappedFile mapping;
-    if (const int code = MapDataFile(mapping); code != 0)
-        return code;
-    return DecodeAsciiData(mapping.Data(), mapping.Size(), &mapping);
+    CDataDecoder decoder(*this, DecodeSettings());
+    const int code = decoder.ReadAscii(m_fileDat);
+    return code != 0 ? code : FinishData(decoder.TakePieces());
 }
 
 int CComtradeAssay::ReadBinaryData()
 {
-    CMappedFile mapping;
-    if (const int code = MapDataFile(mapping); code != 0)
-        return code;
-    return DecodeBinaryData(mapping.Data(), mapping.Size(), &mapping);
+    CDataDecoder decoder(*this, DecodeSettings());
+    const int code = decoder.ReadBinary(m_fileDat);
+    return code != 0 ? code : FinishData(decoder.TakePieces());
 }
 
 CDataDecoder::Settings CComtradeAssay::DecodeSettings()
@@ -173,17 +160,17 @@ CDataDecoder::Settings CComtradeAssay::DecodeSettings()
     return {m_nReadChunkBytes, m_memoryBudget, [this](double share) { return ReportProgress(kReadShare * share); }};
 }
 
-int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages)
+int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size)
 {
     CDataDecoder decoder(*this, DecodeSettings());
-    const int code = decoder.DecodeAscii(data, size, pages);
+    const int code = decoder.DecodeAscii(data, size);
     return code != 0 ? code : FinishData(decoder.TakePieces());
 }
 
-int CComtradeAssay::DecodeBinaryData(const char* data, std::size_t size, const CMappedFile* pages)
+int CComtradeAssay::DecodeBinaryData(const char* data, std::size_t size)
 {
     CDataDecoder decoder(*this, DecodeSettings());
-    const int code = decoder.DecodeBinary(data, size, pages);
+    const int code = decoder.DecodeBinary(data, size);
     return code != 0 ? code : FinishData(decoder.TakePieces());
 }
 

@@ -32,7 +32,6 @@
 
 class CAnalogObj;
 class CDigitalObj;
-class CMappedFile;
 class CObj;
 class CObjectEx;
 class CTextDecoder;
@@ -51,6 +50,8 @@ public:
     // Returned by Load when memory ran out while reading or analysing the record (-3 is the viewer's
     // loader's own failure).
     static constexpr int kOutOfMemory = -4;
+    // Returned by a load when the data file changed while it was read (another program cut it short).
+    static constexpr int kDataChanged = -5;
     // A configuration longer than this cannot be one and fails with code 1 before it is read.
     static constexpr std::int64_t kMaxConfigBytes = std::int64_t{64} << 20;
     // Only so much of a header is read; a longer one keeps its whole lines within it and ends
@@ -74,17 +75,16 @@ public:
     int ReadData();
     int ReadAsciiData();
     int ReadBinaryData();
-    // The readers on the data bytes, wherever they are held (CDataDecoder), then the analysis; pages, when
-    // given, are the mapping the bytes lie in, whose pages are given back as they are decoded.
-    int DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
-    int DecodeBinaryData(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
+    // The readers on data bytes held in memory (CDataDecoder), then the analysis.
+    int DecodeAsciiData(const char* data, std::size_t size);
+    int DecodeBinaryData(const char* data, std::size_t size);
     // The bytes of data decoded per task (0: the readers' own choice); small values split even a small
     // file into many tasks.
     void SetReadChunkBytes(std::size_t bytes) { m_nReadChunkBytes = bytes; }
     // The memory a load may take (by default what the process can still have, asked at each load).
     void SetMemoryBudget(std::optional<std::uint64_t> bytes) { m_memoryBudget = bytes; }
     void DeleteGroups();
-    // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen or kOutOfMemory;
+    // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen, kOutOfMemory or kDataChanged;
     // the groups are deleted after anything but success.
     int Load(const std::string& cfgPath);
 
@@ -279,7 +279,7 @@ public:
     CFile m_fileHdr;
     std::vector<char> m_pCfgBuf;
     int m_nCfgLen = 0;
-    // Data bytes kept in memory: none after a load, which decodes the data file from a mapping.
+    // Data bytes kept in memory: none after a load, which reads the data file in pieces.
     std::vector<char> m_pDatBuf;
     std::int64_t m_nDatLen = 0;  // the length of the data last decoded
     std::vector<char> m_pHdrText;  // the header bytes followed by one zero byte; empty without a header
@@ -326,8 +326,6 @@ private:
     std::string ChooseEncoding() const;
     // The parse steps over m_saLines, whose texts are in linesEncoding; the lines are let go afterwards.
     int ParseLines(const std::string& linesEncoding);
-    // Maps the data file: 0, or 28 when it cannot be read; throws bad_alloc when it does not fit.
-    int MapDataFile(CMappedFile& mapping) const;
     bool ReportProgress(double fraction);
     // How the readers run: this record's task size, memory budget and progress.
     CDataDecoder::Settings DecodeSettings();

@@ -13,7 +13,7 @@
 class CAnalogObj;
 class CComtradeAssay;
 class CDigitalObj;
-class CMappedFile;
+class CFile;
 class CObjGroup;
 
 // The readers of a record's data bytes (ASCII, and BINARY, BINARY32 and FLOAT32 records) into the
@@ -31,14 +31,21 @@ public:
 
     CDataDecoder(CComtradeAssay& record, Settings settings);
 
-    // 0, a file-error code or CComtradeAssay::kLoadCancelled; throws bad_alloc when the samples do not fit.
-    // pages, when given, are the mapping the bytes lie in, whose pages are given back as they are decoded.
-    int DecodeAscii(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
-    int DecodeBinary(const char* bytes, std::size_t size, const CMappedFile* pages = nullptr);
+    // 0, a file-error code, CComtradeAssay::kLoadCancelled or (reading a file) kDataChanged; throws
+    // bad_alloc when the samples do not fit. The bytes are held in memory, or read from the open file in
+    // pieces on all cores.
+    int DecodeAscii(const char* data, std::size_t size);
+    int DecodeBinary(const char* data, std::size_t size);
+    int ReadAscii(const CFile& file);
+    int ReadBinary(const CFile& file);
     // The sample numbers and time stamps of a decode that returned 0.
     std::vector<CSampleTimeline::Piece> TakePieces() { return std::move(m_pieces); }
 
+    class Bytes;
+
 private:
+    int DecodeAscii(const Bytes& bytes);
+    int DecodeBinary(const Bytes& bytes);
     struct RawRange {
         int min = 0;
         int max = 0;
