@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/RecordReport.h"
 #include "record/ComtradeAssay.h"
+#include "record/TolerantReading.h"
 
 #include <cstdio>
 
@@ -53,7 +54,7 @@ int CTolerantLoad::Load(CComtradeAssay& record, const std::string& path)
     if (!m_bTolerant || m_nStrictCode < 0)
         return m_nStrictCode;
     m_bTriedTolerant = true;
-    m_nTolerantCode = record.LoadTolerant(path, m_repairs);
+    m_nTolerantCode = CTolerantReading(record).Load(path, m_repairs);
     if (m_nTolerantCode != 0)
         return m_nStrictCode != 0 ? m_nStrictCode : m_nTolerantCode;
     m_eReading = EReading::Tolerant;

@@ -3,9 +3,14 @@
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
+#include "record/CompanionFile.h"
 #include "record/TextDecoder.h"
+#include "record/TolerantReading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -96,6 +101,79 @@ int CComtradeAssay::Load(const std::string& cfgPath)
     if (code != 0)
         DeleteGroups();
     return code;
+}
+
+bool CComtradeAssay::OpenDataFile(const CFile& cfg)
+{
+    const std::string path = FindCompanionFile(cfg.GetFilePath(), "dat");
+    return !path.empty() && m_fileDat.Open(path);
+}
+
+bool CComtradeAssay::ReadHeaderFile(const CFile& cfg)
+{
+    const std::string path = FindCompanionFile(cfg.GetFilePath(), "hdr");
+    if (path.empty() || !m_fileHdr.Open(path))
+        return false;
+    // One byte more than is kept tells whether the header was cut.
+    std::vector<char> bytes;
+    if (!m_fileHdr.ReadAll(bytes, kMaxHeaderBytes + 1))
+        return false;
+    if (bytes.size() > kMaxHeaderBytes) {
+        // Cut after the last whole line, so no character is split and the text keeps its encoding.
+        const auto kept = bytes.begin() + static_cast<std::ptrdiff_t>(kMaxHeaderBytes);
+        const auto lastBreak = std::find(std::make_reverse_iterator(kept), bytes.rend(), '\n');
+        bytes.erase(lastBreak == bytes.rend() ? kept : lastBreak.base(), bytes.end());
+        if (!bytes.empty() && bytes.back() != '\n')
+            bytes.push_back('\n');
+        bytes.insert(bytes.end(), kHeaderCutNote, kHeaderCutNote + std::strlen(kHeaderCutNote));
+    }
+    m_nHdrLen = static_cast<int>(bytes.size());
+    bytes.push_back('\0');
+    m_pHdrText = std::move(bytes);
+    return true;
+}
+
+int CComtradeAssay::ReadData()
+{
+    return m_nFileType == 1 ? ReadAsciiData() : ReadBinaryData();
+}
+
+bool CComtradeAssay::ReportProgress(double fraction)
+{
+    return !m_fnProgress || m_fnProgress(std::clamp(fraction, 0.0, 1.0));
+}
+
+int CComtradeAssay::ReadAsciiData()
+{
+    CDataDecoder decoder(*this, DecodeSettings());
+    const int code = decoder.ReadAscii(m_fileDat);
+    return code != 0 ? code : FinishData(decoder.TakePieces());
+}
+
+int CComtradeAssay::ReadBinaryData()
+{
+    CDataDecoder decoder(*this, DecodeSettings());
+    const int code = decoder.ReadBinary(m_fileDat);
+    return code != 0 ? code : FinishData(decoder.TakePieces());
+}
+
+CDataDecoder::Settings CComtradeAssay::DecodeSettings()
+{
+    return {m_nReadChunkBytes, m_memoryBudget, [this](double share) { return ReportProgress(kReadShare * share); }};
+}
+
+int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size)
+{
+    CDataDecoder decoder(*this, DecodeSettings());
+    const int code = decoder.DecodeAscii(data, size);
+    return code != 0 ? code : FinishData(decoder.TakePieces());
+}
+
+int CComtradeAssay::DecodeBinaryData(const char* data, std::size_t size)
+{
+    CDataDecoder decoder(*this, DecodeSettings());
+    const int code = decoder.DecodeBinary(data, size);
+    return code != 0 ? code : FinishData(decoder.TakePieces());
 }
 
 std::optional<std::string_view> CComtradeAssay::Line(long long n) const
@@ -277,4 +355,9 @@ CRecordInfo CComtradeAssay::GetRecordInfo() const
     info.m_bRmsInPaint = m_bRmsInPaint;
     info.m_pRates = m_rateSegments.HasChanges() ? &m_rateSegments : nullptr;
     return info;
+}
+
+int CComtradeAssay::LoadTolerant(const std::string& path, CRepairList& repairs)
+{
+    return CTolerantReading(*this).Load(path, repairs);
 }

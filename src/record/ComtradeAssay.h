@@ -14,9 +14,11 @@
 #include "record/ComtradeTime.h"
 #include "record/ConfigLines.h"
 #include "record/ConfigExtras.h"
+#include "record/DataDecoder.h"
 #include "record/LoadError.h"
 #include "record/RepairList.h"
 #include "model/RmsBlockBudget.h"
+#include "record/RmsScales.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +34,6 @@
 
 class CAnalogObj;
 class CDigitalObj;
-class CMappedFile;
 class CObj;
 class CObjectEx;
 class CTextDecoder;
@@ -51,6 +52,8 @@ public:
     // Returned by Load when memory ran out while reading or analysing the record (-3 is the viewer's
     // loader's own failure).
     static constexpr int kOutOfMemory = -4;
+    // Returned by a load when the data file changed while it was read (another program cut it short).
+    static constexpr int kDataChanged = -5;
     // A configuration longer than this cannot be one and fails with code 1 before it is read.
     static constexpr std::int64_t kMaxConfigBytes = std::int64_t{64} << 20;
     // Only so much of a header is read; a longer one keeps its whole lines within it and ends
@@ -74,17 +77,16 @@ public:
     int ReadData();
     int ReadAsciiData();
     int ReadBinaryData();
-    // The readers on the data bytes, wherever they are held; pages, when given, are the mapping the
-    // bytes lie in, whose pages are given back as they are decoded.
-    int DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
-    int DecodeBinaryData(const char* data, std::size_t size, const CMappedFile* pages = nullptr);
+    // The readers on data bytes held in memory (CDataDecoder), then the analysis.
+    int DecodeAsciiData(const char* data, std::size_t size);
+    int DecodeBinaryData(const char* data, std::size_t size);
     // The bytes of data decoded per task (0: the readers' own choice); small values split even a small
     // file into many tasks.
     void SetReadChunkBytes(std::size_t bytes) { m_nReadChunkBytes = bytes; }
     // The memory a load may take (by default what the process can still have, asked at each load).
     void SetMemoryBudget(std::optional<std::uint64_t> bytes) { m_memoryBudget = bytes; }
     void DeleteGroups();
-    // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen or kOutOfMemory;
+    // The whole sequence on a path: 0, a file-error code, kLoadCancelled, kCannotOpen, kOutOfMemory or kDataChanged;
     // the groups are deleted after anything but success.
     int Load(const std::string& cfgPath);
 
@@ -222,11 +224,8 @@ public:
     // not known and RMS traces wait.
     void SetDeferMaxRms(bool defer) { m_bDeferMaxRms = defer; }
     bool IsMaxRmsReady() const { return m_bMaxRmsReady; }
-    // Reads the record only, so it may run on another thread while nothing writes the record: the
-    // values in AnalogChannels() order; false when cancelled. progress(share) returning false cancels.
-    bool ComputeMaxRms(std::vector<double>& values, const std::atomic<bool>* cancel,
-                       const std::function<bool(double)>& progress) const;
-    void ApplyMaxRms(const std::vector<double>& values);
+    // The scales computed (CRmsScales) become the channels' and their shared diagrams'.
+    void ApplyMaxRms(const CRmsScales& scales);
     // Window RMS blocks that drawings missed. Computing one reads the record only; storing it belongs
     // to the thread that draws.
     struct RmsRequest {
@@ -292,23 +291,23 @@ public:
     CFile m_fileHdr;
     std::vector<char> m_pCfgBuf;
     int m_nCfgLen = 0;
-    // Data bytes kept in memory: none after a load, which decodes the data file from a mapping.
+    // Data bytes kept in memory: none after a load, which reads the data file in pieces.
     std::vector<char> m_pDatBuf;
     std::int64_t m_nDatLen = 0;  // the length of the data last decoded
     std::vector<char> m_pHdrText;  // the header bytes followed by one zero byte; empty without a header
     int m_nHdrLen = 0;
 
-    // Tolerant reading (ComtradeAssayTolerant.cpp): for configurations the strict steps refuse, and
-    // for single-file records (.cff). The configuration is rewritten into the strict form and read by
-    // the same steps; every repair made on the way goes to repairs.
-    // 0, a file-error code of the strict steps or readers, kCannotOpen or kOutOfMemory; the groups are
-    // deleted after anything but success.
+    // The tolerant reading (CTolerantReading) on this record.
     int LoadTolerant(const std::string& path, CRepairList& repairs);
+    // A single file's ASCII data whose values have fractions, kept for a trim: no data file holds their text.
+    void KeepAsciiData(std::vector<char> bytes) { m_keptAsciiData = std::move(bytes); }
     // The strict parse steps over lines already split: 0 or the first step's code.
     int ParseConfigLines(std::vector<std::string> lines);
-    static bool IsCffPath(const std::string& path);
-    // Decodes a .cff's data section from memory, as text or as binary records.
-    int ReadCffData(const std::vector<char>& dat, bool text, CRepairList& repairs);
+    // The texts' encoding: the one chosen, else the one the configuration and the header bytes read show.
+    void ChooseTextEncoding() { m_strEncoding = ChooseEncoding(); }
+    // Several rates: every rate line becomes a run of positions, the window length and the trigger's
+    // place follow them.
+    void ApplyRateChanges();
 
     // Set by LoadTolerant: what the strict fields cannot hold (every rate line, the data type, the
     // revision, the 2013 lines).
@@ -330,18 +329,6 @@ private:
     // The share of the progress bar given to reading; the rest is the analysis.
     static constexpr double kReadShare = 0.4;
 
-    struct RawRange {
-        int min = 0;
-        int max = 0;
-        void Take(int v) { CObjectEx::UpdateRange(v, false, min, max); }
-    };
-    // The channels in the order of the data columns.
-    struct ChannelMap {
-        std::vector<CAnalogObj*> analog;
-        std::vector<CObjGroup*> analogGroup;
-        std::vector<CDigitalObj*> digital;
-    };
-
     // Line n counted from 1, or nothing when the file has no such line.
     std::optional<std::string_view> Line(long long n) const;
     // Line n with the bytes from 0x80 up that Line drops, for its texts: the fields split alike.
@@ -353,22 +340,12 @@ private:
     std::string ChooseEncoding() const;
     // The parse steps over m_saLines, whose texts are in linesEncoding; the lines are let go afterwards.
     int ParseLines(const std::string& linesEncoding);
-    // Maps the data file: 0, or 28 when it cannot be read; throws bad_alloc when it does not fit.
-    int MapDataFile(CMappedFile& mapping) const;
     bool ReportProgress(double fraction);
-    ChannelMap MapChannels();
-    void ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const;
-    // The tolerant reading's marks of missing integer values (BINARY -32768 where the channel's range
-    // excludes it, BINARY32 0x80000000, ASCII 99999 from 1999 on): such channels become float samples
-    // with NaN there; the rest keep their integers. Then the ranges are applied.
-    static constexpr std::int64_t kNoMissingMark = std::numeric_limits<std::int64_t>::min();
-    std::int64_t MissingMark(const CAnalogObj& ch) const;
-    void MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges);
-    int FinishData(const ChannelMap& map);
+    // How the readers run: this record's task size, memory budget and progress.
+    CDataDecoder::Settings DecodeSettings();
+    // The timeline of the decoded samples, then the analysis.
+    int FinishData(std::vector<CSampleTimeline::Piece> pieces);
     void PrepareAnalysis(const std::vector<CAnalogObj*>& channels);
-    // Several rates: every rate line becomes a run of positions, the window length and the trigger's
-    // place follow them.
-    void ApplyRateChanges();
     // The trigger's position from its time after the first sample, at the runs' rates or at rate.
     int TriggerPositionAt(double rate) const;
     // No rate lines (nrates 0): the rate the time stamps show when they keep one step, else none.
@@ -377,11 +354,6 @@ private:
     // The window length of a run at rate, or 0 where the run is not analysed.
     int RunSamplesPerCycle(double rate) const;
     bool HasAnalysedChannel() const;
-    // Throws bad_alloc, before anything is allocated, when records of analogBytes of values and digital
-    // states each need more than the memory the load may take.
-    // A repair entry when the data held fewer records than the configuration's last sample number.
-    void NoteShortData(CRepairList& repairs) const;
-    void EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const;
 
     CSampleTimeline m_timeline;
     CRateSegments m_rateSegments;

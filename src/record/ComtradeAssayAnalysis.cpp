@@ -4,15 +4,21 @@
 
 #include "model/AnalogObj.h"
 #include "model/HarmonicTables.h"
+#include "platform/Format.h"
+#include "platform/NumberText.h"
 #include "platform/ParallelRunner.h"
+#include "record/RmsScales.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
-int CComtradeAssay::FinishData(const ChannelMap& map)
+int CComtradeAssay::FinishData(std::vector<CSampleTimeline::Piece> pieces)
 {
+    m_timeline.Assign(std::move(pieces));
     // The file's bytes have been decoded into the channels; they are not needed again.
     m_pDatBuf.clear();
     m_pDatBuf.shrink_to_fit();
@@ -20,14 +26,15 @@ int CComtradeAssay::FinishData(const ChannelMap& map)
         m_rateSegments.Truncate(m_timeline.GetCount());
     if (m_bTolerantData && m_configExtras.rateCount == 0)
         RateFromTimeStamps();
-    PrepareAnalysis(map.analog);
+    const std::vector<CAnalogObj*> channels = AnalogChannels();
+    PrepareAnalysis(channels);
     if (!m_bDeferMaxRms) {
-        std::vector<double> values;
-        if (!ComputeMaxRms(values, nullptr, [this](double done) { return ReportProgress(kReadShare + (1.0 - kReadShare) * done); }))
+        CRmsScales scales;
+        if (!scales.Compute(*this, nullptr, [this](double done) { return ReportProgress(kReadShare + (1.0 - kReadShare) * done); }))
             return kLoadCancelled;
-        ApplyMaxRms(values);
+        ApplyMaxRms(scales);
     } else if (!HasAnalysedChannel()) {
-        ApplyMaxRms(std::vector<double>(map.analog.size(), 0.0));
+        ApplyMaxRms(CRmsScales(std::vector<double>(channels.size(), 0.0)));
     }
     OnDataRead();
     ReportProgress(1.0);
@@ -80,63 +87,65 @@ bool CComtradeAssay::HasAnalysedChannel() const
     return std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return ch->HasAnalysis(); });
 }
 
-bool CComtradeAssay::ComputeMaxRms(std::vector<double>& values, const std::atomic<bool>* cancel,
-                                   const std::function<bool(double)>& progress) const
+int CComtradeAssay::RunSamplesPerCycle(double rate) const
 {
-    const std::vector<CAnalogObj*> channels = AnalogChannels();
-    values.assign(channels.size(), 0.0);
-    std::atomic<bool> stop {false};
-    auto stopped = [&] { return stop.load() || (cancel != nullptr && cancel->load()); };
-    auto report = [&](double share) {
-        if (stopped() || (progress && !progress(share)))
-            stop = true;
-        return !stop.load();
-    };
-    // The bounds of each channel side by side; the share they take of the progress bar is small.
-    constexpr double kBoundsShare = 0.1;
-    std::vector<char> undecided(channels.size(), 0);
-    const bool bounded = RunParallel(
-        channels.size(),
-        [&](size_t i) {
-            bool whole = false;
-            if (!stopped() && !channels[i]->ComputeMaxRms(values[i], &stop, &whole))
-                stop = true;
-            undecided[i] = whole ? 1 : 0;
-        },
-        [&](double share) { return report(kBoundsShare * share); });
-    if (!bounded || stopped())
-        return false;
-
-    // The channels whose largest the bounds could not find: every piece of their series, on all cores.
-    struct Piece {
-        size_t channel;
-        int piece;
-    };
-    std::vector<Piece> pieces;
-    for (size_t i = 0; i < channels.size(); ++i)
-        for (int p = 0; undecided[i] != 0 && p < channels[i]->RmsPieces(); ++p)
-            pieces.push_back({i, p});
-    std::vector<float> sums(pieces.size(), 0.0f);
-    const bool summed = RunParallel(
-        pieces.size(),
-        [&](size_t k) {
-            if (!stopped() && !channels[pieces[k].channel]->LargestSumOfPiece(pieces[k].piece, sums[k], &stop))
-                stop = true;
-        },
-        [&](double share) { return report(kBoundsShare + (1.0 - kBoundsShare) * share); });
-    if (!summed || stopped())
-        return false;
-    std::vector<float> largest(channels.size(), 0.0f);
-    for (size_t k = 0; k < pieces.size(); ++k)
-        largest[pieces[k].channel] = std::max(largest[pieces[k].channel], sums[k]);
-    for (size_t i = 0; i < channels.size(); ++i)
-        if (undecided[i] != 0)
-            values[i] = channels[i]->RmsOfSum(largest[i]);
-    return true;
+    // A run is analysed as a whole record at its rate would be: with a harmonic to show and a window
+    // of bounded length.
+    const int N = m_nLineFreq > 0 ? TruncToInt(rate / m_nLineFreq) : 0;
+    return N / 2 - 1 >= 1 && N <= kMaxSamplesPerCycle ? N : 0;
 }
 
-void CComtradeAssay::ApplyMaxRms(const std::vector<double>& values)
+void CComtradeAssay::ApplyRateChanges()
 {
+    m_rateSegments.Clear();
+    for (const SSampleRate& r : m_configExtras.rates)
+        m_rateSegments.Add(static_cast<int>(std::clamp<long long>(r.lastSample, 0, std::numeric_limits<int>::max())), r.rate);
+    // The first analysed run's window length stands for the record's; the harmonics are the most that
+    // any analysed run holds, each run analysing those its own window can.
+    int first = 0;
+    int harmonics = 0;
+    for (const SRateSegment& s : m_rateSegments.Segments()) {
+        const int N = RunSamplesPerCycle(s.rate);
+        if (N == 0)
+            continue;
+        if (first == 0)
+            first = N;
+        harmonics = std::max(harmonics, std::min(N / 2 - 1, 15));
+    }
+    m_nSamplesPerCycle = first;
+    m_nMaxHarmonic = harmonics;
+    m_nTriggerSample = TriggerPositionAt(0.0);
+}
+
+void CComtradeAssay::RateFromTimeStamps()
+{
+    // Recorders stamp their clock's microsecond, so the steps of a steady rate vary by a count or
+    // two: the steps are one rate while each lies within 1 % of their mean.
+    if (m_nLineFreq <= 0)
+        return;  // without a cycle nothing is analysed, whatever the rate
+    const int n = m_timeline.GetCount();
+    const double span = n >= 2 ? static_cast<double>(m_timeline.GetTime(n - 1) - m_timeline.GetTime(0)) : 0.0;
+    const double mean = span / std::max(n - 1, 1);
+    bool regular = mean > 0.0;
+    for (int i = 1; regular && i < n; ++i)
+        regular = std::fabs(static_cast<double>(m_timeline.GetTime(i) - m_timeline.GetTime(i - 1)) - mean) <= 0.01 * mean;
+    const long long line = m_configExtras.rateCountLine;
+    if (!regular) {
+        m_dataRepairs.Add(line, "no sampling rate (0 rates)", "time stamps without one step between them", "not analysed");
+        return;
+    }
+    const double mult = m_dTimeMult > 0.0 ? m_dTimeMult : 1.0;
+    m_dSampRate = 1e6 / (mean * mult);
+    m_nSamplesPerCycle = TruncToInt(m_dSampRate / m_nLineFreq);
+    m_nMaxHarmonic = std::min(m_nSamplesPerCycle / 2 - 1, 15);
+    m_nTriggerSample = TriggerPositionAt(static_cast<double>(static_cast<long long>(m_nSamplesPerCycle) * m_nLineFreq));
+    m_dataRepairs.Add(line, "no sampling rate (0 rates)", Format("time stamps every %g us", mean * mult),
+                      Format("read at %g Hz, %d samples a cycle", m_dSampRate, m_nSamplesPerCycle));
+}
+
+void CComtradeAssay::ApplyMaxRms(const CRmsScales& scales)
+{
+    const std::vector<double>& values = scales.Values();
     const std::vector<CAnalogObj*> channels = AnalogChannels();
     for (size_t i = 0; i < channels.size() && i < values.size(); ++i)
         channels[i]->SetMaxRms(values[i]);

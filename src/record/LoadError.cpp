@@ -48,6 +48,7 @@ constexpr SMeaning kMeanings[] = {
     {CComtradeAssay::kCannotOpen, "the file cannot be opened for reading"},
     {kLoaderFailed, "the load stopped at an unexpected error"},
     {CComtradeAssay::kOutOfMemory, "there is not enough memory to load the record"},
+    {CComtradeAssay::kDataChanged, "the data file changed while it was read"},
 };
 
 std::string CutLine(std::string_view text)

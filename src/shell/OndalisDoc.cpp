@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "power/PhaseSetFinder.h"
 #include "record/CompanionFile.h"
+#include "record/TolerantReading.h"
 #include "shell/OndalisApp.h"
 #include "shell/PhaseSetStore.h"
 #include "shell/RecordLoader.h"
@@ -179,6 +180,8 @@ void COndalisDoc::StartRmsWork()
 {
     m_pRmsWorker = std::make_unique<CRmsWorker>(m_pGraph->m_record);
     connect(m_pRmsWorker.get(), &CRmsWorker::scaleProgress, this, &COndalisDoc::rmsScaleProgress);
+    connect(m_pRmsWorker.get(), &CRmsWorker::scaleComputed, this,
+            [this](const CRmsScales& scales) { m_pGraph->m_record.ApplyMaxRms(scales); });
     connect(m_pRmsWorker.get(), &CRmsWorker::scaleReady, this, [this] {
         emit rmsScaleReady();
         UpdateAllViews(nullptr);
@@ -292,7 +295,7 @@ QString COndalisDoc::FailureDetails() const
 {
     const int code = m_nLoadCode;
     QStringList lines;
-    if (CComtradeAssay::IsCffPath(QFile::encodeName(m_strPath).toStdString()))
+    if (CTolerantReading::IsCffPath(QFile::encodeName(m_strPath).toStdString()))
         lines.append(QStringLiteral("A single-file record (.cff) is read by the tolerant reading only."));
     lines.append(Sentence(CLoadError::Meaning(code)));
     if (m_strictError.HasPlace())
@@ -309,7 +312,7 @@ QString COndalisDoc::FailureDetails() const
 
 bool COndalisDoc::IsRepairedSingleFile() const
 {
-    return m_bRepaired && CComtradeAssay::IsCffPath(QFile::encodeName(m_strPathName).toStdString());
+    return m_bRepaired && CTolerantReading::IsCffPath(QFile::encodeName(m_strPathName).toStdString());
 }
 
 QString COndalisDoc::GetTitle() const

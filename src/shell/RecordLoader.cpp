@@ -1,6 +1,7 @@
 #include "shell/RecordLoader.h"
 
 #include "record/ComtradeAssay.h"
+#include "record/TolerantReading.h"
 
 #include <exception>
 #include <new>
@@ -107,7 +108,7 @@ void CRecordLoader::RunRepair(const std::string& cfgPath)
 {
     QString ignored;
     m_nPermille = 0;
-    m_nTolerantCode = Guarded(*m_pRepairTarget, [&] { return m_pRepairTarget->LoadTolerant(cfgPath, m_repairs); }, ignored);
+    m_nTolerantCode = Guarded(*m_pRepairTarget, [&] { return CTolerantReading(*m_pRepairTarget).Load(cfgPath, m_repairs); }, ignored);
 }
 
 void CRecordLoader::OnWorkerDone(int code, const QString& error)

@@ -11,7 +11,7 @@ constexpr int kPollMs = 100;
 constexpr size_t kBatch = 32;
 }  // namespace
 
-CRmsWorker::CRmsWorker(CComtradeAssay& record, QObject* parent) : QObject(parent), m_record(record)
+CRmsWorker::CRmsWorker(const CComtradeAssay& record, QObject* parent) : QObject(parent), m_record(record)
 {
     m_timerPoll.setInterval(kPollMs);
     connect(&m_timerPoll, &QTimer::timeout, this, [this] {
@@ -98,14 +98,14 @@ void CRmsWorker::Run()
 
 void CRmsWorker::RunScale()
 {
-    std::vector<double> values;
-    const bool done = m_record.ComputeMaxRms(values, &m_bStop, [this](double share) {
+    CRmsScales scales;
+    const bool done = scales.Compute(m_record, &m_bStop, [this](double share) {
         m_nScalePermille = static_cast<int>(share * 1000.0);
         return !m_bStop.load();
     });
     if (!done)
         return;
-    QMetaObject::invokeMethod(this, [this, values] { OnScaleDone(values); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, scales] { OnScaleDone(scales); }, Qt::QueuedConnection);
 }
 
 void CRmsWorker::RunBlocks(const std::vector<Job>& jobs)
@@ -124,10 +124,10 @@ void CRmsWorker::RunBlocks(const std::vector<Job>& jobs)
     QMetaObject::invokeMethod(this, [this, jobs, blocks] { OnBlocksDone(jobs, *blocks); }, Qt::QueuedConnection);
 }
 
-void CRmsWorker::OnScaleDone(const std::vector<double>& values)
+void CRmsWorker::OnScaleDone(const CRmsScales& scales)
 {
     m_timerPoll.stop();
-    m_record.ApplyMaxRms(values);
+    emit scaleComputed(scales);
     m_bScaleRunning = false;
     m_nLastPermille = 1000;
     emit scaleProgress(1.0);

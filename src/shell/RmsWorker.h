@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/ComtradeAssay.h"
+#include "record/RmsScales.h"
 
 #include <QObject>
 #include <QTimer>
@@ -16,11 +17,12 @@
 
 // Computes a loaded record's RMS work off the user-interface thread: first the largest window RMS of
 // every channel (the RMS scales), then the window RMS blocks that drawings missed. It only reads the
-// record; results are stored on the user-interface thread, so a paint never sees half a block.
+// record; results are handed over on the user-interface thread (the scales to the record's owner, which
+// applies them), so a paint never sees half a block.
 class CRmsWorker : public QObject {
     Q_OBJECT
 public:
-    explicit CRmsWorker(CComtradeAssay& record, QObject* parent = nullptr);
+    explicit CRmsWorker(const CComtradeAssay& record, QObject* parent = nullptr);
     // Cancels what runs and waits for the thread.
     ~CRmsWorker() override;
     CRmsWorker(const CRmsWorker&) = delete;
@@ -37,6 +39,8 @@ public:
 
 signals:
     void scaleProgress(double fraction);
+    // The scales, for the record's owner to apply before scaleReady.
+    void scaleComputed(const CRmsScales& scales);
     void scaleReady();
     void blocksReady();
 
@@ -45,10 +49,10 @@ private:
     void Run();
     void RunScale();
     void RunBlocks(const std::vector<Job>& jobs);
-    void OnScaleDone(const std::vector<double>& values);
+    void OnScaleDone(const CRmsScales& scales);
     void OnBlocksDone(const std::vector<Job>& jobs, std::vector<std::vector<float>>& blocks);
 
-    CComtradeAssay& m_record;
+    const CComtradeAssay& m_record;
     std::thread m_thread;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;

@@ -3,6 +3,7 @@
 #include "model/DigitalObj.h"
 #include "record/ComtradeAssay.h"
 #include "record/CompanionFile.h"
+#include "record/LoadError.h"
 #include "support/ConfigText.h"
 #include "support/TestFiles.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,4 +245,49 @@ TEST(DataReader, RecordLoadsTwiceWithoutLeftovers)
     ASSERT_EQ(record.Load(f.cfg), 0);
     EXPECT_EQ(record.Timeline().GetCount(), 2);
     EXPECT_EQ(record.AnalogChannels()[0]->GetValueCount(), 2);
+}
+
+// A data file that another program cuts short while it is read (a recorder still writing it, a network
+// share) fails the load with its own code instead of ending the process. The file is read in many small
+// pieces; the progress handler, on the loading thread while the pieces are read on the others, cuts it
+// in half: for ASCII once its lines are counted (the parse finds them gone), for BINARY once its size
+// is taken (its records are read after).
+TEST(DataReader, AFileCutShortWhileItIsReadFailsWithItsOwnCode)
+{
+    EXPECT_EQ(CLoadError::Meaning(CComtradeAssay::kDataChanged), "the data file changed while it was read");
+    constexpr int kRecords = 20000;
+    const struct {
+        const char* type;
+        double cutFrom;  // the load's progress at which the file is cut
+    } cases[] = {{"ASCII", 0.059}, {"BINARY", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CTempDir dir;
+        const std::string cfg = dir.Write("rec.cfg", Config({-1000}, 0, c.type));
+        std::string data;
+        for (unsigned k = 0; k < kRecords; ++k)
+            data += std::string(c.type) == "ASCII" ? std::to_string(k + 1) + "," + std::to_string(k * 1000) + "," + std::to_string(k % 997) + "\n"
+                                                   : Le32(k + 1) + Le32(k * 1000) + Le16(k % 997);
+        const std::string dat = dir.Write("rec.dat", data);
+
+        CComtradeAssay record;
+        record.SetReadChunkBytes(256);
+        bool cut = false;
+        record.SetProgressHandler([&](double fraction) {
+            if (!cut && fraction >= c.cutFrom) {
+                cut = ::truncate(dat.c_str(), static_cast<off_t>(data.size() / 2)) == 0;
+                EXPECT_TRUE(cut);
+            }
+            return true;
+        });
+        EXPECT_EQ(record.Load(cfg), CComtradeAssay::kDataChanged);
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(record.Groups().GetCount(), 0);
+
+        // The same record reads the file whole once it stands still.
+        record.SetProgressHandler(nullptr);
+        dir.Write("rec.dat", data);
+        ASSERT_EQ(record.Load(cfg), 0);
+        EXPECT_EQ(record.Timeline().GetCount(), kRecords);
+    }
 }

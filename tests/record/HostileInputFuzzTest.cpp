@@ -91,9 +91,9 @@ TEST(HostileInputFuzz, ScalesComputedApartEqualThoseOfTheLoadForAnyWindow)
         later.SetDeferMaxRms(true);
         ASSERT_EQ(later.Load(dir.File("rec.cfg")), 0);
         EXPECT_EQ(later.IsMaxRmsReady(), !later.AnalogChannels().front()->HasAnalysis());
-        std::vector<double> values;
-        ASSERT_TRUE(later.ComputeMaxRms(values, nullptr, nullptr));
-        later.ApplyMaxRms(values);
+        CRmsScales scales;
+        ASSERT_TRUE(scales.Compute(later, nullptr, nullptr));
+        later.ApplyMaxRms(scales);
         ASSERT_TRUE(later.IsMaxRmsReady());
         const std::vector<CAnalogObj*> a = now.AnalogChannels();
         const std::vector<CAnalogObj*> b = later.AnalogChannels();
@@ -109,7 +109,7 @@ TEST(HostileInputFuzz, ScalesComputedApartEqualThoseOfTheLoadForAnyWindow)
         ASSERT_EQ(cancelled.Load(dir.File("rec.cfg")), 0);
         std::atomic<bool> stop {true};
         if (cancelled.AnalogChannels().front()->HasAnalysis()) {
-            EXPECT_FALSE(cancelled.ComputeMaxRms(values, &stop, nullptr));
+            EXPECT_FALSE(scales.Compute(cancelled, &stop, nullptr));
             EXPECT_FALSE(cancelled.IsMaxRmsReady());
         }
     }

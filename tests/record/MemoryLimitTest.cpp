@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,7 +189,7 @@ std::int64_t CurrentAddressSpace()
 }
 
 // Runs the loads in a child whose address space is capped; returns the child's exit status, or -1.
-int LoadUnderLimit(const std::string& hugeCfg, const std::string& smallCfg)
+int LoadUnderLimit(const std::string& hugeCfg, const std::string& smallCfg, int expected = CComtradeAssay::kOutOfMemory)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -197,9 +198,9 @@ int LoadUnderLimit(const std::string& hugeCfg, const std::string& smallCfg)
         if (::setrlimit(RLIMIT_AS, &rl) != 0)
             ::_exit(10);
         CComtradeAssay record;
-        if (record.Load(hugeCfg) != CComtradeAssay::kOutOfMemory)
+        if (record.Load(hugeCfg) != expected)
             ::_exit(11);
-        if (record.Groups().GetCount() != 0 || record.m_pDatBuf.capacity() != 0 || record.m_nDatLen != 0)
+        if (expected != 0 && (record.Groups().GetCount() != 0 || record.m_pDatBuf.capacity() != 0 || record.m_nDatLen != 0))
             ::_exit(12);
         // What the failure held is given back: a small record loads in the same limit afterwards.
         if (record.Load(smallCfg) != 0 || record.Groups().GetCount() == 0)
@@ -239,16 +240,18 @@ CliRun RunCliLimited(const std::string& args, const CTempDir& dir, long limitKiB
 
 }  // namespace
 
-TEST(MemoryLimit, DataBeyondTheAddressSpaceFailsWithItsCode)
+TEST(MemoryLimit, DataBeyondTheAddressSpaceFailsWithItsCodeOrReadsInPieces)
 {
-    for (const char* type : {"ASCII", "BINARY"}) {
+    // The data is read in pieces, not mapped, so its size asks no address space: BINARY records that many
+    // do not fit, while zeros without a line feed hold no ASCII record at all (as a small such file).
+    for (const auto& [type, expected] : {std::pair{"ASCII", 0}, std::pair{"BINARY", CComtradeAssay::kOutOfMemory}}) {
         SCOPED_TRACE(type);
         CTempDir dir;
         const std::string huge = dir.Write("huge.cfg", ConfigOfType(type));
         WriteSparse(dir.File("huge.dat"), kHugeData);
         const std::string small = dir.Write("small.cfg", ConfigOfType("BINARY"));
         dir.Write("small.dat", SampleBinaryData());
-        EXPECT_EQ(LoadUnderLimit(huge, small), 0);
+        EXPECT_EQ(LoadUnderLimit(huge, small, expected), 0);
     }
 }
 

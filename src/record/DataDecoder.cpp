@@ -1,21 +1,21 @@
-// The data and header files: companion paths, the ASCII and BINARY readers, and the analysis of
-// every analog sample once the samples are in.
+#include "record/DataDecoder.h"
+
 #include "record/ComtradeAssay.h"
 
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
 #include "model/HarmonicTables.h"
-#include "platform/MappedFile.h"
+#include "platform/File.h"
 #include "platform/MemoryBudget.h"
 #include "platform/ParallelRunner.h"
-#include "record/CompanionFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -24,22 +24,25 @@
 #include <numeric>
 #include <optional>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr std::int64_t kMaxSampleNumber = 9999999999LL;
 // Work is split so that one piece takes a millisecond or so: cancel stays prompt, progress smooth, and
-// the file's pages resident at once (a piece per thread) few.
+// the bytes held at once (a piece per thread) few.
 constexpr std::size_t kAsciiChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kBinaryChunkBytes = std::size_t{512} << 10;
-// A fault maps the pages around it too, some of them in the neighbouring chunks: each chunk gives back
-// that much more on either side (a neighbour still at work there only reads them in again).
-constexpr std::size_t kReleaseSlack = std::size_t{256} << 10;
-// Below this a file's pages are few enough to stay: giving pages back costs every core a TLB flush.
-constexpr std::size_t kReleaseFrom = std::size_t{32} << 20;
+// The window read at a time where the reading looks for a line feed, or counts them.
+constexpr std::size_t kScanWindow = std::size_t{1} << 20;
+constexpr std::size_t kProbeWindow = std::size_t{4} << 10;
 // Of the ASCII reading, the share of counting the records before they are parsed.
 constexpr double kCountShare = 0.15;
 
 using Piece = CSampleTimeline::Piece;
+// No line noted.
+constexpr std::size_t kNoLine = std::numeric_limits<std::size_t>::max();
 
 bool IsCSpace(char c)
 {
@@ -109,37 +112,117 @@ void ForEachRecordLine(const char* begin, const char* end, Fn&& fn)
     }
 }
 
-// Gives back the pages of [from, to) of the data once decoded (nothing when they are not mapped).
-void ReleaseDecoded(const CMappedFile* pages, std::size_t from, std::size_t to)
-{
-    if (pages != nullptr && pages->Size() >= kReleaseFrom)
-        pages->Release(from > kReleaseSlack ? from - kReleaseSlack : 0, to - from + 2 * kReleaseSlack);
-}
+// A buffer that is not cleared before it is read into.
+class ReadBuffer {
+public:
+    char* Reserve(std::size_t length)
+    {
+        if (length > m_nCapacity) {
+            m_bytes.reset(new char[length]);
+            m_nCapacity = length;
+        }
+        return m_bytes.get();
+    }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_nCapacity = 0;
+};
+
+}  // namespace
+
+// The data's bytes: held in memory, or read range by range from an open file with pread (no mapping, so
+// a file cut short by another program fails the reading instead of the process).
+class CDataDecoder::Bytes {
+public:
+    Bytes(const char* data, std::size_t size) : m_data(data), m_nSize(size) {}
+    Bytes(int fd, std::size_t size) : m_fd(fd), m_nSize(size) {}
+    std::size_t Size() const { return m_nSize; }
+    // [offset, offset + length) where it is held, else read into buffer; null when the file gave fewer
+    // bytes (it changed while it was read) or could not be read.
+    const char* Read(std::size_t offset, std::size_t length, ReadBuffer& buffer) const
+    {
+        if (m_data != nullptr)
+            return m_data + offset;
+        char* out = buffer.Reserve(std::max<std::size_t>(length, 1));  // not null, even for no bytes
+        for (std::size_t done = 0; done < length;) {
+            const ssize_t n = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            int none = 0;
+            m_nFailure.compare_exchange_strong(none, n == 0 ? CComtradeAssay::kDataChanged : 28);
+            return nullptr;
+        }
+        return out;
+    }
+    // 0 while every read gave its bytes, else the first failed read's code.
+    int Failure() const { return m_nFailure.load(); }
+
+private:
+    const char* m_data = nullptr;
+    int m_fd = -1;
+    std::size_t m_nSize = 0;
+    mutable std::atomic<int> m_nFailure{0};
+};
+
+namespace {
+
+using Bytes = CDataDecoder::Bytes;
 
 // The end of the last line feed in [0, size), or 0: text after it is not read. Searched in windows from
-// the end, each given back once searched, so that a file without line feeds is not made resident whole.
-std::size_t EndOfLastLine(const char* data, std::size_t size, const CMappedFile* pages)
+// the end, so that a file without line feeds is not held whole. Null when the bytes could not be read.
+std::optional<std::size_t> EndOfLastLine(const Bytes& bytes)
 {
-    constexpr std::size_t kWindow = std::size_t{1} << 20;
-    for (std::size_t high = size; high > 0;) {
-        const std::size_t low = high > kWindow ? high - kWindow : 0;
-        const void* feed = ::memrchr(data + low, '\n', high - low);
-        ReleaseDecoded(pages, low, high);
+    ReadBuffer buffer;
+    for (std::size_t high = bytes.Size(); high > 0;) {
+        const std::size_t low = high > kScanWindow ? high - kScanWindow : 0;
+        const char* window = bytes.Read(low, high - low, buffer);
+        if (window == nullptr)
+            return std::nullopt;
+        const void* feed = ::memrchr(window, '\n', high - low);
         if (feed != nullptr)
-            return static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+            return low + static_cast<std::size_t>(static_cast<const char*>(feed) - window) + 1;
         high = low;
     }
     return 0;
 }
 
 // The first position from pos on where a line starts (the start of the bytes or just after a line
-// feed), or end; end follows a line feed.
-std::size_t LineStartFrom(const char* data, std::size_t end, std::size_t pos)
+// feed), or end; end follows a line feed. Null when the bytes could not be read.
+std::optional<std::size_t> LineStartFrom(const Bytes& bytes, std::size_t end, std::size_t pos)
 {
     if (pos == 0 || pos >= end)
         return std::min(pos, end);
-    const void* feed = std::memchr(data + pos - 1, '\n', end - (pos - 1));
-    return feed == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+    ReadBuffer buffer;
+    // Lines are short as a rule: a small window first, wider ones for long lines.
+    for (std::size_t from = pos - 1, window = kProbeWindow; from < end; from += window, window = std::min(2 * window, kScanWindow)) {
+        const std::size_t length = std::min(window, end - from);
+        const char* text = bytes.Read(from, length, buffer);
+        if (text == nullptr)
+            return std::nullopt;
+        if (const void* feed = std::memchr(text, '\n', length); feed != nullptr)
+            return from + static_cast<std::size_t>(static_cast<const char*>(feed) - text) + 1;
+    }
+    return end;
+}
+
+// The line feeds in [0, at). Null when the bytes could not be read.
+std::optional<std::size_t> FeedsBefore(const Bytes& bytes, std::size_t at)
+{
+    ReadBuffer buffer;
+    std::size_t feeds = 0;
+    for (std::size_t from = 0; from < at; from += kScanWindow) {
+        const std::size_t length = std::min(kScanWindow, at - from);
+        const char* text = bytes.Read(from, length, buffer);
+        if (text == nullptr)
+            return std::nullopt;
+        feeds += static_cast<std::size_t>(std::count(text, text + length, '\n'));
+    }
+    return feeds;
 }
 
 // Parses one record line into values[0, needed): 0, or the line's code. With negativeTime a time
@@ -258,14 +341,15 @@ struct AsciiChunk {
     std::vector<int> analogWidth;
     std::vector<int> stateWidth;
     std::vector<std::size_t> fractions;       // per channel, integer values read from text with a fraction
-    std::vector<const char*> firstFraction;   // the line of the first of them
+    std::vector<std::size_t> firstFraction;   // the line of the first of them (kNoLine: none)
     std::size_t negativeTimes = 0;            // time stamps below 0 taken
-    const char* firstNegativeTime = nullptr;  // the line of the first of them
+    std::size_t firstNegativeTime = kNoLine;  // the line of the first of them
     std::vector<FloatRange> floats;           // per channel, with real values
 };
 
-// Parses the record lines of [begin, end) into records first .. first + count - 1 of the columns.
-AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first, std::size_t count,
+// Parses the record lines of [begin, end), which lie at offset base of the data, into records first ..
+// first + count - 1 of the columns.
+AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t base, std::size_t first, std::size_t count,
                            const AsciiColumns& columns)
 {
     const size_t A = columns.analog.size();
@@ -283,7 +367,7 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
     std::unique_ptr<bool[]> runsOn(new bool[values.size()]());
     out.floats.assign(A, FloatRange{});
     out.fractions.assign(A, 0);
-    out.firstFraction.assign(A, nullptr);
+    out.firstFraction.assign(A, kNoLine);
     // Words at the chunk's edges are shared with its neighbours, hence the atomic OR.
     auto flushBits = [&](std::size_t record) {
         for (size_t d = 0; d < D; ++d)
@@ -296,7 +380,7 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
     ForEachRecordLine(begin, end, [&](const char* line, const char* lineEnd) {
         // More lines than counted: the file changed since; nothing is written past the chunk's records.
         if (r == first + count) {
-            out.code = 28;
+            out.code = CComtradeAssay::kDataChanged;
             return false;
         }
         out.code = ParseRecordLine(line, lineEnd, values.size(), values.data(), columns.negativeTimes, starts.data(),
@@ -304,7 +388,7 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
         if (out.code != 0)
             return false;
         if (values[1] < 0 && out.negativeTimes++ == 0)
-            out.firstNegativeTime = line;
+            out.firstNegativeTime = base + static_cast<std::size_t>(line - begin);
         samples[r - first] = values[0];
         times[r - first] = values[1];
         auto fieldEnd = [&](size_t c) { return std::min(c + 3 < starts.size() ? starts[c + 3] - 1 : lineEnd, lineEnd); };
@@ -318,7 +402,7 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
             // A fraction that the integer reading drops is counted, so that it is not dropped unseen.
             if (runsOn[2 + c] && ExactField(starts[2 + c], fieldEnd(c)) != static_cast<double>(values[2 + c]) &&
                 out.fractions[c]++ == 0)
-                out.firstFraction[c] = line;
+                out.firstFraction[c] = base + static_cast<std::size_t>(line - begin);
             const int v = Low32(values[2 + c]);
             out.low[c] = std::min(out.low[c], v);
             out.high[c] = std::max(out.high[c], v);
@@ -346,32 +430,10 @@ AsciiChunk ParseAsciiChunk(const char* begin, const char* end, std::size_t first
     if (r % CStateArray::kWordBits != 0)
         flushBits(r);
     if (out.code == 0 && r != first + count)
-        out.code = 28;  // fewer lines than counted: the file changed since
+        out.code = CComtradeAssay::kDataChanged;  // fewer lines than counted: the file changed since
     if (out.code == 0)
         out.piece = CSampleTimeline::MakePiece(samples.data(), times.data(), count);
     return out;
-}
-
-// One repair for every time stamp below 0 the chunks took: at the line of the first, with how many.
-void NoteNegativeTimes(const char* data, const char* end, const std::string& tail, long long tailLine,
-                       const std::vector<AsciiChunk>& results, CRepairList& repairs)
-{
-    std::size_t count = 0;
-    const char* first = nullptr;
-    for (const AsciiChunk& result : results) {
-        if (first == nullptr)
-            first = result.firstNegativeTime;
-        count += result.negativeTimes;
-    }
-    if (count == 0)
-        return;
-    // The first may lie in the last record read apart from the file's bytes.
-    const bool inTail = !(first >= data && first < end);
-    const char* lineEnd = std::find(first, inTail ? tail.data() + tail.size() : end, '\n');
-    if (lineEnd != first && lineEnd[-1] == '\r')
-        --lineEnd;
-    repairs.Add(inTail ? tailLine : 1 + std::count(data, first, '\n'), "data: " + std::to_string(count) + " time stamps below 0",
-                std::string(first, lineEnd), "read as they stand");
 }
 
 // The text after the last line feed with one added, when it holds more than blanks and end-of-file marks
@@ -436,19 +498,51 @@ std::optional<FloatRange> MarkMissing(CAnalogObj& ch, std::int64_t mark)
 
 }  // namespace
 
-std::int64_t CComtradeAssay::MissingMark(const CAnalogObj& ch) const
+CDataDecoder::CDataDecoder(CComtradeAssay& record, Settings settings) : m_record(record), m_settings(std::move(settings)) {}
+
+bool CDataDecoder::ReportProgress(double fraction) const
+{
+    return !m_settings.progress || m_settings.progress(std::clamp(fraction, 0.0, 1.0));
+}
+
+CDataDecoder::ChannelMap CDataDecoder::MapChannels() const
+{
+    ChannelMap map;
+    m_record.ForEachObject(EGroupFilter::Channels, [&map](CObjGroup& group, CObj& object) {
+        if (group.m_nKind == kKindDigital) {
+            map.digital.push_back(static_cast<CDigitalObj*>(&object));
+        } else {
+            map.analog.push_back(static_cast<CAnalogObj*>(&object));
+            map.analogGroup.push_back(&group);
+        }
+    });
+    return map;
+}
+
+void CDataDecoder::EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const
+{
+    const std::optional<std::uint64_t> budget = m_settings.memoryBudget ? m_settings.memoryBudget : CMemoryBudget::Available();
+    if (!budget)
+        return;
+    // The values and state bits alone, a floor of what the load holds: refused only when even they do not fit.
+    const long double bytes = static_cast<long double>(records) * (static_cast<long double>(analogBytes) + static_cast<long double>(digital) / 8.0L);
+    if (bytes > static_cast<long double>(*budget))
+        throw std::bad_alloc();
+}
+
+std::int64_t CDataDecoder::MissingMark(const CAnalogObj& ch) const
 {
     // Marks of missing values: the tolerant reading only, and only where the mark is no value of the channel.
-    if (!m_bTolerantData || m_configExtras.dataType == EDataType::Float32)
+    if (!m_record.m_bTolerantData || m_record.m_configExtras.dataType == EDataType::Float32)
         return kNoMissingMark;
-    if (m_nFileType == 1)
-        return m_configExtras.revision >= 1999 ? 99999 : kNoMissingMark;
-    if (m_configExtras.dataType == EDataType::Binary32)
+    if (m_record.m_nFileType == 1)
+        return m_record.m_configExtras.revision >= 1999 ? 99999 : kNoMissingMark;
+    if (m_record.m_configExtras.dataType == EDataType::Binary32)
         return std::numeric_limits<std::int32_t>::min();
     return ch.GetMin() < 0 && ch.GetMin() > -32768 ? -32768 : kNoMissingMark;
 }
 
-void CComtradeAssay::MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges)
+void CDataDecoder::MarkMissingValues(const ChannelMap& map, std::vector<RawRange>& ranges)
 {
     std::vector<CAnalogObj*> analog;
     std::vector<CObjGroup*> groups;
@@ -468,122 +562,57 @@ void CComtradeAssay::MarkMissingValues(const ChannelMap& map, std::vector<RawRan
         floats.push_back(*range);
     }
     ApplyRawRanges(map, ranges);
-    ApplyFloatRanges(analog, groups, floats, m_dataRepairs);
+    ApplyFloatRanges(analog, groups, floats, m_record.m_dataRepairs);
 }
 
-bool CComtradeAssay::OpenDataFile(const CFile& cfg)
+int CDataDecoder::DecodeAscii(const char* data, std::size_t size)
 {
-    const std::string path = FindCompanionFile(cfg.GetFilePath(), "dat");
-    return !path.empty() && m_fileDat.Open(path);
+    return DecodeAscii(Bytes(data, size));
 }
 
-bool CComtradeAssay::ReadHeaderFile(const CFile& cfg)
+int CDataDecoder::ReadAscii(const CFile& file)
 {
-    const std::string path = FindCompanionFile(cfg.GetFilePath(), "hdr");
-    if (path.empty() || !m_fileHdr.Open(path))
-        return false;
-    // One byte more than is kept tells whether the header was cut.
-    std::vector<char> bytes;
-    if (!m_fileHdr.ReadAll(bytes, kMaxHeaderBytes + 1))
-        return false;
-    if (bytes.size() > kMaxHeaderBytes) {
-        // Cut after the last whole line, so no character is split and the text keeps its encoding.
-        const auto kept = bytes.begin() + static_cast<std::ptrdiff_t>(kMaxHeaderBytes);
-        const auto lastBreak = std::find(std::make_reverse_iterator(kept), bytes.rend(), '\n');
-        bytes.erase(lastBreak == bytes.rend() ? kept : lastBreak.base(), bytes.end());
-        if (!bytes.empty() && bytes.back() != '\n')
-            bytes.push_back('\n');
-        bytes.insert(bytes.end(), kHeaderCutNote, kHeaderCutNote + std::strlen(kHeaderCutNote));
-    }
-    m_nHdrLen = static_cast<int>(bytes.size());
-    bytes.push_back('\0');
-    m_pHdrText = std::move(bytes);
-    return true;
+    const std::int64_t size = file.IsOpen() ? file.GetLength() : -1;
+    return size < 0 ? 28 : DecodeAscii(Bytes(file.Handle(), static_cast<std::size_t>(size)));
 }
 
-int CComtradeAssay::ReadData()
+int CDataDecoder::DecodeAscii(const Bytes& bytes)
 {
-    return m_nFileType == 1 ? ReadAsciiData() : ReadBinaryData();
-}
-
-void CComtradeAssay::EnsureStorageFits(std::size_t records, std::size_t analogBytes, std::size_t digital) const
-{
-    const std::optional<std::uint64_t> budget = m_memoryBudget ? m_memoryBudget : CMemoryBudget::Available();
-    if (!budget)
-        return;
-    // The values and state bits alone, a floor of what the load holds: refused only when even they do not fit.
-    const long double bytes = static_cast<long double>(records) * (static_cast<long double>(analogBytes) + static_cast<long double>(digital) / 8.0L);
-    if (bytes > static_cast<long double>(*budget))
-        throw std::bad_alloc();
-}
-
-int CComtradeAssay::MapDataFile(CMappedFile& mapping) const
-{
-    if (mapping.Map(m_fileDat))
-        return 0;
-    // Mapping needs address space as large as the file: without it the file does not fit.
-    if (mapping.IsOutOfSpace())
-        throw std::bad_alloc();
-    return 28;
-}
-
-bool CComtradeAssay::ReportProgress(double fraction)
-{
-    return !m_fnProgress || m_fnProgress(std::clamp(fraction, 0.0, 1.0));
-}
-
-CComtradeAssay::ChannelMap CComtradeAssay::MapChannels()
-{
-    ChannelMap map;
-    ForEachObject(EGroupFilter::Channels, [&map](CObjGroup& group, CObj& object) {
-        if (group.m_nKind == kKindDigital) {
-            map.digital.push_back(static_cast<CDigitalObj*>(&object));
-        } else {
-            map.analog.push_back(static_cast<CAnalogObj*>(&object));
-            map.analogGroup.push_back(&group);
-        }
-    });
-    return map;
-}
-
-int CComtradeAssay::ReadAsciiData()
-{
-    CMappedFile mapping;
-    if (const int code = MapDataFile(mapping); code != 0)
-        return code;
-    return DecodeAsciiData(mapping.Data(), mapping.Size(), &mapping);
-}
-
-int CComtradeAssay::ReadBinaryData()
-{
-    CMappedFile mapping;
-    if (const int code = MapDataFile(mapping); code != 0)
-        return code;
-    return DecodeBinaryData(mapping.Data(), mapping.Size(), &mapping);
-}
-
-int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CMappedFile* pages)
-{
-    m_nDatLen = static_cast<std::int64_t>(size);
+    const std::size_t size = bytes.Size();
+    m_record.m_nDatLen = static_cast<std::int64_t>(size);
     if (size == 0)
         return 28;
     if (!ReportProgress(0.0))
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     ChannelMap map = MapChannels();
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
-    const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kAsciiChunkBytes;
-    const std::size_t end = EndOfLastLine(data, size, pages);
+    const std::size_t chunkBytes = m_settings.chunkBytes != 0 ? m_settings.chunkBytes : kAsciiChunkBytes;
+    const std::optional<std::size_t> lastLineEnd = EndOfLastLine(bytes);
+    if (!lastLineEnd)
+        return bytes.Failure();
+    const std::size_t end = *lastLineEnd;
     // The tolerant reading takes a last record that lacks its line feed, as a chunk of its own.
-    const std::string tail = m_bTolerantData ? UnterminatedTail(data + end, data + size) : std::string();
+    std::string tail;
+    if (m_record.m_bTolerantData && size - end <= kMaxTailBytes) {
+        ReadBuffer buffer;
+        const char* rest = bytes.Read(end, size - end, buffer);
+        if (rest == nullptr)
+            return bytes.Failure();
+        tail = UnterminatedTail(rest, rest + (size - end));
+    }
     // Chunk k holds the lines that start in [k, k + 1) * chunkBytes; each finds its own edges, so that no
-    // thread touches the whole file.
+    // thread holds the whole file.
     const size_t fileChunks = (end + chunkBytes - 1) / chunkBytes;
     const size_t chunks = fileChunks + (tail.empty() ? 0 : 1);
     std::vector<std::pair<std::size_t, std::size_t>> ranges(fileChunks);
-    auto span = [&](size_t k) {
-        return k < fileChunks ? std::make_pair(data + ranges[k].first, data + ranges[k].second)
-                              : std::make_pair(tail.data(), tail.data() + tail.size());
+    // The bytes of chunk k, read into buffer where they are not held; null when they could not be read.
+    auto span = [&](size_t k, ReadBuffer& buffer) -> std::pair<const char*, const char*> {
+        if (k == fileChunks)
+            return {tail.data(), tail.data() + tail.size()};
+        const std::size_t length = ranges[k].second - ranges[k].first;
+        const char* begin = bytes.Read(ranges[k].first, length, buffer);
+        return {begin, begin == nullptr ? nullptr : begin + length};
     };
 
     // Records are counted first, so that every chunk writes its values in place at its own offset.
@@ -593,24 +622,32 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     if (!RunParallel(
             chunks,
             [&](size_t k) {
-                if (k < fileChunks)
-                    ranges[k] = {LineStartFrom(data, end, k * chunkBytes), LineStartFrom(data, end, (k + 1) * chunkBytes)};
+                if (k < fileChunks) {
+                    const std::optional<std::size_t> from = LineStartFrom(bytes, end, k * chunkBytes);
+                    const std::optional<std::size_t> to = LineStartFrom(bytes, end, (k + 1) * chunkBytes);
+                    if (!from || !to)
+                        return;
+                    ranges[k] = {*from, *to};
+                }
+                ReadBuffer buffer;
+                const auto [begin, stop] = span(k, buffer);
+                if (begin == nullptr)
+                    return;
                 std::size_t count = 0;
-                ForEachRecordLine(span(k).first, span(k).second, [&](const char*, const char*) {
+                ForEachRecordLine(begin, stop, [&](const char*, const char*) {
                     ++count;
                     return true;
                 });
                 first[k + 1] = count;
                 if (k < feeds.size())
-                    feeds[k] = static_cast<std::size_t>(std::count(span(k).first, span(k).second, '\n'));
-                if (k < fileChunks)
-                    ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
+                    feeds[k] = static_cast<std::size_t>(std::count(begin, stop, '\n'));
             },
-            [&](double share) { return ReportProgress(kReadShare * kCountShare * share); }))
-        return kLoadCancelled;
-    ReleaseDecoded(pages, 0, size);
-    if (!ReportProgress(kReadShare * kCountShare))
-        return kLoadCancelled;
+            [&](double share) { return ReportProgress(kCountShare * share); }))
+        return bytes.Failure() != 0 ? bytes.Failure() : CComtradeAssay::kLoadCancelled;
+    if (bytes.Failure() != 0)
+        return bytes.Failure();
+    if (!ReportProgress(kCountShare))
+        return CComtradeAssay::kLoadCancelled;
     for (size_t k = 0; k < chunks; ++k)
         first[k + 1] += first[k];
     const std::size_t records = first[chunks];
@@ -620,9 +657,9 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     std::vector<AsciiChunk> results(chunks);
     std::vector<int> analogWidth(A, 0);
     std::vector<int> stateWidth(D, 0);
-    const bool realValues = m_configExtras.dataType == EDataType::Float32;
-    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D), m_bTolerantData, realValues};
-    double shown = kReadShare * kCountShare;
+    const bool realValues = m_record.m_configExtras.dataType == EDataType::Float32;
+    AsciiColumns columns{std::vector<AnalogColumn>(A), std::vector<StateColumn>(D), m_record.m_bTolerantData, realValues};
+    double shown = kCountShare;
 
     // One pass over every chunk into columns of the given widths; a value too wide for its column is
     // noted (and the pass repeated with the wider columns).
@@ -647,16 +684,43 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         const bool done = RunParallel(
             chunks,
             [&](size_t k) {
-                results[k] = ParseAsciiChunk(span(k).first, span(k).second, first[k], first[k + 1] - first[k], columns);
-                if (k < fileChunks)
-                    ReleaseDecoded(pages, k * chunkBytes, ranges[k].second);
+                ReadBuffer buffer;
+                const auto [begin, stop] = span(k, buffer);
+                if (begin == nullptr) {
+                    results[k] = AsciiChunk{};
+                    results[k].code = bytes.Failure();
+                    return;
+                }
+                const std::size_t base = k < fileChunks ? ranges[k].first : end;
+                results[k] = ParseAsciiChunk(begin, stop, base, first[k], first[k + 1] - first[k], columns);
             },
             [&](double share) {
-                shown = std::max(shown, kReadShare * (kCountShare + (1.0 - kCountShare) * share));
+                shown = std::max(shown, kCountShare + (1.0 - kCountShare) * share);
                 return ReportProgress(shown);
             });
-        ReleaseDecoded(pages, 0, size);
         return done;
+    };
+    // Why a pass stopped: a read that failed, else the progress handler.
+    auto stopCode = [&bytes] { return bytes.Failure() != 0 ? bytes.Failure() : CComtradeAssay::kLoadCancelled; };
+    // The line number and text of the record line that starts at offset at (from end on, in the tail).
+    const long long tailLine = 1 + static_cast<long long>(std::accumulate(feeds.begin(), feeds.end(), std::size_t{0}));
+    auto lineAt = [&](std::size_t at, long long& number, std::string& text) {
+        if (at >= end) {
+            number = tailLine;
+            text = tail.substr(at - end, tail.find('\n', at - end) - (at - end));
+        } else {
+            const std::optional<std::size_t> feeds = FeedsBefore(bytes, at);
+            const std::optional<std::size_t> next = LineStartFrom(bytes, end, at + 1);
+            ReadBuffer buffer;
+            const char* line = feeds && next ? bytes.Read(at, *next - 1 - at, buffer) : nullptr;
+            if (line == nullptr)
+                return false;
+            number = 1 + static_cast<long long>(*feeds);
+            text.assign(line, *next - 1 - at);
+        }
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        return true;
     };
 
     // The first failing line in file order decides the code.
@@ -667,7 +731,7 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         return 0;
     };
     if (!parseAll())
-        return kLoadCancelled;
+        return stopCode();
     if (const int code = firstCode(); code != 0)
         return code;
     bool wider = false;
@@ -681,42 +745,55 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
     }
     // Rare: a value did not fit its column, so the columns are made wide enough and read again.
     if (wider && !parseAll())
-        return kLoadCancelled;
+        return stopCode();
     if (const int code = firstCode(); code != 0)
         return code;
 
-    const long long tailLine = 1 + static_cast<long long>(std::accumulate(feeds.begin(), feeds.end(), std::size_t{0}));
     // Integer values written with fractions: the strict reading keeps its integers and counts them; the
     // tolerant one reads those channels again, exactly, as it reads float values.
-    m_arrFractionCounts.assign(A, 0);
+    m_record.m_arrFractionCounts.assign(A, 0);
     bool exactAgain = false;
     for (size_t c = 0; c < A; ++c) {
-        const char* firstLine = nullptr;
+        std::size_t firstLine = kNoLine;
         for (const AsciiChunk& result : results) {
-            if (firstLine == nullptr)
+            if (firstLine == kNoLine)
                 firstLine = result.firstFraction[c];
-            m_arrFractionCounts[c] += result.fractions[c];
+            m_record.m_arrFractionCounts[c] += result.fractions[c];
         }
-        if (m_arrFractionCounts[c] == 0 || !m_bTolerantData)
+        if (m_record.m_arrFractionCounts[c] == 0 || !m_record.m_bTolerantData)
             continue;
         realChannel[c] = exactAgain = true;
-        const bool inTail = !(firstLine >= data && firstLine < data + end);
-        const char* lineEnd = std::find(firstLine, inTail ? tail.data() + tail.size() : data + end, '\n');
-        if (lineEnd != firstLine && lineEnd[-1] == '\r')
-            --lineEnd;
-        m_dataRepairs.Add(inTail ? tailLine : 1 + std::count(data, firstLine, '\n'),
-                          "data: " + std::to_string(m_arrFractionCounts[c]) + " values with fractions in channel " +
+        long long number = 0;
+        std::string text;
+        if (!lineAt(firstLine, number, text))
+            return bytes.Failure();
+        m_record.m_dataRepairs.Add(number,
+                          "data: " + std::to_string(m_record.m_arrFractionCounts[c]) + " values with fractions in channel " +
                               map.analog[c]->GetName(),
-                          std::string(firstLine, lineEnd), "read exactly");
+                          text, "read exactly");
     }
     if (exactAgain && !parseAll())
-        return kLoadCancelled;
+        return stopCode();
     if (const int code = firstCode(); code != 0)
         return code;
 
-    NoteNegativeTimes(data, data + end, tail, tailLine, results, m_dataRepairs);
+    // One repair for every time stamp below 0 the chunks took: at the line of the first, with how many.
+    std::size_t negativeTimes = 0;
+    std::size_t firstNegative = kNoLine;
+    for (const AsciiChunk& result : results) {
+        if (firstNegative == kNoLine)
+            firstNegative = result.firstNegativeTime;
+        negativeTimes += result.negativeTimes;
+    }
+    if (negativeTimes != 0) {
+        long long number = 0;
+        std::string text;
+        if (!lineAt(firstNegative, number, text))
+            return bytes.Failure();
+        m_record.m_dataRepairs.Add(number, "data: " + std::to_string(negativeTimes) + " time stamps below 0", text, "read as they stand");
+    }
     if (!tail.empty())
-        m_dataRepairs.Add(tailLine, "data: last record without a line end", tail.substr(0, tail.find_first_of("\r\n")),
+        m_record.m_dataRepairs.Add(tailLine, "data: last record without a line end", tail.substr(0, tail.find_first_of("\r\n")),
                           "read as a record");
     std::vector<FloatRange> floats(A);
     for (const AsciiChunk& result : results)
@@ -733,12 +810,12 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
         pieces.push_back(std::move(result.piece));
     }
     results.clear();
-    if (!ReportProgress(kReadShare))
-        return kLoadCancelled;
-    m_timeline.Assign(std::move(pieces));
+    if (!ReportProgress(1.0))
+        return CComtradeAssay::kLoadCancelled;
+    m_pieces = std::move(pieces);
     if (realValues) {
-        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
-        return FinishData(map);
+        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_record.m_dataRepairs);
+        return 0;
     }
     MarkMissingValues(map, totals);
     std::vector<CAnalogObj*> exact;
@@ -750,24 +827,36 @@ int CComtradeAssay::DecodeAsciiData(const char* data, std::size_t size, const CM
             exactGroups.push_back(map.analogGroup[c]);
             exactFloats.push_back(floats[c]);
         }
-    ApplyFloatRanges(exact, exactGroups, exactFloats, m_dataRepairs);
-    return FinishData(map);
+    ApplyFloatRanges(exact, exactGroups, exactFloats, m_record.m_dataRepairs);
+    return 0;
 }
 
-int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const CMappedFile* pages)
+int CDataDecoder::DecodeBinary(const char* data, std::size_t size)
 {
-    m_nDatLen = static_cast<std::int64_t>(size);
+    return DecodeBinary(Bytes(data, size));
+}
+
+int CDataDecoder::ReadBinary(const CFile& file)
+{
+    const std::int64_t size = file.IsOpen() ? file.GetLength() : -1;
+    return size < 0 ? 28 : DecodeBinary(Bytes(file.Handle(), static_cast<std::size_t>(size)));
+}
+
+int CDataDecoder::DecodeBinary(const Bytes& bytes)
+{
+    const std::size_t size = bytes.Size();
+    m_record.m_nDatLen = static_cast<std::int64_t>(size);
     if (size == 0)
         return 28;
     if (!ReportProgress(0.0))
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
     const ChannelMap map = MapChannels();
     const size_t A = map.analog.size();
     const size_t D = map.digital.size();
     const size_t W = 2 * ((D + 15) / 16);
     // BINARY32 and FLOAT32 hold each analog value in 4 bytes.
-    const bool floatValues = m_configExtras.dataType == EDataType::Float32;
-    const bool wideValues = floatValues || m_configExtras.dataType == EDataType::Binary32;
+    const bool floatValues = m_record.m_configExtras.dataType == EDataType::Float32;
+    const bool wideValues = floatValues || m_record.m_configExtras.dataType == EDataType::Binary32;
     const size_t V = wideValues ? 4 : 2;
     const size_t R = 8 + V * A + W;
     // A partial record at the end is ignored.
@@ -793,13 +882,12 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
         states[d] = map.digital[d]->ResizeStateBits(records);
 
     // Chunks start at multiples of 64 records, so that each owns the words of its states.
-    const std::size_t chunkBytes = m_nReadChunkBytes != 0 ? m_nReadChunkBytes : kBinaryChunkBytes;
+    const std::size_t chunkBytes = m_settings.chunkBytes != 0 ? m_settings.chunkBytes : kBinaryChunkBytes;
     const size_t kChunk = std::max<size_t>(1, chunkBytes / R / CStateArray::kWordBits) * CStateArray::kWordBits;
     const size_t chunks = (records + kChunk - 1) / kChunk;
     std::vector<std::vector<RawRange>> chunkRanges(chunks);
     std::vector<std::vector<FloatRange>> chunkFloats(floatValues ? chunks : 0);
     std::vector<Piece> pieces(chunks);
-    const unsigned char* const data = reinterpret_cast<const unsigned char*>(bytes);
     auto u16 = [](const unsigned char* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); };
     auto u32 = [](const unsigned char* p) {
         return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -810,6 +898,10 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
         [&](size_t chunk) {
             const size_t begin = chunk * kChunk;
             const size_t last = std::min(records, begin + kChunk);
+            ReadBuffer buffer;
+            const unsigned char* const data = reinterpret_cast<const unsigned char*>(bytes.Read(begin * R, (last - begin) * R, buffer));
+            if (data == nullptr)
+                return;
             std::vector<int> low(A, 0);
             std::vector<int> high(A, 0);
             std::vector<std::int64_t> samples(last - begin);
@@ -817,7 +909,7 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
             std::vector<std::uint64_t> word(D, 0);
             std::vector<FloatRange> floats(floatValues ? A : 0);
             for (size_t r = begin; r < last; ++r) {
-                const unsigned char* p = data + r * R;
+                const unsigned char* p = data + (r - begin) * R;
                 samples[r - begin] = u32(p);
                 times[r - begin] = u32(p + 4);
                 for (size_t c = 0; c < A && floatValues; ++c) {
@@ -865,11 +957,12 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
             if (floatValues)
                 chunkFloats[chunk] = std::move(floats);
             pieces[chunk] = CSampleTimeline::MakePiece(samples.data(), times.data(), last - begin);
-            ReleaseDecoded(pages, begin * R, last * R);
         },
-        [&](double share) { return ReportProgress(kReadShare * share); });
+        [&](double share) { return ReportProgress(share); });
+    if (bytes.Failure() != 0)
+        return bytes.Failure();
     if (!done)
-        return kLoadCancelled;
+        return CComtradeAssay::kLoadCancelled;
 
     std::vector<RawRange> ranges(A);
     for (const std::vector<RawRange>& chunk : chunkRanges)
@@ -877,22 +970,22 @@ int CComtradeAssay::DecodeBinaryData(const char* bytes, std::size_t size, const 
             ranges[c].Take(chunk[c].min);
             ranges[c].Take(chunk[c].max);
         }
-    if (!ReportProgress(kReadShare))
-        return kLoadCancelled;
-    m_timeline.Assign(std::move(pieces));
+    if (!ReportProgress(1.0))
+        return CComtradeAssay::kLoadCancelled;
+    m_pieces = std::move(pieces);
     if (floatValues) {
         std::vector<FloatRange> floats(A);
         for (const std::vector<FloatRange>& chunk : chunkFloats)
             for (size_t c = 0; c < A; ++c)
                 floats[c].Join(chunk[c]);
-        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_dataRepairs);
+        ApplyFloatRanges(map.analog, map.analogGroup, floats, m_record.m_dataRepairs);
     } else {
         MarkMissingValues(map, ranges);
     }
-    return FinishData(map);
+    return 0;
 }
 
-void CComtradeAssay::ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const
+void CDataDecoder::ApplyRawRanges(const ChannelMap& map, const std::vector<RawRange>& ranges) const
 {
     // Extremes taken over the whole file give the same ranges as widening sample by sample.
     for (size_t c = 0; c < map.analog.size(); ++c) {
@@ -914,22 +1007,23 @@ bool CComtradeAssay::AsciiValueTexts(int first, int last, const std::vector<std:
         return false;
     }
     // Read again rather than kept: only a trim needs the texts, and only of the kept lines.
-    CMappedFile mapping;
+    std::vector<char> again;
     const char* data = m_keptAsciiData.data();
     std::size_t size = m_keptAsciiData.size();
     if (m_keptAsciiData.empty()) {
-        if (!m_fileDat.IsOpen() || !mapping.Map(m_fileDat)) {
+        if (!m_fileDat.IsOpen() || !m_fileDat.ReadAll(again)) {
             why = "the data file cannot be read again";
             return false;
         }
-        data = mapping.Data();
-        size = mapping.Size();
+        data = again.data();
+        size = again.size();
     }
     if (static_cast<std::int64_t>(size) != m_nDatLen) {
         why = changed;
         return false;
     }
-    const std::size_t end = EndOfLastLine(data, size, nullptr);
+    const void* lastFeed = size == 0 ? nullptr : ::memrchr(data, '\n', size);
+    const std::size_t end = lastFeed == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(lastFeed) - data) + 1;
     const std::string tail = m_bTolerantData ? UnterminatedTail(data + end, data + size) : std::string();
     const std::size_t needed = 2 + AnalogChannels().size() + DigitalChannels().size();
     std::vector<std::int64_t> values(needed);
