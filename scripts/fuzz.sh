@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh --list
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(config_strict config_tolerant data_ascii data_binary data_binary32 data_float32 cff_split)
+targets=(config_strict config_tolerant data_ascii data_binary data_binary32 data_float32 cff_split power)
 if [ "${1:-}" = "--list" ]; then
     printf '%s\n' "${targets[@]}"
     exit 0
