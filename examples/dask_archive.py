@@ -32,8 +32,9 @@ def find_records(folder):
 
 
 def summarise_one(path):
-    """One record's row: its identification and counts as `ondalis-cli info` names them, and the largest
-    magnitude of its analog values; a record that cannot be read gives its code and message."""
+    """One record's row: its identification and counts as `ondalis-cli info` names them, the largest
+    magnitude of its analog values and what the disturbance summary (`ondalis-cli summary`) finds: fault
+    type, inception and duration; a record that cannot be read gives its code and message."""
     import numpy
     import ondalis
 
@@ -44,6 +45,8 @@ def summarise_one(path):
     info = record.info
     analog = record.analog
     peak = float(numpy.nanmax(numpy.abs(analog))) if analog.size and not numpy.isnan(analog).all() else None
+    summary = record.summary()
+    inception = summary.get("inception")
     return {
         "file": path,
         "code": 0,
@@ -59,6 +62,9 @@ def summarise_one(path):
         "reading": info.get("reading", "strict"),
         "encoding": info["encoding"],
         "peakAbs": peak,
+        "faultType": summary.get("faultType"),
+        "inceptionMs": inception["ms"] if inception else None,
+        "durationMs": summary.get("durationMs"),
     }
 
 

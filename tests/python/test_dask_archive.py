@@ -61,3 +61,17 @@ def test_rows_of_a_local_cluster_match_info(cli):
         assert {k: row[k] for k in keys} == {k: info[k] for k in keys}, row["file"]
         assert row["reading"] == info["reading"], row["file"]
     assert readable > 0
+
+    # What the summary found, against the tool's own summary of the same records.
+    done = cli("summary", "--jsonl", "--tolerant", *paths, check=False)
+    summaries = {line["file"]: line for line in map(json.loads, done.stdout.decode().splitlines())}
+    compared = 0
+    for row in rows:
+        summary = summaries.get(row["file"])
+        if row["code"] != 0 or summary is None or "error" in summary:
+            continue
+        assert row["faultType"] == summary["faultType"], row["file"]
+        assert row["durationMs"] == summary["durationMs"], row["file"]
+        assert row["inceptionMs"] == (summary["inception"]["ms"] if summary["inception"] else None), row["file"]
+        compared += 1
+    assert compared > 0
