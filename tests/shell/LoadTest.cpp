@@ -20,7 +20,7 @@ namespace {
 
 class LoadTest : public CShellTest {
 protected:
-    // About 350 MB of ASCII samples: a load of several of the loader's 40 ms polls even on all cores of a
+    // About 175 MB of ASCII samples: a load of several of the loader's 40 ms polls even on all cores of a
     // fast machine (70 MB took 50 ms, often too short to see a share between 0 and 1).
     QString MakeLargeRecord(const QString& base)
     {
@@ -28,7 +28,7 @@ protected:
         settings.m_nAnalog = 8;
         settings.m_nDigital = 8;
         settings.m_dRate = 10000.0;
-        settings.m_dDuration = 600.0;
+        settings.m_dDuration = 300.0;
         settings.m_bBinary = false;
         const CRecordGenerator generator(settings);
         EXPECT_TRUE(generator.WriteFiles(QFile::encodeName(Path(base)).toStdString()));
@@ -69,7 +69,7 @@ TEST_F(LoadTest, LargeRecordShowsProgressWhileTheWindowKeepsWorking)
     EXPECT_GE(midway, 1) << "the progress dialog showed a share between 0 and 1";
     COndalisDoc* doc = m_pApp->FindDocument(cfg);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->Record().m_nEndSamp, 6000000);
+    EXPECT_EQ(doc->Record().m_nEndSamp, 3000000);
     EXPECT_EQ(Frame()->ChildFrames().size(), 1);
     EXPECT_TRUE(WaitUntil([&] { return m_pApp->ProgressDialog() == nullptr; }));
 }
@@ -94,9 +94,9 @@ TEST_F(LoadTest, CancelEndsTheLoadWithoutDocumentOrMessage)
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.Texts().isEmpty());
 
-    // The same record opens afterwards.
+    // The same record opens afterwards (a load of a minute under the sanitizers on two cores).
     int code = -99;
-    ASSERT_NE(Open(cfg, &code), nullptr);
+    ASSERT_NE(Open(cfg, &code, 120000), nullptr);
     EXPECT_EQ(code, 0);
 }
 

@@ -146,11 +146,11 @@ QString CShellTest::MakeRecord(const QString& base, int analog, int digital, dou
     return path + QStringLiteral(".cfg");
 }
 
-COndalisDoc* CShellTest::Open(const QString& path, int* code)
+COndalisDoc* CShellTest::Open(const QString& path, int* code, int timeoutMs)
 {
     QSignalSpy finished(m_pApp, &COndalisApp::openFinished);
     m_pApp->OpenDocumentFile(path);
-    if (!WaitUntil([&] { return finished.count() > 0; }))
+    if (!WaitUntil([&] { return finished.count() > 0; }, timeoutMs))
         return nullptr;
     if (code != nullptr)
         *code = finished.front().at(1).toInt();

@@ -74,7 +74,8 @@ protected:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     // Opens a record through the application and waits for its frame; null when no document came.
-    COndalisDoc* Open(const QString& path, int* code = nullptr);
+    // Opens path and waits for the load to end, at most timeoutMs.
+    COndalisDoc* Open(const QString& path, int* code = nullptr, int timeoutMs = 10000);
     CMainFrame* Frame() const;
     CChildFrame* ActiveChild() const;
     COndalisView* ActiveView() const;
