@@ -7,9 +7,11 @@
 #include "model/DigitalObj.h"
 #include "platform/Format.h"
 #include "record/ComtradeAssay.h"
+#include "record/CursorAnalysis.h"
 #include "record/TextEncoding.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
@@ -130,11 +132,9 @@ Json Axis(CAnalogObj& ch, bool instantaneous)
     return json;
 }
 
-// A channel's cursor-1 values at sample position `sample`, with both axis scales.
-Json ChannelAnalysis(CAnalogObj& ch, int sample)
+// A channel's cursor-1 values, evaluated by the caller, with both axis scales.
+Json ChannelAnalysis(CAnalogObj& ch)
 {
-    ch.m_nCursor1Sample = sample;
-    ch.UpdateCursorValues(1);
     const CCursorValue& v = ch.GetCursorValue(1);
     Json json;
     json["name"] = ch.m_strName;
@@ -155,6 +155,32 @@ Json ChannelAnalysis(CAnalogObj& ch, int sample)
     json["axisInst"] = Axis(ch, true);
     json["axisRms"] = Axis(ch, false);
     return json;
+}
+
+// Channels analysed together over the cores, then written: few enough that their values take little
+// room beside a record of many channels.
+constexpr size_t kAnalysisBatch = 256;
+
+// fn(channel) for every analog channel in list order, each with its cursor-1 value at sample position
+// `sample` evaluated (over the cores for a long record) and kept until fn returns.
+template <class Fn>
+void ForEachAnalysedChannel(CComtradeAssay& record, int sample, bool forget, Fn&& fn)
+{
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    const bool parallel = CCursorAnalysis::IsLong(record);
+    for (size_t first = 0; first < channels.size(); first += kAnalysisBatch) {
+        const std::span<CAnalogObj* const> batch(channels.data() + first,
+                                                 std::min(kAnalysisBatch, channels.size() - first));
+        for (CAnalogObj* ch : batch)
+            ch->m_nCursor1Sample = sample;
+        std::vector<CCursorValue> values = CCursorAnalysis::Compute(batch, 1, parallel);
+        for (size_t c = 0; c < batch.size(); ++c) {
+            batch[c]->SetCursorValue(1, std::move(values[c]));
+            fn(*batch[c]);
+            if (forget)
+                batch[c]->ForgetCursorValues();
+        }
+    }
 }
 
 }  // namespace
@@ -212,8 +238,8 @@ Json CRecordReport::Analysis(CComtradeAssay& record, int sample, bool primary)
 {
     record.SetShowPrimaryAll(primary);
     Json channels = Json::array();
-    for (CAnalogObj* ch : record.AnalogChannels())
-        channels.push_back(ChannelAnalysis(*ch, sample));
+    ForEachAnalysedChannel(record, sample, false,
+                           [&channels](CAnalogObj& ch) { channels.push_back(ChannelAnalysis(ch)); });
     return channels;
 }
 
@@ -221,11 +247,7 @@ void CRecordReport::WriteAnalysis(CComtradeAssay& record, int sample, bool prima
 {
     record.SetShowPrimaryAll(primary);
     out.BeginArray();
-    record.ForEachObject(EGroupFilter::Analog, [&out, sample](CObjGroup&, CObj& object) {
-        CAnalogObj& ch = static_cast<CAnalogObj&>(object);
-        out.Value(ChannelAnalysis(ch, sample));
-        ch.ForgetCursorValues();
-    });
+    ForEachAnalysedChannel(record, sample, true, [&out](CAnalogObj& ch) { out.Value(ChannelAnalysis(ch)); });
     out.EndArray();
 }
 

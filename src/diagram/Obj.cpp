@@ -125,7 +125,6 @@ void CObj::TrackCursor1(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
         return;
     m_nCursor1X = TrackedCursorX(x, dx);
     CalcCursorSample(1);
-    UpdateCursorValues(1);
 }
 
 void CObj::TrackCursor2(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
@@ -134,7 +133,6 @@ void CObj::TrackCursor2(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
         return;
     m_nCursor2X = TrackedCursorX(x, dx);
     CalcCursorSample(2);
-    UpdateCursorValues(2);
 }
 
 void CObj::DrawCursor(CDC& dc, int c, COLORREF colour, int draw) const

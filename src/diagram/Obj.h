@@ -25,6 +25,7 @@ public:
     void DrawTrigger(CDC& dc, const CRecordInfo& record) const override;
     void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
     void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
+    // Move the cursor and find its sample; the caller evaluates the values there.
     void TrackCursor1(int x, int y, int dx, int dy, int draw) override;
     void TrackCursor2(int x, int y, int dx, int dy, int draw) override;
     virtual void DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const;

@@ -243,6 +243,7 @@ CCursorValue CAnalogObj::EvaluateCursor(int cursor) const
     value.m_arrPhase.RemoveAll();
     value.m_arrPercent.RemoveAll();
     value.m_arrHarmText.RemoveAll();
+    value.m_bPending = false;
     value.m_nRunHarmonics = HasSegments() ? 0 : -1;
     if (GetValueCount() == 0 || m_pTimeline == nullptr)
         return value;

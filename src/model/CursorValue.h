@@ -24,4 +24,6 @@ public:
     std::string m_strRmsText;
     std::string m_strThdText;
     int m_nRunHarmonics = -1;  // -1 without runs of rates
+    // The analysis of the cursor's new place runs elsewhere: the panes show "…" until it is in.
+    bool m_bPending = false;
 };

@@ -77,6 +77,9 @@ std::string SegmentDeltaText(const CComtradeAssay& record, const CAnalogObj& cha
     return std::isfinite(seconds) ? Format("%.2f", std::fabs(seconds) * 1000.0) : std::string("--");
 }
 
+// What a value cell holds while its cursor's analysis runs elsewhere.
+const char* const kPending = "…";
+
 std::string RatioText(double second, double fundamental)
 {
     // A missing value in either window leaves no ratio.
@@ -166,6 +169,7 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
     const bool ratios = relay && cursor == 1;
     double fundamental[3] = {0, 0, 0};
     double second[3] = {0, 0, 0};
+    bool pending = false;
     ForEachShownChannel(record, [&](CObjGroup&, CAnalogObj& channel, int row) {
         if (row == 1) {
             const long long t = record.m_nTriggerSample;
@@ -178,6 +182,7 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
                                                       : DeltaText(static_cast<double>(distances[i]), record.m_dSampRate));
         }
         FillChannelRow(record, channel, row, cursor);
+        pending = pending || channel.GetCursorValue(cursor).m_bPending;
         if (ratios && row >= kFundamentalRow && row < kFundamentalRow + 3)
             fundamental[row - kFundamentalRow] = channel.GetCursorValue(cursor).m_dInst;
         if (ratios && row >= kSecondRow && row < kSecondRow + 3)
@@ -185,7 +190,7 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
     });
     if (ratios)
         for (int i = 0; i < 3; ++i)
-            m_sheet.SetText(kRatioCol, 1 + i, RatioText(second[i], fundamental[i]));
+            m_sheet.SetText(kRatioCol, 1 + i, pending ? std::string(kPending) : RatioText(second[i], fundamental[i]));
 }
 
 void CAnalogValueGrid::FillChannelRow(const CComtradeAssay& record, const CAnalogObj& channel, int row, int cursor)
@@ -194,12 +199,13 @@ void CAnalogValueGrid::FillChannelRow(const CComtradeAssay& record, const CAnalo
         return;
     const int first = cursor == 1 ? 4 : 11;
     const CCursorValue& value = channel.GetCursorValue(cursor);
+    const auto text = [&value](const std::string& shown) { return value.m_bPending ? std::string(kPending) : shown; };
     if (IsRelayModel(record.m_strStationName) && row >= kFundamentalRow && row <= kLastRelayRow) {
-        m_sheet.SetText(first + 2, row, value.m_strInstText);
+        m_sheet.SetText(first + 2, row, text(value.m_strInstText));
         return;
     }
-    m_sheet.SetText(first, row, value.FundText());
-    m_sheet.SetText(first + 1, row, value.m_strRmsText);
-    m_sheet.SetText(first + 2, row, value.m_strInstText);
-    m_sheet.SetText(first + 3, row, value.m_strThdText);
+    m_sheet.SetText(first, row, text(value.FundText()));
+    m_sheet.SetText(first + 1, row, text(value.m_strRmsText));
+    m_sheet.SetText(first + 2, row, text(value.m_strInstText));
+    m_sheet.SetText(first + 3, row, text(value.m_strThdText));
 }

@@ -31,8 +31,15 @@ void CHarmonicListGrid::FillValues(CComtradeAssay& record)
         if (row > m_sheet.GetMaxRows())
             return;
         const CCursorValue& value = channel.GetCursorValue(1);
+        const bool percentages = harmonics >= 2 && channel.GetType() != kKindFrequency;
+        // The cursor's analysis runs elsewhere: every value cell waits for it.
+        if (value.m_bPending) {
+            for (int col = 3; col <= (percentages ? harmonics + 2 : 3); ++col)
+                Put(col, row, "…");
+            return;
+        }
         Put(3, row, value.HoldsHarmonic(1) ? "100" : "--");
-        if (harmonics < 2 || channel.GetType() == kKindFrequency)
+        if (!percentages)
             return;
         const CArray<double>& percent = value.m_arrPercent;
         // Entry 0 is the 2nd harmonic.

@@ -26,6 +26,12 @@ void CHarmonicValGrid::FillValues(CComtradeAssay& record)
         if (harmonics < 1 || channel.GetType() == kKindFrequency)
             return;
         const CCursorValue& value = channel.GetCursorValue(1);
+        // The cursor's analysis runs elsewhere: every value cell waits for it.
+        if (value.m_bPending) {
+            for (int i = 0; i < harmonics; ++i)
+                Put(i + 3, row, "…");
+            return;
+        }
         const CArray<double>& mag = value.m_arrMag;
         const CArray<double>& phase = value.m_arrPhase;
         const int count = std::min({harmonics, mag.GetSize(), phase.GetSize()});

@@ -5,12 +5,8 @@
 #include "record/ComtradeAssay.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
-
-// About ten milliseconds of window sums on one core: below it a thread costs more than it saves.
-constexpr std::int64_t kLongAnalysis = std::int64_t{1} << 24;
 
 std::int64_t AnalysisCost(const CComtradeAssay& record)
 {
@@ -21,21 +17,27 @@ std::int64_t AnalysisCost(const CComtradeAssay& record)
 
 }  // namespace
 
-bool CCursorAnalysis::IsLong(const CComtradeAssay& record)
+bool CCursorAnalysis::IsLong(const CComtradeAssay& record, std::int64_t threshold)
 {
-    return AnalysisCost(record) >= kLongAnalysis;
+    return AnalysisCost(record) >= threshold;
 }
 
 std::vector<CCursorValue> CCursorAnalysis::Compute(const CComtradeAssay& record, int cursor,
                                                    const std::atomic<bool>* cancel)
 {
     const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    return Compute(channels, cursor, IsLong(record), cancel);
+}
+
+std::vector<CCursorValue> CCursorAnalysis::Compute(std::span<CAnalogObj* const> channels, int cursor, bool parallel,
+                                                   const std::atomic<bool>* cancel)
+{
     std::vector<CCursorValue> values(channels.size());
     auto evaluate = [&](size_t c) {
         if (cancel == nullptr || !*cancel)
             values[c] = channels[c]->EvaluateCursor(cursor);
     };
-    if (!IsLong(record) || channels.size() < 2) {
+    if (!parallel || channels.size() < 2) {
         for (size_t c = 0; c < channels.size(); ++c)
             evaluate(c);
     } else {
@@ -58,4 +60,13 @@ void CCursorAnalysis::Apply(CComtradeAssay& record, int cursor, std::vector<CCur
 void CCursorAnalysis::Evaluate(CComtradeAssay& record, int cursor)
 {
     Apply(record, cursor, Compute(record, cursor));
+}
+
+void CCursorAnalysis::MarkPending(CComtradeAssay& record, int cursor)
+{
+    for (CAnalogObj* channel : record.AnalogChannels()) {
+        CCursorValue value = channel->GetCursorValue(cursor);
+        value.m_bPending = true;
+        channel->SetCursorValue(cursor, std::move(value));
+    }
 }

@@ -173,7 +173,8 @@ void CChildFrame::EvaluateCursorsOnce()
         return;
     m_bCursorsEvaluated = true;
     for (const int cursor : {1, 2})
-        CCursorAnalysis::Evaluate(m_pDocument->Record(), cursor);
+        if (!m_pDocument->AnalyseCursorLater(cursor))
+            CCursorAnalysis::Evaluate(m_pDocument->Record(), cursor);
 }
 
 QWidget* CChildFrame::GetPaneViewWidget(int paneId) const

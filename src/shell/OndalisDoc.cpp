@@ -4,7 +4,9 @@
 #include "platform/File.h"
 #include "power/PhaseSetFinder.h"
 #include "record/CompanionFile.h"
+#include "record/CursorAnalysis.h"
 #include "record/TolerantReading.h"
+#include "shell/CursorWorker.h"
 #include "shell/OndalisApp.h"
 #include "shell/PhaseSetStore.h"
 #include "shell/RecordLoader.h"
@@ -72,6 +74,28 @@ COndalisDoc::COndalisDoc(QObject* parent) : QObject(parent) {}
 
 COndalisDoc::~COndalisDoc() = default;
 
+bool COndalisDoc::AnalyseCursorLater(int cursor)
+{
+    if (IsLoading() || !CCursorAnalysis::IsLong(Record(), m_nCursorAnalysisThreshold))
+        return false;
+    if (!m_pCursorWorker) {
+        m_pCursorWorker = std::make_unique<CCursorWorker>(Record());
+        connect(m_pCursorWorker.get(), &CCursorWorker::valuesReady, this, &COndalisDoc::cursorValuesReady);
+    }
+    m_pCursorWorker->Start(cursor);
+    return true;
+}
+
+bool COndalisDoc::StopCursorAnalysis(int cursor)
+{
+    return m_pCursorWorker && m_pCursorWorker->Stop(cursor);
+}
+
+bool COndalisDoc::IsAnalysingCursor(int cursor) const
+{
+    return m_pCursorWorker && m_pCursorWorker->IsRunning(cursor);
+}
+
 bool COndalisDoc::OnNewDocument()
 {
     m_pGraph->m_record.Reset();
@@ -126,6 +150,7 @@ void COndalisDoc::LoadRecord()
     if (IsLoading())
         return;
     m_pRmsWorker.reset();
+    m_pCursorWorker.reset();
     m_bRepaired = false;
     m_pLoader.reset();
     // The tolerant reading follows a strict one that fails, into a record of its own, so that the
@@ -284,6 +309,7 @@ bool COndalisDoc::OpenRepaired()
     if (!CanOpenRepaired() || !m_lstViews.isEmpty() || IsLoading())
         return false;
     m_pRmsWorker.reset();
+    m_pCursorWorker.reset();
     m_pGraph = std::move(m_pRepaired);
     m_bRepaired = true;
     m_nLoadCode = 0;

@@ -2,6 +2,7 @@
 
 #include "power/DisturbanceSummary.h"
 #include "power/PowerSystem.h"
+#include "record/CursorAnalysis.h"
 #include "record/LoadError.h"
 #include "record/RepairList.h"
 #include "record/WriteGuard.h"
@@ -13,12 +14,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class COndalisView;
 class CRecordLoader;
+class CCursorWorker;
 class CRmsWorker;
 class QWidget;
 
@@ -75,6 +78,14 @@ public:
     // The file name, with " (repaired)" for a record opened with repairs.
     QString GetTitle() const;
     CComtradeAssay& Record() { return m_pGraph->m_record; }
+    // A cursor's long analysis (CCursorAnalysis::IsLong at the threshold) runs in the background and
+    // cursorValuesReady follows; false for a short one, which the caller evaluates.
+    bool AnalyseCursorLater(int cursor);
+    // Cancels the cursor's background analysis; false when none ran.
+    bool StopCursorAnalysis(int cursor);
+    bool IsAnalysingCursor(int cursor) const;
+    // Where a cursor's analysis counts as long (channels x window x harmonics); tests lower it.
+    void SetCursorAnalysisThreshold(std::int64_t cost) { m_nCursorAnalysisThreshold = cost; }
     CGraphObj& Graph() { return *m_pGraph; }
     // The selected row, and the row whose height holds the document's y (null when none); the channel
     // dialog and the view's mouse handling ask these.
@@ -148,6 +159,8 @@ signals:
     void rmsScaleProgress(double fraction);
     void rmsScaleReady();
     void rmsBlocksReady();
+    // A cursor's background analysis is in: every channel holds its value there.
+    void cursorValuesReady(int cursor);
     // The last view has gone: the document is to be destroyed.
     void lastViewClosed();
     // File Close asks every frame of the document to close without asking again.
@@ -177,6 +190,8 @@ private:
     std::unique_ptr<CRecordLoader> m_pLoader;
     // Destroyed before the record it reads, and before every new load.
     std::unique_ptr<CRmsWorker> m_pRmsWorker;
+    std::unique_ptr<CCursorWorker> m_pCursorWorker;
+    std::int64_t m_nCursorAnalysisThreshold = CCursorAnalysis::kLongAnalysis;
     QList<COndalisView*> m_lstViews;
     QPointer<QWidget> m_pMessageParent;
     QString m_strPathName;

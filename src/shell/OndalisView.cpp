@@ -60,6 +60,7 @@ COndalisView::COndalisView(COndalisDoc* document, QWidget* parent)
     m_pDlgChProperty = std::make_unique<CDlgChProperty>();
     m_pDocument->AddView(this);
     connect(m_pDocument, &COndalisDoc::rmsBlocksReady, this, [this] { InvalidatePicture(); });
+    connect(m_pDocument, &COndalisDoc::cursorValuesReady, this, [this](int cursor) { RefreshPanesForCursor(cursor); });
     connect(m_pDocument, &COndalisDoc::viewsUpdate, this, [this](QObject* sender) {
         if (sender != this && m_pController) {
             UpdateBars();
@@ -179,6 +180,16 @@ void COndalisView::RefreshValueColumns(int cursor)
 {
     if (CChildFrame* frame = Frame())
         frame->RefreshValueColumns(cursor);
+}
+
+bool COndalisView::AnalyseCursorLater(int cursor)
+{
+    return m_pDocument && m_pDocument->AnalyseCursorLater(cursor);
+}
+
+bool COndalisView::StopCursorAnalysis(int cursor)
+{
+    return m_pDocument && m_pDocument->StopCursorAnalysis(cursor);
 }
 
 void COndalisView::InvalidatePicture()

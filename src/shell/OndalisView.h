@@ -102,6 +102,8 @@ private:
     void KillTimer(int id) override;
     void RefreshPanesForCursor(int cursor) override;
     void RefreshValueColumns(int cursor) override;
+    bool AnalyseCursorLater(int cursor) override;
+    bool StopCursorAnalysis(int cursor) override;
     void InvalidatePicture() override;
     void InvalidateOverlay() override;
 

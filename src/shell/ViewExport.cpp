@@ -295,6 +295,11 @@ void CViewExport::CopyCursorTable(COndalisView& view)
 {
     if (view.GetDocument() == nullptr || view.Controller() == nullptr)
         return;
+    // The table evaluates both cursors here, over what a background analysis would write.
+    const bool stopped[2] = {view.GetDocument()->StopCursorAnalysis(1), view.GetDocument()->StopCursorAnalysis(2)};
     const std::string table = CSampleExport::CursorTable(view.GetDocument()->Record());
     QApplication::clipboard()->setText(QString::fromStdString(table));
+    for (const int cursor : {1, 2})
+        if (stopped[cursor - 1])
+            emit view.GetDocument()->cursorValuesReady(cursor);
 }

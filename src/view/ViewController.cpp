@@ -4,6 +4,7 @@
 #include "model/AnalogObj.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
+#include "record/CursorAnalysis.h"
 #include "view/GraphObj.h"
 #include "view/RecordLayout.h"
 #include "view/ViewHost.h"
@@ -35,6 +36,23 @@ CViewController::CViewController(CGraphObj& graph, CViewHost& host) : m_graph(gr
 CComtradeAssay& CViewController::Record() const
 {
     return m_graph.m_record;
+}
+
+void CViewController::AnalyseCursor(int cursor)
+{
+    Record().ForEachObject(EGroupFilter::Digital, [cursor](CObjGroup&, CObj& object) { object.UpdateCursorValues(cursor); });
+    if (!m_host.AnalyseCursorLater(cursor))
+        CCursorAnalysis::Evaluate(Record(), cursor);
+}
+
+template <class Fn>
+void CViewController::WithCursorAnalysisStopped(Fn&& fn)
+{
+    const bool stopped[2] = {m_host.StopCursorAnalysis(1), m_host.StopCursorAnalysis(2)};
+    fn();
+    for (const int cursor : {1, 2})
+        if (stopped[cursor - 1])
+            AnalyseCursor(cursor);
 }
 
 bool CViewController::HasGroups() const
@@ -81,7 +99,7 @@ void CViewController::OnInitialUpdate()
     layout.CalcDefaultExtent(client, 0);
     m_host.SetScrollSizes(record.m_nTotalWidth, record.m_nTotalHeight);
     layout.PlaceObjects(client, record.m_nTotalWidth, record.m_nTotalHeight, true);
-    record.ResetCursors();
+    WithCursorAnalysisStopped([&record] { record.ResetCursors(); });
     Settle();
     m_host.InvalidatePicture();
 }
@@ -176,14 +194,16 @@ void CViewController::RestoreCursors(double f, double q1, double q2)
         row.SetCursor1X(static_cast<int>(std::trunc(plot.left + w * q1)));
         row.SetCursor2X(static_cast<int>(std::trunc(plot.left + w * q2)));
     };
-    Record().ForEachGroup(EGroupFilter::Channels, [&place](CObjGroup& group) {
-        for (CObj* object : group.m_lstObjects) {
-            place(*object);
-            object->CalcCursorSample(1);
-            object->CalcCursorSample(2);
-        }
-        // A shared diagram draws the group's own cursors; they follow the channels.
-        place(group);
+    WithCursorAnalysisStopped([this, &place] {
+        Record().ForEachGroup(EGroupFilter::Channels, [&place](CObjGroup& group) {
+            for (CObj* object : group.m_lstObjects) {
+                place(*object);
+                object->CalcCursorSample(1);
+                object->CalcCursorSample(2);
+            }
+            // A shared diagram draws the group's own cursors; they follow the channels.
+            place(group);
+        });
     });
     Settle();
     m_host.InvalidatePicture();
@@ -252,9 +272,11 @@ void CViewController::SetScaleSide(EScaleSide side)
 {
     m_settings.m_nScaleSide = side;
     CComtradeAssay& record = Record();
+    for (const int cursor : {1, 2})
+        m_host.StopCursorAnalysis(cursor);
     record.SetShowPrimaryAll(side == EScaleSide::Primary);
-    for (int cursor : {1, 2}) {
-        record.ForEachObject(EGroupFilter::Analog, [cursor](CObjGroup&, CObj& object) { object.UpdateCursorValues(cursor); });
+    for (const int cursor : {1, 2}) {
+        AnalyseCursor(cursor);
         m_host.RefreshValueColumns(cursor);
     }
     Settle();
@@ -415,10 +437,12 @@ void CViewController::OnMouseMove(int flags, int x, int y)
 void CViewController::MoveCursor(int cursor, int x, int y)
 {
     const CPoint scroll = m_host.GetScrollPosition();
+    m_host.StopCursorAnalysis(cursor);
     if (cursor == 1)
         m_graph.MoveCursor1(x, y, scroll.x, scroll.y);
     else
         m_graph.MoveCursor2(x, y, scroll.x, scroll.y);
+    AnalyseCursor(cursor);
     m_nLastCursor = cursor;
     m_host.RefreshPanesForCursor(cursor);
     m_host.InvalidateOverlay();
@@ -599,15 +623,15 @@ void CViewController::MoveCursorToSample(int cursor, int position)
         m_host.InvalidatePicture();
     }
     const CPoint scroll = m_host.GetScrollPosition();
+    m_host.StopCursorAnalysis(cursor);
     if (cursor == 1)
         m_graph.MoveCursor1(target - scroll.x, 0, scroll.x, scroll.y);
     else
         m_graph.MoveCursor2(target - scroll.x, 0, scroll.x, scroll.y);
     if (row->GetCursorSample(cursor) != sample)
-        Record().ForEachObject(EGroupFilter::Channels, [cursor, sample](CObjGroup&, CObj& object) {
-            object.SetCursorSample(cursor, sample);
-            object.UpdateCursorValues(cursor);  // the percentages come with the values
-        });
+        Record().ForEachObject(EGroupFilter::Channels,
+                               [cursor, sample](CObjGroup&, CObj& object) { object.SetCursorSample(cursor, sample); });
+    AnalyseCursor(cursor);  // the percentages come with the values
     m_nLastCursor = cursor;
     m_host.RefreshPanesForCursor(cursor);
     m_host.InvalidateOverlay();

@@ -116,6 +116,11 @@ private:
     void CalcAxisScales();
     void ZoomTo(int zoom, double f);
     void MoveCursor(int cursor, int x, int y);
+    // Every channel's values at the cursor: here, or off the thread when the host takes a long analysis.
+    void AnalyseCursor(int cursor);
+    // fn moves the cursors' samples with no analysis reading them; the stopped ones start again after.
+    template <class Fn>
+    void WithCursorAnalysisStopped(Fn&& fn);
     void ToggleShownLine(int y);
     void PaintDragLines(CDC& dc) const;
     std::vector<bool> Selection() const;

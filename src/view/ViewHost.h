@@ -24,6 +24,11 @@ public:
     // The panes after a cursor moved (their fixed order), or only the value pane's cursor columns.
     virtual void RefreshPanesForCursor(int cursor) = 0;
     virtual void RefreshValueColumns(int cursor) = 0;
+    // A long analysis of a cursor's values may run off this thread: the host takes it (true; the panes
+    // show it pending until it is in) or leaves it to the caller (false). StopCursorAnalysis ends the one
+    // running for that cursor before the controller moves what it reads, and says whether there was one.
+    virtual bool AnalyseCursorLater(int /*cursor*/) { return false; }
+    virtual bool StopCursorAnalysis(int /*cursor*/) { return false; }
     // The rows must be drawn again (picture), or only the cursor lines over them moved (overlay).
     virtual void InvalidatePicture() = 0;
     virtual void InvalidateOverlay() = 0;
