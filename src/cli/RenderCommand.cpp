@@ -42,7 +42,7 @@ int Render(const RenderArgs& args)
     CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
         return status;
-    const CRecordRenderer renderer(*graph, args.options);
+    CRecordRenderer renderer(*graph, args.options);
     CWriteGuard source;
     source.Protect(args.record);
     if (const std::string why = source.Refusal(args.out); !why.empty()) {

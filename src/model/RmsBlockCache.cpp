@@ -5,7 +5,6 @@
 void CRmsBlockCache::Clear()
 {
     m_arrBlocks.clear();
-    m_arrRequests.clear();
 }
 
 const std::vector<float>* CRmsBlockCache::Find(int block) const
@@ -52,29 +51,6 @@ std::pair<int, int> CRmsBlockCache::FirstExtremes(int first, int end) const
         p = stop;
     }
     return at;
-}
-
-bool CRmsBlockCache::CoversOrRequest(int first, int end) const
-{
-    bool covered = true;
-    if (first >= end)
-        return true;
-    for (int block = BlockOf(first); block <= BlockOf(end - 1); ++block) {
-        if (Find(block) != nullptr)
-            continue;
-        covered = false;
-        if (std::find(m_arrRequests.begin(), m_arrRequests.end(), block) == m_arrRequests.end())
-            m_arrRequests.push_back(block);
-    }
-    return covered;
-}
-
-std::vector<int> CRmsBlockCache::TakeRequests()
-{
-    std::vector<int> requests;
-    requests.swap(m_arrRequests);
-    std::sort(requests.begin(), requests.end());
-    return requests;
 }
 
 std::size_t CRmsBlockCache::KeptBlocks() const

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-// The window RMS series of a channel in blocks, each computed when a drawing first needs it and kept
-// for the next paint. A drawing that finds a block missing notes it, and whoever owns the threads
-// computes the noted blocks and stores them. Blocks are only stored and read on one thread.
+// The window RMS series of a channel in blocks, each computed before a drawing first needs it and kept
+// for the next paint. A drawing that finds a block missing notes it in its own scratch, and whoever owns
+// the threads computes the noted blocks and stores them. Blocks are stored while nothing draws.
 class CRmsBlockCache {
 public:
     static constexpr int kBlockSamples = 1 << 14;
@@ -21,11 +21,6 @@ public:
     // The sums of squares of block `block` (index 0 is the block's first sample), or null.
     const std::vector<float>* Find(int block) const;
     void Store(int block, std::vector<float> values);
-    // True when every block holding a position in [first, end) is kept; notes the missing ones.
-    bool CoversOrRequest(int first, int end) const;
-    bool HasRequests() const { return !m_arrRequests.empty(); }
-    // The noted blocks, each once, in ascending order; the notes are cleared.
-    std::vector<int> TakeRequests();
     // The positions of the first smallest and the first largest sum of squares in [first, end), when
     // every block of it is kept: each block's pyramid reads a few entries, never every sample.
     std::pair<int, int> FirstExtremes(int first, int end) const;
@@ -37,5 +32,4 @@ private:
         CMinMaxPyramid<float> pyramid;
     };
     std::vector<std::unique_ptr<const Block>> m_arrBlocks;
-    mutable std::vector<int> m_arrRequests;
 };

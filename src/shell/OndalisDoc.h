@@ -51,7 +51,7 @@ public:
     // a view's drawing missed (handed over after each picture it draws).
     bool IsComputingRmsScale() const;
     bool IsRmsWorkPending() const;
-    void RequestRmsBlocks();
+    void RequestRmsBlocks(const std::vector<CComtradeAssay::RmsRequest>& requests);
 
     // Writes the configuration bytes read at load time to path and takes that path and name. Refused, with
     // a message, onto a file of an open record other than the configuration it was read from, and onto

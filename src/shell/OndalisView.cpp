@@ -251,7 +251,7 @@ void COndalisView::RedrawPicture()
     });
     // The RMS blocks this picture missed are computed in the background; it is redrawn when they are in.
     if (draw)
-        m_pDocument->RequestRmsBlocks();
+        m_pDocument->RequestRmsBlocks(m_pController->TakeRmsRequests());
 }
 
 void COndalisView::paintEvent(QPaintEvent* event)
