@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace {
