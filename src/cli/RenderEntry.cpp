@@ -46,7 +46,7 @@ int Render(const CRenderRequest& args)
     CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
         return status;
-    const CRecordRenderer renderer(*graph, OptionsOf(args));
+    CRecordRenderer renderer(*graph, OptionsOf(args));
     CWriteGuard source;
     source.Protect(args.record);
     if (const std::string why = source.Refusal(args.out); !why.empty()) {

@@ -35,7 +35,7 @@ public:
     void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
     void DrawTitle(CDC& dc, int dx, int dy) const override;
     void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
-                  int startY, int furtherX, int baseY, double fullScale, int unitKind) const override;
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind, CWaveScratch& scratch) const override;
     void DrawTrigger(CDC& dc, const CRecordInfo& record) const override;
     void DrawCursor1(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;
     void DrawCursor2(CDC& dc, const CRecordInfo& record, int dx, int dy, int draw) const override;

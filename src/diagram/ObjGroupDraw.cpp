@@ -49,18 +49,19 @@ void CObjGroup::DrawBaseline(CDC& dc, int /*dx*/, int /*dy*/) const
 }
 
 void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int /*startX*/,
-                         int startY, int /*furtherX*/, int baseY, double /*fullScale*/, int /*unitKind*/) const
+                         int startY, int /*furtherX*/, int baseY, double /*fullScale*/, int /*unitKind*/,
+                         CWaveScratch& scratch) const
 {
     CFontSelect font(dc, m_lfFont);
     if (m_nKind == kKindDigital) {
         for (CObj* object : m_lstObjects)
-            object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, 0, 0, 0.0, 0);
+            object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, 0, 0, 0.0, 0, scratch);
         return;
     }
     if (record.m_nGroupMode != 1) {
         for (CObj* object : m_lstObjects)
             object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, m_rcPlot.left, baseY,
-                             static_cast<double>(m_nRawMax), m_nUnitKind);
+                             static_cast<double>(m_nRawMax), m_nUnitKind, scratch);
         return;
     }
     const int yb = BaselineY();
@@ -96,7 +97,7 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
             dc.SetTextColor(oldColour);
             dc.SetBkMode(oldMode);
         }
-        object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, yb, m_rcPlot.left, yb, scale, m_nUnitKind);
+        object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, yb, m_rcPlot.left, yb, scale, m_nUnitKind, scratch);
         ++i;
     }
 }

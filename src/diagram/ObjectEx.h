@@ -11,6 +11,7 @@
 
 class CDC;
 class CRateSegments;
+class CWaveScratch;
 struct CRecordInfo;
 struct CViewSettings;
 
@@ -46,7 +47,7 @@ public:
     virtual void DrawTitle(CDC& /*dc*/, int /*dx*/, int /*dy*/) const {}
     virtual void DrawWave(const CViewSettings& /*view*/, CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/,
                           int /*dy*/, int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/,
-                          double /*fullScale*/, int /*unitKind*/) const {}
+                          double /*fullScale*/, int /*unitKind*/, CWaveScratch& /*scratch*/) const {}
     virtual void DrawTrigger(CDC& /*dc*/, const CRecordInfo& /*record*/) const {}
     virtual void DrawCursor1(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) const {}
     virtual void DrawCursor2(CDC& /*dc*/, const CRecordInfo& /*record*/, int /*dx*/, int /*dy*/, int /*draw*/) const {}

@@ -13,6 +13,5 @@ struct CRecordInfo {
     int m_nLineFreq = 60;
     std::string m_strTriggerTime;  // the trigger time text shown over the trigger window
     bool m_bRmsScaleReady = true;   // the largest window RMS is known, so RMS rows can be scaled
-    bool m_bRmsInPaint = true;      // a drawing computes missing RMS blocks instead of waiting for them
     const CRateSegments* m_pRates = nullptr;  // the runs of each rate when the rate changes; else null
 };

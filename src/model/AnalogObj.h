@@ -18,6 +18,7 @@
 
 class CHarmonicTables;
 class CRateSegments;
+class CSampleTimeline;
 
 // One analog channel: its configuration line, unit class, raw samples, DFT window and the value
 // shown for each cursor.
@@ -110,15 +111,21 @@ public:
     bool LargestSumOfPiece(int piece, float& sum, const std::atomic<bool>* cancel) const;
     double RmsOfSum(float sum) const;
     void SetMaxRms(double rms) { m_dMaxRms = rms; }
+    // From its kept block, else computed for this window alone.
     double GetRmsWindow(int i) const;
     // The window RMS series in blocks: a block's sums of squares computed without changing the
-    // channel (any thread), stored on the thread that draws; the blocks a drawing missed.
+    // channel (any thread), stored on the thread that draws. A drawing reads kept blocks only and
+    // notes the missing ones in its scratch.
     bool ComputeRmsBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const;
     void StoreRmsBlock(int block, std::vector<float> values) { m_rmsBlocks.Store(block, std::move(values)); }
-    std::vector<int> TakeRmsRequests() { return m_rmsBlocks.TakeRequests(); }
-    bool HasRmsRequests() const { return m_rmsBlocks.HasRequests(); }
     const CRmsBlockCache& RmsBlocks() const { return m_rmsBlocks; }
     void SetRmsBlockBudget(std::shared_ptr<CRmsBlockBudget> budget) { m_rmsBlocks.SetBudget(std::move(budget)); }
+    // A drawing read these kept blocks: they count as drawn now, for the budget.
+    void MarkRmsBlockDrawn(int block) { m_rmsBlocks.Touch(block); }
+    // What a drawing reads besides the samples, built once before the first: the extremes of the raw
+    // samples by blocks. Without it a drawing reads every sample of a column and draws the same.
+    void PrepareDrawing();
+    bool IsPreparedForDrawing() const;
     // The value record of sample position i with its full analysis.
     CAnalogValue GetValue(int i) const;
     void CalcHarmonics(CAnalogValue& R, int position) const;
@@ -137,8 +144,9 @@ public:
 
     void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
     void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
+    // The trace: its scale, the records that can reach the clip box, then the envelope of their columns.
     void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
-                  int startY, int furtherX, int baseY, double fullScale, int unitKind) const override;
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind, CWaveScratch& scratch) const override;
     virtual void DrawValueAxis(CDC& dc, int dx, int dy) const;
     virtual void DrawSampleAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
     virtual void DrawTimeAxis(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy) const;
@@ -175,8 +183,34 @@ private:
     void FormatPlainTexts(CCursorValue& value) const;
     // The analysis at the cursor made what the cursor shows: scaled to the side shown, with its texts.
     void ShowAnalysis(const CAnalogValue& R, CCursorValue& value) const;
-    // The window's sum of squares of sample i, from its kept block (computed here if missing).
+    // The window's sum of squares of sample i, from its kept block or computed for it alone.
     float RmsSq(int i) const;
+    // Where and how tall the trace is drawn: its start, baseline, full scale F and heights.
+    struct TraceScale {
+        CPoint start;
+        int baseline = 0;
+        double F = 0.0;
+        int half = 0;
+        int height = 0;
+    };
+    TraceScale ScaleOf(const CRecordInfo& record, int startX, int startY, int baseY, double fullScale, int unitKind) const;
+    // The logical x of record i across the plot.
+    struct TraceX {
+        const CSampleTimeline& timeline;
+        int n;
+        double width;
+        int left;
+        int operator()(int i) const;
+    };
+    // The records [first, last) whose segments can reach the clip box when the sample numbers run in
+    // order; every record for the plain drawing or an unsorted timeline.
+    std::pair<int, int> VisibleRange(const CViewSettings& view, const CDC& dc, const TraceX& xAt) const;
+    // Whether every RMS block of [first, last) is kept; scratch notes the missing ones and the kept ones drawn.
+    bool RmsBlocksKept(int first, int last, CWaveScratch& scratch) const;
+    // At most four points per device column (first, lowest, highest, last), into the scratch's buffer.
+    void DrawEnvelope(CDC& dc, const TraceScale& s, int first, int last, const TraceX& xAt, std::vector<CPoint>& pts) const;
+    // Every record, for the plain drawing the envelope is measured against.
+    void DrawEverySample(CDC& dc, const TraceScale& s, const TraceX& xAt) const;
     // The trace's y for record i around the baseline, with full scale F (instantaneous or RMS).
     int TraceY(int i, int baseline, int halfHeight, int height, double F) const;
     // Positions of the smallest and the largest sample in [first, end).
@@ -198,8 +232,7 @@ private:
     // The instantaneous trace's y for a raw value.
     int RawTraceY(int raw, int baseline, int halfHeight, double F) const;
     // A float channel's trace: every sample, broken into several polylines at missing values.
-    void DrawFloatTrace(CDC& dc, const CPoint& start, int first, int last, int baseline, int half, int height,
-                        double F, const std::function<int(int)>& xAt) const;
+    void DrawFloatTrace(CDC& dc, const TraceScale& s, int first, int last, const TraceX& xAt, std::vector<CPoint>& pts) const;
     // Every writer of the samples calls it, so that no drawing reads a stale pyramid.
     void ForgetPyramid()
     {
@@ -210,7 +243,6 @@ private:
     void FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const;
     // In place of an RMS trace whose values are not ready: a light ellipsis in the plot.
     void DrawRmsPending(CDC& dc) const;
-    void PrefetchRmsBlocks(int first, int end) const;
     static constexpr COLORREF kPendingColour = RGB(160, 160, 160);
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
     // The window's tables and harmonics at a position: with runs, those of its run (null when the run
@@ -224,8 +256,8 @@ private:
 
     CSampleArray<std::int16_t> m_arrRaw;
     // Per sample: the window's sum of squares (with segments its mean square), 0 where it has no RMS;
-    // in blocks summed when first needed.
-    mutable CRmsBlockCache m_rmsBlocks;
+    // in blocks summed before a drawing needs them.
+    CRmsBlockCache m_rmsBlocks;
     std::shared_ptr<const CHarmonicTables> m_pTables;  // with runs, the first analysed run's
     const CRateSegments* m_pRuns = nullptr;
     RunTables m_runTables;
@@ -235,10 +267,9 @@ private:
     int m_nWindowLength = 0;
     bool m_bWindowFromRaw = false;
     CArray<int> m_arrWindow;  // made by the first push only
-    mutable std::vector<CPoint> m_arrTracePoints;  // the trace's envelope, kept between repaints
-    // The extremes of the raw samples by blocks, over whichever form holds them: built by the first
-    // drawing that needs it, forgotten whenever the samples change; held apart, as most channels of a
-    // wide record are never drawn.
-    mutable std::unique_ptr<CMinMaxPyramid<std::int16_t>> m_pNarrowPyramid;
-    mutable std::unique_ptr<CMinMaxPyramid<std::int32_t>> m_pWidePyramid;
+    // The extremes of the raw samples by blocks, over whichever form holds them: built when the record
+    // is prepared for drawing, forgotten whenever the samples change; held apart, so that a record that
+    // is never drawn holds none.
+    std::unique_ptr<CMinMaxPyramid<std::int16_t>> m_pNarrowPyramid;
+    std::unique_ptr<CMinMaxPyramid<std::int32_t>> m_pWidePyramid;
 };

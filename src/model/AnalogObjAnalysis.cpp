@@ -137,14 +137,15 @@ bool CAnalogObj::ComputeRmsBlock(int block, std::vector<float>& values, const st
 float CAnalogObj::RmsSq(int i) const
 {
     const int block = CRmsBlockCache::BlockOf(i);
-    const std::vector<float>* values = m_rmsBlocks.Find(block);
-    if (values == nullptr) {
-        std::vector<float> computed;
-        ComputeRmsBlock(block, computed, nullptr);
-        m_rmsBlocks.Store(block, std::move(computed));
-        values = m_rmsBlocks.Find(block);
-    }
-    return (*values)[static_cast<size_t>(i - CRmsBlockCache::BlockBegin(block))];
+    if (const std::vector<float>* values = m_rmsBlocks.Find(block))
+        return (*values)[static_cast<size_t>(i - CRmsBlockCache::BlockBegin(block))];
+    // Any range gives the values of the whole series, so one window alone is exact too.
+    float q = 0.0f;
+    if (HasSegments())
+        ComputeSegmentRms(i, 1, &q, nullptr);
+    else
+        CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *m_pTables, i, 1, &q, nullptr);
+    return q;
 }
 
 double CAnalogObj::GetRmsWindow(int i) const

@@ -2,6 +2,8 @@
 #include "model/AnalogObj.h"
 
 #include "diagram/RecordInfo.h"
+#include "diagram/SampleTimeline.h"
+#include "diagram/WaveScratch.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/NumberText.h"
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -206,19 +207,44 @@ std::pair<int, int> CAnalogObj::RawExtremes(int first, int end) const
     return {at.lowAt, at.highAt};
 }
 
+void CAnalogObj::PrepareDrawing()
+{
+    if (m_arrRaw.IsFloat() || IsPreparedForDrawing())
+        return;
+    const size_t n = static_cast<size_t>(m_arrRaw.GetSize());
+    if (m_arrRaw.IsWide()) {
+        m_pWidePyramid = std::make_unique<CMinMaxPyramid<std::int32_t>>();
+        m_pWidePyramid->Build(m_arrRaw.WideData(), n);
+    } else {
+        m_pNarrowPyramid = std::make_unique<CMinMaxPyramid<std::int16_t>>();
+        m_pNarrowPyramid->Build(m_arrRaw.NarrowData(), n);
+    }
+}
+
+bool CAnalogObj::IsPreparedForDrawing() const
+{
+    if (m_arrRaw.IsFloat())
+        return true;
+    const size_t n = static_cast<size_t>(m_arrRaw.GetSize());
+    if (m_arrRaw.IsWide())
+        return m_pWidePyramid && m_pWidePyramid->GetSize() == n;
+    return m_pNarrowPyramid && m_pNarrowPyramid->GetSize() == n;
+}
+
 CAnalogObj::RawMarks CAnalogObj::LocateRawExtremes(int first, int end, const std::function<bool(size_t, size_t)>& precise) const
 {
-    const size_t n = static_cast<size_t>(m_arrRaw.GetSize());
-    auto locate = [&](auto& held, const auto* values) {
-        if (!held)
-            held = std::make_unique<typename std::remove_reference_t<decltype(held)>::element_type>();
-        auto& pyramid = *held;
-        if (!pyramid.IsBuilt() || pyramid.GetSize() != n)
-            pyramid.Build(values, n);
-        const auto at = pyramid.LocateFirstExtremes(values, static_cast<size_t>(first), static_cast<size_t>(end), precise);
+    auto locate = [&](const auto* pyramid, const auto* values) {
+        if (pyramid == nullptr) {
+            // Not prepared: the column read whole gives the same first extremes.
+            const auto [lowAt, highAt] = FirstExtremes(values, first, end);
+            return RawMarks {lowAt, values[lowAt], highAt, values[highAt]};
+        }
+        const auto at = pyramid->LocateFirstExtremes(values, static_cast<size_t>(first), static_cast<size_t>(end), precise);
         return RawMarks {static_cast<int>(at.lowBegin), at.low, static_cast<int>(at.highBegin), at.high};
     };
-    return m_arrRaw.IsWide() ? locate(m_pWidePyramid, m_arrRaw.WideData()) : locate(m_pNarrowPyramid, m_arrRaw.NarrowData());
+    const bool prepared = IsPreparedForDrawing();
+    return m_arrRaw.IsWide() ? locate(prepared ? m_pWidePyramid.get() : nullptr, m_arrRaw.WideData())
+                             : locate(prepared ? m_pNarrowPyramid.get() : nullptr, m_arrRaw.NarrowData());
 }
 
 void CAnalogObj::PrefetchRawColumn(int first, int end) const
@@ -237,27 +263,26 @@ int CAnalogObj::RawTraceY(int raw, int baseline, int halfHeight, double F) const
     return TruncToInt(baseline - halfHeight * (r / F));
 }
 
-void CAnalogObj::DrawFloatTrace(CDC& dc, const CPoint& start, int first, int last, int baseline, int half, int height,
-                                double F, const std::function<int(int)>& xAt) const
+void CAnalogObj::DrawFloatTrace(CDC& dc, const TraceScale& s, int first, int last, const TraceX& xAt,
+                                std::vector<CPoint>& pts) const
 {
     // The y of record i, or none where its value (or its window's RMS) is missing.
     auto yAt = [&](int i, int& y) {
         const double v = m_bInstantaneous ? GetRawValue(i) : GetRmsWindow(i) / (m_dA * 0.01);
         if (!std::isfinite(v))
             return false;
-        if (F == 0) {
-            y = baseline;
+        if (s.F == 0) {
+            y = s.baseline;
             return true;
         }
         const double r = m_bInstantaneous ? (m_dA < 0 ? -v : v) : std::trunc(v);
-        const double scaled = baseline - (m_bInstantaneous ? half : height) * (r / F);
+        const double scaled = s.baseline - (m_bInstantaneous ? s.half : s.height) * (r / s.F);
         y = static_cast<int>(std::clamp(std::trunc(scaled), -1e9, 1e9));
         return true;
     };
-    std::vector<CPoint>& pts = m_arrTracePoints;
     pts.clear();
     if (first == 0)
-        pts.push_back(start);
+        pts.push_back(s.start);
     auto flush = [&] {
         if (pts.size() >= 2)
             dc.Polyline(pts.data(), static_cast<int>(pts.size()));
@@ -285,149 +310,180 @@ int CAnalogObj::TraceY(int i, int baseline, int halfHeight, int height, double F
     return TruncToInt(baseline - height * (v / F));
 }
 
-void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/,
-                          int startX, int startY, int /*furtherX*/, int baseY, double fullScale, int unitKind) const
+int CAnalogObj::TraceX::operator()(int i) const
 {
-    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crWave});
+    return TruncToInt(static_cast<double>(timeline.GetSample(i)) / n * width + left);
+}
+
+CAnalogObj::TraceScale CAnalogObj::ScaleOf(const CRecordInfo& record, int startX, int startY, int baseY,
+                                           double fullScale, int unitKind) const
+{
     const CRect& plot = m_rcPlot;
-    CPoint start;
-    int baseline = 0;
-    double F = 0.0;
+    TraceScale s;
+    s.half = (plot.bottom - plot.top) / 2;
+    s.height = plot.bottom - plot.top;
     if (record.m_nGroupMode == 0) {
-        baseline = BaselineY();
-        start = {plot.left, baseline};
+        s.baseline = BaselineY();
+        s.start = {plot.left, s.baseline};
         if (m_bInstantaneous) {
-            F = static_cast<double>(std::max<long long>(std::llabs(static_cast<long long>(m_nRawMin)), m_nRawMax));
-            if (F == 0)
-                F = 10;
+            s.F = static_cast<double>(std::max<long long>(std::llabs(static_cast<long long>(m_nRawMin)), m_nRawMax));
+            if (s.F == 0)
+                s.F = 10;
         } else {
-            F = static_cast<double>(TruncToInt64(m_dMaxRms / (m_dA * 0.01) * 1.1));
+            s.F = static_cast<double>(TruncToInt64(m_dMaxRms / (m_dA * 0.01) * 1.1));
         }
     } else {
-        start = {startX, startY};
-        baseline = baseY;
+        s.start = {startX, startY};
+        s.baseline = baseY;
         const double c = m_bInstantaneous ? fullScale : fullScale / (m_dA * 0.01) * 1.1;
         // Float samples may span less than one unit: their scale is not cut to an integer.
-        F = IsFloat() && m_bInstantaneous ? c : std::trunc(c);
-        if (!std::isfinite(F))
-            F = 0;
+        s.F = IsFloat() && m_bInstantaneous ? c : std::trunc(c);
+        if (!std::isfinite(s.F))
+            s.F = 0;
         if (unitKind > m_nUnitKind)
-            F *= std::pow(1000.0, unitKind - m_nUnitKind);
+            s.F *= std::pow(1000.0, unitKind - m_nUnitKind);
     }
     if (IsFloat() && m_bInstantaneous && record.m_nGroupMode == 0) {
-        F = std::max(-m_dRawMin, m_dRawMax);
-        if (!(F > 0))
-            F = 1;
+        s.F = std::max(-m_dRawMin, m_dRawMax);
+        if (!(s.F > 0))
+            s.F = 1;
     }
+    return s;
+}
 
+std::pair<int, int> CAnalogObj::VisibleRange(const CViewSettings& view, const CDC& dc, const TraceX& xAt) const
+{
+    const int n = xAt.n;
+    if (!m_pTimeline->IsSorted() || view.m_bEverySample)
+        return {0, n};
+    const CRect clip = dc.GetClipBox();
+    const int margin = 20;  // two pixels at the widest device resolution used for drawing rows
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (xAt(mid) < clip.left - margin)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int first = std::max(0, lo - 1);
+    lo = first;
+    hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (xAt(mid) <= clip.right + margin)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return {first, std::min(n, lo + 1)};
+}
+
+bool CAnalogObj::RmsBlocksKept(int first, int last, CWaveScratch& scratch) const
+{
+    bool kept = true;
+    if (first >= last)
+        return true;
+    for (int block = CRmsBlockCache::BlockOf(first); block <= CRmsBlockCache::BlockOf(last - 1); ++block) {
+        if (m_rmsBlocks.Find(block) != nullptr) {
+            scratch.NoteRmsBlockDrawn(*this, block);
+            continue;
+        }
+        kept = false;
+        scratch.RequestRmsBlock(*this, block);
+    }
+    return kept;
+}
+
+void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/,
+                          int startX, int startY, int /*furtherX*/, int baseY, double fullScale, int unitKind,
+                          CWaveScratch& scratch) const
+{
+    CPenSelect pen(dc, LOGPEN{PS_SOLID, 1, m_crWave});
+    const TraceScale scale = ScaleOf(record, startX, startY, baseY, fullScale, unitKind);
     const int n = GetValueCount();
     // The plain drawing draws every row, visible or not, as the fast one is measured against it.
     if (n > 0 && m_pTimeline != nullptr && (view.m_bEverySample || IsVisible(dc))) {
-        const int half = (plot.bottom - plot.top) / 2;
-        const int height = plot.bottom - plot.top;
-        const double width = static_cast<double>(plot.right - plot.left);
-        const CSampleTimeline& timeline = *m_pTimeline;
-        auto xAt = [&](int i) { return TruncToInt(static_cast<double>(timeline.GetSample(i)) / n * width + plot.left); };
-
-        // Only the records whose segments can reach the clip box, when the sample numbers run in order.
-        int first = 0;
-        int last = n;
-        const CRect clip = dc.GetClipBox();
-        if (m_pTimeline->IsSorted() && !view.m_bEverySample) {
-            const int margin = 20;  // two pixels at the widest device resolution used for drawing rows
-            int lo = 0, hi = n;
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (xAt(mid) < clip.left - margin)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            first = std::max(0, lo - 1);
-            lo = first;
-            hi = n;
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (xAt(mid) <= clip.right + margin)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            last = std::min(n, lo + 1);
-        }
-
+        const TraceX xAt {*m_pTimeline, n, static_cast<double>(m_rcPlot.right - m_rcPlot.left), m_rcPlot.left};
+        const auto [first, last] = VisibleRange(view, dc, xAt);
         // An RMS trace waits for its scale and for the blocks of its visible samples, never drawing a
-        // wrong one; a drawing that may compute them does so through GetRmsWindow.
-        if (!m_bInstantaneous && HasAnalysis() &&
-            (!record.m_bRmsScaleReady || (!record.m_bRmsInPaint && !m_rmsBlocks.CoversOrRequest(first, last)))) {
+        // wrong one; whoever owns the scratch computes the blocks it notes.
+        if (!m_bInstantaneous && HasAnalysis() && (!record.m_bRmsScaleReady || !RmsBlocksKept(first, last, scratch))) {
             DrawRmsPending(dc);
             return FinishWave(view, dc, record, dx);
         }
-        if (!m_bInstantaneous && HasAnalysis() && record.m_bRmsInPaint)
-            PrefetchRmsBlocks(first, last);
-        if (IsFloat()) {
-            DrawFloatTrace(dc, start, first, last, baseline, half, height, F, xAt);
-            return FinishWave(view, dc, record, dx);
-        }
-        // The envelope reuses the channel's point buffer, so a repaint allocates nothing once drawn;
-        // the plain drawing holds every sample and keeps none of it.
-        std::vector<CPoint> everySample;
-        std::vector<CPoint>& pts = view.m_bEverySample ? everySample : m_arrTracePoints;
-        pts.clear();
-        if (view.m_bEverySample) {
-            pts.reserve(static_cast<size_t>(n) + 1);
-            pts.push_back(start);
-            for (int i = 0; i < n; ++i)
-                pts.push_back({xAt(i), TraceY(i, baseline, half, height, F)});
-        } else {
-            pts.reserve(static_cast<size_t>(std::min(last - first, 4 * 8192)) + 1);
-            CEnvelope envelope(pts);
-            const int dpi = dc.GetLogicalDpiX();
-            const int origin = dc.GetViewportOrg().x;
-            if (first == 0)
-                envelope.Add(start, DeviceColumn(start.x, dpi, origin));
-            // Sorted sample numbers put the records of one device column next to each other: per column
-            // only the first, the last and the two extremes are evaluated. The trace is monotone in the
-            // raw value (and in the window RMS), so the extremes of the trace are those of the samples.
-            auto column = [&](int i) { return DeviceColumn(xAt(i), dpi, origin); };
-            const bool sorted = m_pTimeline->IsSorted();
-            auto add = [&](int k, int y) {
-                const CPoint p {xAt(k), y};
-                envelope.Add(p, DeviceColumn(p.x, dpi, origin));
-            };
-            const std::function<bool(size_t, size_t)> sameX = [&](size_t begin, size_t stop) {
-                return xAt(static_cast<int>(begin)) == xAt(static_cast<int>(stop - 1));
-            };
-            int perColumn = 1;  // the last column's count of records: the next one's is close to it
-            for (int i = first; i < last;) {
-                int end = i + 1;
-                if (sorted) {
-                    const int c = column(i);
-                    end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
-                    perColumn = end - i;
-                }
-                if (m_bInstantaneous && end - i > kFewSamples) {
-                    // An extreme's point needs only its value and its x: the pyramid stops at a block
-                    // of records that share one x, short of the record itself.
-                    PrefetchRawColumn(end, std::min(last, end + perColumn));  // the next column, likely as wide
-                    const RawMarks m = LocateRawExtremes(i, end, sameX);
-                    const bool lowFirst = m.lowAt <= m.highAt;
-                    add(i, TraceY(i, baseline, half, height, F));
-                    add(lowFirst ? m.lowAt : m.highAt, RawTraceY(lowFirst ? m.low : m.high, baseline, half, F));
-                    add(lowFirst ? m.highAt : m.lowAt, RawTraceY(lowFirst ? m.high : m.low, baseline, half, F));
-                    add(end - 1, TraceY(end - 1, baseline, half, height, F));
-                } else {
-                    const auto [low, high] = ExtremePositions(i, end);
-                    for (const int k : {i, std::min(low, high), std::max(low, high), end - 1})
-                        add(k, TraceY(k, baseline, half, height, F));
-                }
-                i = end;
-            }
-            envelope.Flush();
-        }
-        dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+        if (IsFloat())
+            DrawFloatTrace(dc, scale, first, last, xAt, scratch.Points());
+        else if (view.m_bEverySample)
+            DrawEverySample(dc, scale, xAt);
+        else
+            DrawEnvelope(dc, scale, first, last, xAt, scratch.Points());
     }
     FinishWave(view, dc, record, dx);
+}
+
+void CAnalogObj::DrawEverySample(CDC& dc, const TraceScale& s, const TraceX& xAt) const
+{
+    // Holds every sample and keeps none of it.
+    const int n = xAt.n;
+    std::vector<CPoint> pts;
+    pts.reserve(static_cast<size_t>(n) + 1);
+    pts.push_back(s.start);
+    for (int i = 0; i < n; ++i)
+        pts.push_back({xAt(i), TraceY(i, s.baseline, s.half, s.height, s.F)});
+    dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+void CAnalogObj::DrawEnvelope(CDC& dc, const TraceScale& s, int first, int last, const TraceX& xAt,
+                              std::vector<CPoint>& pts) const
+{
+    // The buffer is the painter's, so that a repaint allocates nothing once drawn.
+    pts.clear();
+    pts.reserve(static_cast<size_t>(std::min(last - first, 4 * 8192)) + 1);
+    CEnvelope envelope(pts);
+    const int dpi = dc.GetLogicalDpiX();
+    const int origin = dc.GetViewportOrg().x;
+    if (first == 0)
+        envelope.Add(s.start, DeviceColumn(s.start.x, dpi, origin));
+    // Sorted sample numbers put the records of one device column next to each other: per column only
+    // the first, the last and the two extremes are evaluated. The trace is monotone in the raw value
+    // (and in the window RMS), so the extremes of the trace are those of the samples.
+    auto column = [&](int i) { return DeviceColumn(xAt(i), dpi, origin); };
+    const bool sorted = m_pTimeline->IsSorted();
+    auto add = [&](int k, int y) {
+        const CPoint p {xAt(k), y};
+        envelope.Add(p, DeviceColumn(p.x, dpi, origin));
+    };
+    const std::function<bool(size_t, size_t)> sameX = [&](size_t begin, size_t stop) {
+        return xAt(static_cast<int>(begin)) == xAt(static_cast<int>(stop - 1));
+    };
+    int perColumn = 1;  // the last column's count of records: the next one's is close to it
+    for (int i = first; i < last;) {
+        int end = i + 1;
+        if (sorted) {
+            const int c = column(i);
+            end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
+            perColumn = end - i;
+        }
+        if (m_bInstantaneous && end - i > kFewSamples) {
+            // An extreme's point needs only its value and its x: the pyramid stops at a block of
+            // records that share one x, short of the record itself.
+            PrefetchRawColumn(end, std::min(last, end + perColumn));  // the next column, likely as wide
+            const RawMarks m = LocateRawExtremes(i, end, sameX);
+            const bool lowFirst = m.lowAt <= m.highAt;
+            add(i, TraceY(i, s.baseline, s.half, s.height, s.F));
+            add(lowFirst ? m.lowAt : m.highAt, RawTraceY(lowFirst ? m.low : m.high, s.baseline, s.half, s.F));
+            add(lowFirst ? m.highAt : m.lowAt, RawTraceY(lowFirst ? m.high : m.low, s.baseline, s.half, s.F));
+            add(end - 1, TraceY(end - 1, s.baseline, s.half, s.height, s.F));
+        } else {
+            const auto [low, high] = ExtremePositions(i, end);
+            for (const int k : {i, std::min(low, high), std::max(low, high), end - 1})
+                add(k, TraceY(k, s.baseline, s.half, s.height, s.F));
+        }
+        i = end;
+    }
+    envelope.Flush();
+    dc.Polyline(pts.data(), static_cast<int>(pts.size()));
 }
 
 void CAnalogObj::FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const
@@ -455,13 +511,4 @@ void CAnalogObj::DrawRmsPending(CDC& dc) const
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColour);
     dc.SetBkMode(oldMode);
-}
-
-void CAnalogObj::PrefetchRmsBlocks(int first, int end) const
-{
-    // Computed here, one block after another, only when the drawing may not wait.
-    if (first < end)
-        for (int block = CRmsBlockCache::BlockOf(first); block <= CRmsBlockCache::BlockOf(end - 1); ++block)
-            if (m_rmsBlocks.Find(block) == nullptr)
-                RmsSq(CRmsBlockCache::BlockBegin(block));
 }

@@ -39,7 +39,7 @@ void CDigitalObj::DrawDivider(CDC& dc, int dx, int /*dy*/) const
 
 void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& /*record*/, int /*dx*/,
                            int /*dy*/, int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/,
-                           double /*fullScale*/, int /*unitKind*/) const
+                           double /*fullScale*/, int /*unitKind*/, CWaveScratch& /*scratch*/) const
 {
     const int total = GetValueCount();
     // Without records there are no runs to share the width between.
@@ -107,9 +107,14 @@ void CDigitalObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo
 
 const std::vector<int>* CDigitalObj::StateChanges() const
 {
+    return IsPreparedForDrawing() && !m_pChanges->dense ? &m_pChanges->positions : nullptr;
+}
+
+void CDigitalObj::PrepareDrawing()
+{
     const int total = GetValueCount();
-    if (m_pChanges && m_pChanges->of == total)
-        return m_pChanges->dense ? nullptr : &m_pChanges->positions;
+    if (IsPreparedForDrawing())
+        return;
     if (!m_pChanges)
         m_pChanges = std::make_unique<SChanges>();
     SChanges& changes = *m_pChanges;
@@ -132,5 +137,4 @@ const std::vector<int>* CDigitalObj::StateChanges() const
         previous = state;
     }
     changes.of = total;
-    return changes.dense ? nullptr : &changes.positions;
 }

@@ -26,7 +26,7 @@ public:
     void Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int groupMode) const override;
     void DrawBackground(CDC& dc, int dx, int dy, int groupMode) const override;
     void DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int dy, int startX,
-                  int startY, int furtherX, int baseY, double fullScale, int unitKind) const override;
+                  int startY, int furtherX, int baseY, double fullScale, int unitKind, CWaveScratch& scratch) const override;
     virtual void DrawDivider(CDC& dc, int dx, int dy) const;
 
     void ReserveStates(size_t n) { m_arrState.Reserve(n); }
@@ -38,13 +38,18 @@ public:
     int GetState(int i) const { return m_arrState[i]; }
     int GetValueCount() const override { return m_arrState.GetSize(); }
     const CStateArray& GetStateArray() const { return m_arrState; }
+    // What a drawing reads besides the states, built once before the first: the positions where the
+    // state changes. Without it a drawing reads every state and draws the same.
+    void PrepareDrawing();
+    bool IsPreparedForDrawing() const { return m_pChanges && m_pChanges->of == GetValueCount(); }
 
 public:
     int m_nNormalState = 0;
 
 private:
     // The positions where the state differs from the one before (0 before the first), so that a repaint
-    // steps from run to run; null when the states change so often that the list would outweigh them.
+    // steps from run to run; null when the states change so often that the list would outweigh them, or
+    // when the channel was not prepared for drawing since its states changed.
     const std::vector<int>* StateChanges() const;
     // Writing in place keeps the count, so the writers forget the list; adding states changes the count.
     void ForgetChanges()
@@ -55,11 +60,12 @@ private:
 
     int m_nLastCursor = 0;
     CStateArray m_arrState;
-    // Made by the first drawing only: a record may hold a million status channels that are never drawn.
+    // Made only when the record is prepared for drawing: a record may hold a million status channels
+    // that a command never draws.
     struct SChanges {
         std::vector<int> positions;
         int of = -1;  // the count of states the list was made for
         bool dense = false;
     };
-    mutable std::unique_ptr<SChanges> m_pChanges;
+    std::unique_ptr<SChanges> m_pChanges;
 };

@@ -19,10 +19,8 @@ CRmsBlockCache& CRmsBlockCache::operator=(CRmsBlockCache&& other) noexcept
     Clear();
     m_arrBlocks = std::move(other.m_arrBlocks);
     m_pBudget = std::move(other.m_pBudget);
-    m_arrRequests = std::move(other.m_arrRequests);
     other.m_arrBlocks.clear();
     other.m_pBudget.reset();
-    other.m_arrRequests.clear();
     if (m_pBudget != nullptr)
         for (const std::unique_ptr<Block>& kept : m_arrBlocks)
             if (kept != nullptr)
@@ -42,7 +40,6 @@ void CRmsBlockCache::Clear()
     for (std::unique_ptr<Block>& kept : m_arrBlocks)
         Release(kept);
     m_arrBlocks.clear();
-    m_arrRequests.clear();
 }
 
 void CRmsBlockCache::SetBudget(std::shared_ptr<CRmsBlockBudget> budget)
@@ -73,11 +70,16 @@ const std::vector<float>* CRmsBlockCache::Find(int block) const
     if (block < 0 || static_cast<std::size_t>(block) >= m_arrBlocks.size())
         return nullptr;
     const Block* kept = m_arrBlocks[static_cast<std::size_t>(block)].get();
-    if (kept == nullptr)
-        return nullptr;
-    if (m_pBudget != nullptr)
+    return kept != nullptr ? &kept->values : nullptr;
+}
+
+void CRmsBlockCache::Touch(int block)
+{
+    if (m_pBudget == nullptr || block < 0 || static_cast<std::size_t>(block) >= m_arrBlocks.size())
+        return;
+    // A block given up since the paint read it is simply not there any more.
+    if (const std::unique_ptr<Block>& kept = m_arrBlocks[static_cast<std::size_t>(block)]; kept != nullptr)
         m_pBudget->Touch(kept->use);
-    return &kept->values;
 }
 
 void CRmsBlockCache::Store(int block, std::vector<float> values)
@@ -122,29 +124,6 @@ std::pair<int, int> CRmsBlockCache::FirstExtremes(int first, int end) const
         p = stop;
     }
     return at;
-}
-
-bool CRmsBlockCache::CoversOrRequest(int first, int end) const
-{
-    bool covered = true;
-    if (first >= end)
-        return true;
-    for (int block = BlockOf(first); block <= BlockOf(end - 1); ++block) {
-        if (Find(block) != nullptr)
-            continue;
-        covered = false;
-        if (std::find(m_arrRequests.begin(), m_arrRequests.end(), block) == m_arrRequests.end())
-            m_arrRequests.push_back(block);
-    }
-    return covered;
-}
-
-std::vector<int> CRmsBlockCache::TakeRequests()
-{
-    std::vector<int> requests;
-    requests.swap(m_arrRequests);
-    std::sort(requests.begin(), requests.end());
-    return requests;
 }
 
 std::size_t CRmsBlockCache::KeptBlocks() const

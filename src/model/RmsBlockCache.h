@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-// The window RMS series of a channel in blocks, each computed when a drawing first needs it and kept
-// for the next paint. A drawing that finds a block missing notes it, and whoever owns the threads
-// computes the noted blocks and stores them. Blocks are only stored and read on one thread. With a
-// budget the blocks of all the caches that share it are bounded together; without, every block stays.
+// The window RMS series of a channel in blocks, each computed before a drawing first needs it and kept
+// for the next paint. A drawing that finds a block missing notes it in its own scratch, and whoever owns
+// the threads computes the noted blocks and stores them; the blocks it read it notes there too, and the
+// owner marks them drawn after the paint. Blocks are stored and marked while nothing draws. With a budget
+// the blocks of all the caches that share it are bounded together; without, every block stays.
 class CRmsBlockCache {
 public:
     CRmsBlockCache() = default;
@@ -28,15 +29,11 @@ public:
     void Clear();
     // The kept blocks count against budget from now on (null: no bound).
     void SetBudget(std::shared_ptr<CRmsBlockBudget> budget);
-    // The sums of squares of block `block` (index 0 is the block's first sample), or null. A block found
-    // counts as drawn now.
+    // The sums of squares of block `block` (index 0 is the block's first sample), or null; reads only.
     const std::vector<float>* Find(int block) const;
+    // A kept block was drawn (or read) now, for the budget: after the paint that read it.
+    void Touch(int block);
     void Store(int block, std::vector<float> values);
-    // True when every block holding a position in [first, end) is kept; notes the missing ones.
-    bool CoversOrRequest(int first, int end) const;
-    bool HasRequests() const { return !m_arrRequests.empty(); }
-    // The noted blocks, each once, in ascending order; the notes are cleared.
-    std::vector<int> TakeRequests();
     // The positions of the first smallest and the first largest sum of squares in [first, end), when
     // every block of it is kept: each block's pyramid reads a few entries, never every sample.
     std::pair<int, int> FirstExtremes(int first, int end) const;
@@ -55,5 +52,4 @@ private:
 
     std::vector<std::unique_ptr<Block>> m_arrBlocks;
     std::shared_ptr<CRmsBlockBudget> m_pBudget;
-    mutable std::vector<int> m_arrRequests;
 };

@@ -352,7 +352,6 @@ CRecordInfo CComtradeAssay::GetRecordInfo() const
     info.m_nLineFreq = m_nLineFreq;
     info.m_strTriggerTime = GetTriggerTimeText();
     info.m_bRmsScaleReady = m_bMaxRmsReady;
-    info.m_bRmsInPaint = m_bRmsInPaint;
     info.m_pRates = m_rateSegments.HasChanges() ? &m_rateSegments : nullptr;
     return info;
 }

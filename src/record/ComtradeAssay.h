@@ -5,6 +5,7 @@
 #include "diagram/RateSegments.h"
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
+#include "diagram/WaveScratch.h"
 #include "platform/Array.h"
 #include "platform/File.h"
 #include "platform/Object.h"
@@ -232,16 +233,22 @@ public:
         CAnalogObj* channel = nullptr;
         int block = 0;
     };
-    std::vector<RmsRequest> TakeRmsRequests();
+    // The blocks a drawing noted, as this record's channels, in AnalogChannels() order and each
+    // channel's blocks ascending.
+    std::vector<RmsRequest> RmsRequestsOf(const std::vector<CWaveScratch::SBlockRequest>& noted) const;
     // Computes requests on all cores and stores them, for callers that draw and wait; false when cancelled.
     bool FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel);
     // The bytes the RMS blocks of the record's channels keep together (see CRmsBlockBudget); a new
     // picture calls NextPicture on it before it draws.
     CRmsBlockBudget& RmsBlockBudget() const { return *m_pRmsBlockBudget; }
     void SetRmsBlockLimit(std::size_t bytes) { m_pRmsBlockBudget->SetLimit(bytes); }
-    // Whether a drawing computes a missing RMS block itself (the default) or only notes it.
-    void SetRmsInPaint(bool inPaint) { m_bRmsInPaint = inPaint; }
-    bool IsRmsInPaint() const { return m_bRmsInPaint; }
+    // The kept blocks a drawing read (as RmsRequestsOf gives them) count as drawn now: called after the
+    // paint, before its missing blocks are stored, so that storing them gives none of these up.
+    void MarkRmsBlocksDrawn(const std::vector<RmsRequest>& drawn);
+    // Builds, on all cores, what drawing the channels reads besides their samples (their pyramids and
+    // status change lists), so that drawing only reads; done once before a record is first drawn, never
+    // by a command that draws nothing. Cheap when already done.
+    void PrepareDrawing();
 
 public:
     std::string m_strFileName;
@@ -370,7 +377,6 @@ private:
     std::optional<std::uint64_t> m_memoryBudget;
     bool m_bDeferMaxRms = false;
     bool m_bMaxRmsReady = true;  // false from a load's start until the values are in
-    bool m_bRmsInPaint = true;
     std::shared_ptr<CRmsBlockBudget> m_pRmsBlockBudget = std::make_shared<CRmsBlockBudget>();
     CPoint m_ptStored[3];
     CRandom m_random;

@@ -3,6 +3,7 @@
 #include "record/ComtradeAssay.h"
 
 #include "model/AnalogObj.h"
+#include "model/DigitalObj.h"
 #include "model/HarmonicTables.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"
@@ -15,6 +16,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 int CComtradeAssay::FinishData(std::vector<CSampleTimeline::Piece> pieces)
 {
@@ -155,13 +158,54 @@ void CComtradeAssay::ApplyMaxRms(const CRmsScales& scales)
     m_bMaxRmsReady = true;
 }
 
-std::vector<CComtradeAssay::RmsRequest> CComtradeAssay::TakeRmsRequests()
+std::vector<CComtradeAssay::RmsRequest> CComtradeAssay::RmsRequestsOf(const std::vector<CWaveScratch::SBlockRequest>& noted) const
 {
     std::vector<RmsRequest> requests;
-    for (CAnalogObj* ch : AnalogChannels())
-        for (const int block : ch->TakeRmsRequests())
-            requests.push_back({ch, block});
+    if (noted.empty())
+        return requests;
+    const std::vector<CAnalogObj*> channels = AnalogChannels();
+    std::unordered_map<const CObjectEx*, size_t> indexOf;
+    for (size_t i = 0; i < channels.size(); ++i)
+        indexOf.emplace(channels[i], i);
+    std::vector<std::pair<size_t, int>> found;
+    for (const CWaveScratch::SBlockRequest& r : noted)
+        if (const auto at = indexOf.find(r.row); at != indexOf.end())
+            found.emplace_back(at->second, r.block);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (const auto& [channel, block] : found)
+        requests.push_back({channels[channel], block});
     return requests;
+}
+
+void CComtradeAssay::MarkRmsBlocksDrawn(const std::vector<RmsRequest>& drawn)
+{
+    for (const RmsRequest& r : drawn)
+        r.channel->MarkRmsBlockDrawn(r.block);
+}
+
+void CComtradeAssay::PrepareDrawing()
+{
+    std::vector<CAnalogObj*> analog = AnalogChannels();
+    std::vector<CDigitalObj*> digital = DigitalChannels();
+    // Only the channels not prepared since their samples changed: usually none.
+    std::erase_if(analog, [](const CAnalogObj* ch) { return ch->IsPreparedForDrawing(); });
+    std::erase_if(digital, [](const CDigitalObj* ch) { return ch->IsPreparedForDrawing(); });
+    // Status channels in runs, as a record may hold very many short ones.
+    constexpr size_t kRun = 256;
+    const size_t runs = (digital.size() + kRun - 1) / kRun;
+    RunParallel(
+        analog.size() + runs,
+        [&](size_t i) {
+            if (i < analog.size()) {
+                analog[i]->PrepareDrawing();
+                return;
+            }
+            const size_t begin = (i - analog.size()) * kRun;
+            for (size_t k = begin; k < std::min(digital.size(), begin + kRun); ++k)
+                digital[k]->PrepareDrawing();
+        },
+        [](double) { return true; });
 }
 
 bool CComtradeAssay::FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel)

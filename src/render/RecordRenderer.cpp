@@ -1,9 +1,6 @@
 #include "render/RecordRenderer.h"
 
-#include "model/AnalogObj.h"
-
 #include "platform/FileReplacer.h"
-#include "platform/RecordingDC.h"
 #include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
 
@@ -93,43 +90,20 @@ void CRecordRenderer::ScrollToX(int x)
     m_options.scrollX = CUnitMapping::ToLogical(px, kScreenDpi);
 }
 
-void CRecordRenderer::FillRmsBlocks() const
+void CRecordRenderer::PaintOn(QPainter& painter, bool printing)
 {
-    // A first drawing into a recording that only notes the RMS blocks it would need, then those blocks
-    // on all cores; the drawing itself computes what this one could not foresee.
-    CComtradeAssay& record = m_graph.m_record;
-    const bool inPaint = record.IsRmsInPaint();
-    record.SetRmsInPaint(false);
-    CRecordingDC dc;
-    dc.SetLogicalDpi(kScreenDpi, kScreenDpi);
-    const int ox = -CUnitMapping::ToDevice(m_options.scrollX, kScreenDpi);
-    const int oy = -CUnitMapping::ToDevice(m_options.scrollY, kScreenDpi);
-    dc.SetViewportOrg(ox, oy);
-    // The clip box the window's device context gives for the whole image.
-    dc.SetClipBox({CUnitMapping::FloorToLogical(-std::int64_t{ox}, kScreenDpi), CUnitMapping::CeilToLogical(std::int64_t{oy}, kScreenDpi),
-                   CUnitMapping::CeilToLogical(std::int64_t{m_options.widthPx} - ox, kScreenDpi),
-                   CUnitMapping::FloorToLogical(-(std::int64_t{m_options.heightPx} - oy), kScreenDpi)});
-    m_controller.PaintPicture(dc);
-    record.SetRmsInPaint(inPaint);
-    record.FillRmsRequests(record.TakeRmsRequests(), nullptr);
-}
-
-void CRecordRenderer::PaintOn(QPainter& painter, bool printing) const
-{
-    const std::vector<CAnalogObj*> channels = m_graph.m_record.AnalogChannels();
-    const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
     // What earlier pictures drew may make room for this one's RMS blocks.
     m_graph.m_record.RmsBlockBudget().NextPicture();
-    if (rms && m_graph.m_record.IsMaxRmsReady())
-        FillRmsBlocks();
     CQtDC dc(painter, printing);
     // The scroll position is the document point at the window's top left corner.
     dc.SetViewportOrg(-CUnitMapping::ToDevice(m_options.scrollX, dc.GetLogicalDpiX()),
                       -CUnitMapping::ToDevice(m_options.scrollY, dc.GetLogicalDpiY()));
+    m_controller.PrepareToPaint(dc);
     m_controller.Paint(dc);
+    m_controller.MarkDrawnRmsBlocks();
 }
 
-QImage CRecordRenderer::RenderImage() const
+QImage CRecordRenderer::RenderImage()
 {
     QImage image(m_options.widthPx, m_options.heightPx, QImage::Format_RGB32);
     // What a window shows where no row is drawn.
@@ -140,12 +114,8 @@ QImage CRecordRenderer::RenderImage() const
     return image;
 }
 
-void CRecordRenderer::PaintPrintedAt(QPainter& painter, const QPoint& originPx) const
+void CRecordRenderer::PaintPrintedAt(QPainter& painter, const QPoint& originPx)
 {
-    const std::vector<CAnalogObj*> channels = m_graph.m_record.AnalogChannels();
-    const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
-    if (rms && m_graph.m_record.IsMaxRmsReady())
-        FillRmsBlocks();
     painter.save();
     painter.resetTransform();
     const QPaintDevice* device = painter.device();
@@ -157,24 +127,26 @@ void CRecordRenderer::PaintPrintedAt(QPainter& painter, const QPoint& originPx) 
         CQtDC dc(painter, true);
         dc.SetViewportOrg(originPx.x() - CUnitMapping::ToDevice(m_options.scrollX, dc.GetLogicalDpiX()),
                           originPx.y() - CUnitMapping::ToDevice(m_options.scrollY, dc.GetLogicalDpiY()));
+        m_controller.PrepareToPaint(dc);
         m_controller.Paint(dc);
+        m_controller.MarkDrawnRmsBlocks();
     }
     painter.restore();
 }
 
-bool CRecordRenderer::RenderPdf(const QString& path, std::string* error) const
+bool CRecordRenderer::RenderPdf(const QString& path, std::string* error)
 {
     return PaintPdf(
         path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
 }
 
-bool CRecordRenderer::RenderSvg(const QString& path, std::string* error) const
+bool CRecordRenderer::RenderSvg(const QString& path, std::string* error)
 {
     return PaintSvg(
         path, m_options.widthPx, m_options.heightPx, kScreenDpi, [this](QPainter& p) { PaintOn(p, true); }, error);
 }
 
-bool CRecordRenderer::Render(const std::string& path, const CWriteGuard& guard, std::string& error) const
+bool CRecordRenderer::Render(const std::string& path, const CWriteGuard& guard, std::string& error)
 {
     CWriteGuard own = guard;
     own.Protect(m_graph.m_record.m_fileDat.GetFilePath());

@@ -47,16 +47,18 @@ public:
     int HeightPx() const { return m_options.heightPx; }
     int ScrollX() const { return m_options.scrollX; }
     int ScrollY() const { return m_options.scrollY; }
-    QImage RenderImage() const;
+    // Each render first builds what drawing reads and the RMS blocks its picture needs (a pre-pass that
+    // writes the record only where something is missing), then paints, which only reads.
+    QImage RenderImage();
     // Every file below is written whole into a temporary file beside its target (beside a link's target)
     // and renamed over it, so a failed write, a full disk among others, leaves the old file as it was.
     // error, where given, tells why after false.
-    bool RenderPdf(const QString& path, std::string* error = nullptr) const;
+    bool RenderPdf(const QString& path, std::string* error = nullptr);
     // The same vector drawing as the PDF, as an SVG document of the same physical size.
-    bool RenderSvg(const QString& path, std::string* error = nullptr) const;
+    bool RenderSvg(const QString& path, std::string* error = nullptr);
     // A PDF, an SVG or a PNG by the path's ending; refuses, writing nothing, a path that is a file of the
     // guard's records or of the record drawn.
-    bool Render(const std::string& path, const CWriteGuard& guard, std::string& error) const;
+    bool Render(const std::string& path, const CWriteGuard& guard, std::string& error);
     static bool SaveFile(const QString& path, const QByteArray& bytes, std::string* error = nullptr);
     static bool SavePng(const QImage& image, const QString& path, std::string* error = nullptr);
     // A one-page PDF or an SVG document the size of a widthPx x heightPx window at screenDpi, with paint
@@ -73,7 +75,7 @@ public:
     static int ClientWidth(const Options& options);
     // The window drawn as on a printer, its top left corner at originPx of the painter's device and
     // clipped to its size there, at the device's physical size: for a report's page.
-    void PaintPrintedAt(QPainter& painter, const QPoint& originPx) const;
+    void PaintPrintedAt(QPainter& painter, const QPoint& originPx);
 
 private:
     int ClientWidth() const override { return ClientWidth(m_options); }
@@ -90,8 +92,7 @@ private:
     void RefreshValueColumns(int /*cursor*/) override {}
     void InvalidatePicture() override {}
     void InvalidateOverlay() override {}
-    void PaintOn(QPainter& painter, bool printing) const;
-    void FillRmsBlocks() const;
+    void PaintOn(QPainter& painter, bool printing);
 
     Options m_options;
     CGraphObj& m_graph;

@@ -162,7 +162,6 @@ void COndalisDoc::LoadRecord()
             continue;
         graph->m_record.SetEncodingChoice(m_strEncodingChoice);
         graph->m_record.SetDeferMaxRms(true);
-        graph->m_record.SetRmsInPaint(false);
         graph->m_record.SetRmsBlockLimit(RmsBlockLimit());
     }
     m_pLoader = std::make_unique<CRecordLoader>(m_pGraph->m_record);
@@ -194,9 +193,8 @@ bool COndalisDoc::IsRmsWorkPending() const
     return m_pRmsWorker && !m_pRmsWorker->IsIdle();
 }
 
-void COndalisDoc::RequestRmsBlocks()
+void COndalisDoc::RequestRmsBlocks(const std::vector<CComtradeAssay::RmsRequest>& requests)
 {
-    std::vector<CComtradeAssay::RmsRequest> requests = m_pGraph->m_record.TakeRmsRequests();
     if (m_pRmsWorker && !requests.empty())
         m_pRmsWorker->RequestBlocks(requests);
 }

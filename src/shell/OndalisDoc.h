@@ -56,7 +56,7 @@ public:
     // a view's drawing missed (handed over after each picture it draws).
     bool IsComputingRmsScale() const;
     bool IsRmsWorkPending() const;
-    void RequestRmsBlocks();
+    void RequestRmsBlocks(const std::vector<CComtradeAssay::RmsRequest>& requests);
     // The viewer's bound on the RMS blocks a record keeps, from the settings (256 MiB by default).
     static std::size_t RmsBlockLimit();
 

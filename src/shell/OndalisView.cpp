@@ -266,9 +266,12 @@ void COndalisView::RedrawPicture()
             throw;
         }
     });
-    // The RMS blocks this picture missed are computed in the background; it is redrawn when they are in.
-    if (draw)
-        m_pDocument->RequestRmsBlocks();
+    // The blocks this picture read count as drawn; those it missed are computed in the background, and
+    // it is redrawn when they are in.
+    if (draw) {
+        m_pController->MarkDrawnRmsBlocks();
+        m_pDocument->RequestRmsBlocks(m_pController->TakeRmsRequests());
+    }
 }
 
 void COndalisView::paintEvent(QPaintEvent* event)

@@ -54,6 +54,7 @@ public:
 
     // The view's state and operations; null without a document.
     const CViewController* Controller() const { return m_pController.get(); }
+    CViewController* Controller() { return m_pController.get(); }
     // Display settings and modes.
     const CViewSettings& Settings() const;
     bool IsZoomMode() const;

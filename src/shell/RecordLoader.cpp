@@ -93,7 +93,8 @@ int CRecordLoader::Guarded(CComtradeAssay& record, const std::function<int()>& l
 
 int CRecordLoader::RunLoad(const std::string& cfgPath, QString& error)
 {
-    const int code = Guarded(m_record, [&] { return m_record.Load(cfgPath); }, error);
+    // What drawing reads is built here too, off the user-interface thread, before the view first draws.
+    const int code = Guarded(m_record, [&] { return Prepared(m_record, m_record.Load(cfgPath)); }, error);
     if (code > 0) {
         QString ignored;
         Guarded(m_record, [&] {
@@ -108,7 +109,14 @@ void CRecordLoader::RunRepair(const std::string& cfgPath)
 {
     QString ignored;
     m_nPermille = 0;
-    m_nTolerantCode = Guarded(*m_pRepairTarget, [&] { return CTolerantReading(*m_pRepairTarget).Load(cfgPath, m_repairs); }, ignored);
+    m_nTolerantCode = Guarded(*m_pRepairTarget, [&] { return Prepared(*m_pRepairTarget, CTolerantReading(*m_pRepairTarget).Load(cfgPath, m_repairs)); }, ignored);
+}
+
+int CRecordLoader::Prepared(CComtradeAssay& record, int code)
+{
+    if (code == 0)
+        record.PrepareDrawing();
+    return code;
 }
 
 void CRecordLoader::OnWorkerDone(int code, const QString& error)

@@ -56,6 +56,8 @@ private:
     int RunLoad(const std::string& cfgPath, QString& error);
     void RunRepair(const std::string& cfgPath);
     static int Guarded(CComtradeAssay& record, const std::function<int()>& load, QString& error);
+    // A record that loaded is prepared for drawing.
+    static int Prepared(CComtradeAssay& record, int code);
 
     CComtradeAssay& m_record;
     CComtradeAssay* m_pRepairTarget = nullptr;

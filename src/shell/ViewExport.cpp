@@ -47,13 +47,16 @@ int Scale(int px, int dpi, int screenDpi)
 }
 
 // Draws as the view's repaint does, with the document origin moved by the scroll bars at the target's resolution.
-void PaintView(const COndalisView& view, QPainter& painter, bool printing)
+void PaintView(COndalisView& view, QPainter& painter, bool printing)
 {
     CQtDC dc(painter, printing);
     const int screen = ScreenDpi(view);
     dc.SetViewportOrg(-Scale(view.horizontalScrollBar()->value(), dc.GetLogicalDpiX(), screen),
                       -Scale(view.verticalScrollBar()->value(), dc.GetLogicalDpiY(), screen));
+    // A file cannot wait for the background's RMS blocks.
+    view.Controller()->PrepareToPaint(dc);
     view.Controller()->Paint(dc);
+    view.Controller()->MarkDrawnRmsBlocks();
 }
 
 CViewExport::PictureChoice AskPicture(QWidget* parent, int screenDpi)
@@ -180,7 +183,7 @@ bool CViewExport::MayWrite(QWidget* parent, const QString& title, const std::str
            QMessageBox::Yes;
 }
 
-bool CViewExport::WritePicture(const COndalisView& view, const QString& path, int dpi, QString& error)
+bool CViewExport::WritePicture(COndalisView& view, const QString& path, int dpi, QString& error)
 {
     if (view.Controller() == nullptr || !view.IsInitialUpdateDone()) {
         error = QObject::tr("There is no record to draw.");

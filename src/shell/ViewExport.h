@@ -36,7 +36,7 @@ public:
 
     // The view's diagrams as it shows them (client size, scroll, zoom, modes, cursors): a PNG at dpi (0: the
     // screen's), a vector PDF or SVG at physical size, chosen by the path's ending. error tells why after false.
-    static bool WritePicture(const COndalisView& view, const QString& path, int dpi, QString& error);
+    static bool WritePicture(COndalisView& view, const QString& path, int dpi, QString& error);
     // Between the cursors or the whole record, scaled as the view shows it; a long export shows a progress
     // dialog that can cancel it. Returns true when the file was written.
     static bool WriteSamples(COndalisView& view, const QString& path, bool wholeRecord, QString& error);

@@ -82,9 +82,9 @@ std::vector<CPrintPage> CViewPrinter::Pages(const COndalisView& view, const QPri
     return pages;
 }
 
-int CViewPrinter::Print(const COndalisView& view, QPrinter& printer, bool allRows, QWidget* progressParent)
+int CViewPrinter::Print(COndalisView& view, QPrinter& printer, bool allRows, QWidget* progressParent)
 {
-    const CViewController* controller = view.Controller();
+    CViewController* controller = view.Controller();
     const std::vector<CPrintPage> pages = Pages(view, printer, allRows);
     if (controller == nullptr || pages.empty())
         return 0;
@@ -121,7 +121,10 @@ int CViewPrinter::Print(const COndalisView& view, QPrinter& printer, bool allRow
             CQtDC dc(painter, true);
             // No scroll origin: page 1 starts at the document's top; a later page at its first row.
             dc.SetViewportOrg(0, CUnitMapping::ToDevice(page.top, dpiY));
+            // A printer cannot wait for the background's RMS blocks.
+            controller->PrepareToPaint(dc);
             controller->Paint(dc);
+            controller->MarkDrawnRmsBlocks();
         }
         painter.restore();
         ++printed;

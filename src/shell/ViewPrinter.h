@@ -29,7 +29,7 @@ public:
     static std::vector<CPrintPage> Pages(const COndalisView& view, const QPrinter& printer, bool allRows);
     // Draws the pages on a printer that has not begun painting; with progressParent, a progress
     // dialog per page that can cancel. Returns the number of pages drawn (0 on failure or cancel).
-    static int Print(const COndalisView& view, QPrinter& printer, bool allRows, QWidget* progressParent = nullptr);
+    static int Print(COndalisView& view, QPrinter& printer, bool allRows, QWidget* progressParent = nullptr);
 
     // The preview of the view with an "All rows" check box on its tool bar; its print button prints.
     static std::unique_ptr<QPrintPreviewDialog> MakePreview(COndalisView& view, QPrinter& printer);

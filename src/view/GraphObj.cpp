@@ -2,25 +2,24 @@
 
 #include "diagram/ObjectKind.h"
 #include "diagram/ViewSettings.h"
+#include "diagram/WaveScratch.h"
 #include "platform/DC.h"
 #include "view/ViewHost.h"
 
-void CGraphObj::DrawGroups(const CViewSettings& view, CDC& dc, int dx, int dy) const
+void CGraphObj::DrawGroups(const CViewSettings& view, CDC& dc, CWaveScratch& scratch, int dx, int dy) const
 {
-    // The whole drawing in one go (printers, files): what an RMS trace needs is computed as it draws.
-    CRecordInfo info = m_record.GetRecordInfo();
-    info.m_bRmsInPaint = true;
+    const CRecordInfo info = m_record.GetRecordInfo();
     for (const CObjGroup* group : m_record.Groups()) {
-        DrawGroupPicture(*group, view, dc, info, dx, dy);
+        DrawGroupPicture(*group, view, dc, scratch, info, dx, dy);
         DrawGroupCursors(*group, dc, info, dx, dy);
     }
 }
 
-void CGraphObj::DrawPicture(const CViewSettings& view, CDC& dc, int dx, int dy) const
+void CGraphObj::DrawPicture(const CViewSettings& view, CDC& dc, CWaveScratch& scratch, int dx, int dy) const
 {
     const CRecordInfo info = m_record.GetRecordInfo();
     for (const CObjGroup* group : m_record.Groups())
-        DrawGroupPicture(*group, view, dc, info, dx, dy);
+        DrawGroupPicture(*group, view, dc, scratch, info, dx, dy);
 }
 
 void CGraphObj::DrawCursors(CDC& dc, int dx, int dy) const
@@ -30,12 +29,12 @@ void CGraphObj::DrawCursors(CDC& dc, int dx, int dy) const
         DrawGroupCursors(*group, dc, info, dx, dy);
 }
 
-void CGraphObj::DrawGroupPicture(const CObjGroup& group, const CViewSettings& view, CDC& dc, const CRecordInfo& info,
-                                 int dx, int dy) const
+void CGraphObj::DrawGroupPicture(const CObjGroup& group, const CViewSettings& view, CDC& dc, CWaveScratch& scratch,
+                                 const CRecordInfo& info, int dx, int dy) const
 {
     const int mode = m_record.m_nGroupMode;
     group.DrawPlotArea(dc, dx, dy, mode);
-    group.DrawWave(view, dc, info, dx, dy, 0, 0, 0, 0, 0.0, 0);
+    group.DrawWave(view, dc, info, dx, dy, 0, 0, 0, 0, 0.0, 0, scratch);
     group.DrawTrigger(dc, info);
     group.Draw(view, dc, info, dx, dy, mode);
     group.DrawBackground(dc, dx, dy, mode);

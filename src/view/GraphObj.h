@@ -6,6 +6,7 @@
 
 class CDC;
 class CObjectEx;
+class CWaveScratch;
 class CViewHost;
 struct CViewSettings;
 
@@ -15,10 +16,11 @@ class CGraphObj : public CObject {
 public:
     const char* GetRuntimeClassName() const override { return "CGraphObj"; }
 
-    // Every group in list order: plot area, waves, trigger, axes and titles, background, cursors.
-    void DrawGroups(const CViewSettings& view, CDC& dc, int dx, int dy) const;
+    // Every group in list order: plot area, waves, trigger, axes and titles, background, cursors. What the
+    // drawing writes (its points, the RMS blocks it misses) goes to the caller's scratch.
+    void DrawGroups(const CViewSettings& view, CDC& dc, CWaveScratch& scratch, int dx, int dy) const;
     // The same without the cursor lines: the picture that stays while only a cursor moves.
-    void DrawPicture(const CViewSettings& view, CDC& dc, int dx, int dy) const;
+    void DrawPicture(const CViewSettings& view, CDC& dc, CWaveScratch& scratch, int dx, int dy) const;
     // The cursor lines of every group in list order, over a picture drawn by DrawPicture.
     void DrawCursors(CDC& dc, int dx, int dy) const;
     // The mouse, in logical units from the window's top left corner (y <= 0 below it), with the scroll
@@ -58,7 +60,7 @@ public:
     CPoint m_ptUp;
 
 private:
-    void DrawGroupPicture(const CObjGroup& group, const CViewSettings& view, CDC& dc, const CRecordInfo& info, int dx,
-                          int dy) const;
+    void DrawGroupPicture(const CObjGroup& group, const CViewSettings& view, CDC& dc, CWaveScratch& scratch,
+                          const CRecordInfo& info, int dx, int dy) const;
     static void DrawGroupCursors(const CObjGroup& group, CDC& dc, const CRecordInfo& info, int dx, int dy);
 };

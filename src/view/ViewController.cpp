@@ -4,6 +4,7 @@
 #include "model/AnalogObj.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
+#include "platform/RecordingDC.h"
 #include "record/CursorAnalysis.h"
 #include "view/GraphObj.h"
 #include "view/RecordLayout.h"
@@ -305,13 +306,42 @@ void CViewController::OnDocumentChanged()
 void CViewController::Paint(CDC& dc) const
 {
     const CPoint scroll = m_host.GetScrollPosition();
-    CViewPainter::Paint(m_graph, m_settings, dc, scroll.x, scroll.y);
+    CViewPainter::Paint(m_graph, m_settings, dc, m_scratch, scroll.x, scroll.y);
 }
 
 void CViewController::PaintPicture(CDC& dc) const
 {
     const CPoint scroll = m_host.GetScrollPosition();
-    CViewPainter::PaintPicture(m_graph, m_settings, dc, scroll.x, scroll.y);
+    CViewPainter::PaintPicture(m_graph, m_settings, dc, m_scratch, scroll.x, scroll.y);
+}
+
+std::vector<CComtradeAssay::RmsRequest> CViewController::TakeRmsRequests()
+{
+    return Record().RmsRequestsOf(m_scratch.TakeRmsRequests());
+}
+
+void CViewController::PrepareToPaint(const CDC& dc)
+{
+    CComtradeAssay& record = Record();
+    record.PrepareDrawing();
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    const bool rms = std::any_of(channels.begin(), channels.end(), [](const CAnalogObj* ch) { return !ch->IsInstantaneous(); });
+    if (!rms || !record.IsMaxRmsReady())
+        return;
+    CRecordingDC probe;
+    probe.SetLogicalDpi(dc.GetLogicalDpiX(), dc.GetLogicalDpiY());
+    probe.SetViewportOrg(dc.GetViewportOrg().x, dc.GetViewportOrg().y);
+    probe.SetClipBox(dc.GetClipBox());
+    probe.SetPrinting(dc.IsPrinting());
+    PaintPicture(probe);
+    MarkDrawnRmsBlocks();
+    record.FillRmsRequests(TakeRmsRequests(), nullptr);
+}
+
+void CViewController::MarkDrawnRmsBlocks()
+{
+    CComtradeAssay& record = Record();
+    record.MarkRmsBlocksDrawn(record.RmsRequestsOf(m_scratch.TakeDrawnRmsBlocks()));
 }
 
 void CViewController::PaintCursors(CDC& dc) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "diagram/ViewSettings.h"
+#include "diagram/WaveScratch.h"
 #include "platform/Colour.h"
+#include "record/ComtradeAssay.h"
 #include "platform/Point.h"
 
 #include <vector>
@@ -66,6 +68,15 @@ public:
     void Paint(CDC& dc) const;
     void PaintPicture(CDC& dc) const;
     void PaintCursors(CDC& dc) const;
+    // The RMS blocks the paints since the last call found missing, for the owner to compute and store.
+    std::vector<CComtradeAssay::RmsRequest> TakeRmsRequests();
+    // The kept RMS blocks the paints since the last call read count as drawn now, for the record's budget:
+    // called after a paint, on the thread that owns the record, as the paint itself writes nothing.
+    void MarkDrawnRmsBlocks();
+    // Before a paint that cannot wait for the background (a file, a printer, the command line): what
+    // drawing reads is built if it is not, the picture is drawn once into a recording like dc, and the
+    // RMS blocks it missed are computed on all cores and kept, so that a paint on dc draws every trace.
+    void PrepareToPaint(const CDC& dc);
 
     // The mouse, in logical units from the client area's top left corner (y <= 0 below it); flags are
     // CGraphObj's kMouse... bits. A press in zoom mode zooms in, the right button zooms out.
@@ -142,4 +153,7 @@ private:
     std::vector<int> m_arrShownLines;
     // Inside an operation the scroll position may pass through values the repaint never sees.
     int m_nOperationDepth = 0;
+    // The painter's scratch, written by every paint and no part of the view's state: each controller
+    // paints with its own, so that several may draw one record at once.
+    mutable CWaveScratch m_scratch;
 };

@@ -18,16 +18,17 @@ bool CViewPainter::PaintBackground(const CGraphObj& graph, CDC& dc)
     return true;
 }
 
-void CViewPainter::Paint(const CGraphObj& graph, const CViewSettings& view, CDC& dc, int dx, int dy)
+void CViewPainter::Paint(const CGraphObj& graph, const CViewSettings& view, CDC& dc, CWaveScratch& scratch, int dx, int dy)
 {
     if (PaintBackground(graph, dc))
-        graph.DrawGroups(view, dc, dx, dy);
+        graph.DrawGroups(view, dc, scratch, dx, dy);
 }
 
-void CViewPainter::PaintPicture(const CGraphObj& graph, const CViewSettings& view, CDC& dc, int dx, int dy)
+void CViewPainter::PaintPicture(const CGraphObj& graph, const CViewSettings& view, CDC& dc, CWaveScratch& scratch,
+                                int dx, int dy)
 {
     if (PaintBackground(graph, dc))
-        graph.DrawPicture(view, dc, dx, dy);
+        graph.DrawPicture(view, dc, scratch, dx, dy);
 }
 
 void CViewPainter::PaintCursors(const CGraphObj& graph, CDC& dc, int dx, int dy)

@@ -1,5 +1,6 @@
 // What the rows draw, in logical units, on a recording device context.
 #include "diagram/ObjGroup.h"
+#include "diagram/WaveScratch.h"
 #include "diagram/ObjectKind.h"
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
@@ -68,7 +69,8 @@ TEST(DrawingGeometry, DigitalRunsShareThePlotWidth)
         for (const int s : c.states)
             d.AddState(s);
         CRecordingDC dc;
-        d.DrawWave(CViewSettings{}, dc, CRecordInfo{}, 0, 0, 500, 0, 0, 0, 0.0, 0);
+        CWaveScratch scratch;
+        d.DrawWave(CViewSettings{}, dc, CRecordInfo{}, 0, 0, 500, 0, 0, 0, 0.0, 0, scratch);
         std::vector<CRecordingDC::CPrimitive> drawn;
         for (const auto& p : dc.GetPrimitives())
             drawn.push_back(p);
@@ -173,7 +175,8 @@ TEST(DrawingGeometry, ValueAxisAgreesWithTheTraceInSign)
         CViewSettings view;
         view.m_bEverySample = true;
         dc.Clear();
-        ch.DrawWave(view, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0);
+        CWaveScratch scratch;
+        ch.DrawWave(view, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
         ASSERT_EQ(dc.Polylines().size(), 1u);
         const std::vector<CPoint> trace = dc.Polylines()[0].points;
         ASSERT_EQ(trace.size(), raw.size() + 1);
@@ -256,7 +259,8 @@ TEST(DrawingGeometry, SharedDiagramLegend)
     CRecordInfo record;
     record.m_nGroupMode = 1;
     CRecordingDC dc;
-    group.DrawWave(CViewSettings{}, dc, record, 0, 0, 0, 0, 0, 0, 0.0, 0);
+    CWaveScratch scratch;
+    group.DrawWave(CViewSettings{}, dc, record, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
     const auto lines = dc.Lines();
     ASSERT_EQ(lines.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -421,10 +425,11 @@ TEST(DrawingGeometry, RowsOutsideTheClipBoxAreNotDrawn)
     ch.SetTimeline(&timeline);
     CRecordingDC dc;
     dc.SetClipBox({0, 0, 2100, -1000});
-    ch.DrawWave(CViewSettings{}, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0);
+    CWaveScratch scratch;
+    ch.DrawWave(CViewSettings{}, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
     EXPECT_TRUE(dc.Polylines().empty());
     dc.SetClipBox({0, -2900, 2100, -3400});
-    ch.DrawWave(CViewSettings{}, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0);
+    ch.DrawWave(CViewSettings{}, dc, CRecordInfo{}, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
     ASSERT_EQ(dc.Polylines().size(), 1u);
     // The trace starts on the baseline at the plot's left edge and ends at the last sample's x.
     EXPECT_EQ(dc.Polylines()[0].points.front(), (CPoint{500, -3140}));

@@ -1,5 +1,6 @@
 // The pyramid's first extremes against a plain scan, and a channel's trace after its samples change.
 #include "diagram/RecordInfo.h"
+#include "diagram/WaveScratch.h"
 #include "diagram/SampleTimeline.h"
 #include "diagram/ViewSettings.h"
 #include "model/AnalogObj.h"
@@ -284,7 +285,8 @@ namespace {
 std::vector<CPoint> DrawTrace(const CAnalogObj& ch)
 {
     CRecordingDC dc;
-    ch.DrawWave(CViewSettings {}, dc, CRecordInfo {}, 0, 0, 0, 0, 0, 0, 0.0, 0);
+    CWaveScratch scratch;
+    ch.DrawWave(CViewSettings {}, dc, CRecordInfo {}, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
     const auto lines = dc.Polylines();
     return lines.empty() ? std::vector<CPoint> {} : lines[0].points;
 }

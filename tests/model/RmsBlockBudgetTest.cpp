@@ -25,9 +25,13 @@ std::size_t BlockBytes()
     return budget->KeptBytes();
 }
 
-bool Kept(const CRmsBlockCache& cache, int block)
+// As a paint reads a block and its owner marks it drawn after the paint.
+bool Kept(CRmsBlockCache& cache, int block)
 {
-    return cache.Find(block) != nullptr;
+    if (cache.Find(block) == nullptr)
+        return false;
+    cache.Touch(block);
+    return true;
 }
 
 }  // namespace
@@ -64,9 +68,8 @@ TEST(RmsBlockBudget, TheLeastRecentlyDrawnGoFirstAcrossChannels)
     EXPECT_TRUE(Kept(a, 0));
     EXPECT_TRUE(Kept(b, 1));
     EXPECT_TRUE(Kept(a, 2));
-    // The next drawing asks for the block that went, with its values intact where they stay.
-    EXPECT_FALSE(b.CoversOrRequest(0, 2 * CRmsBlockCache::kBlockSamples));
-    EXPECT_EQ(b.TakeRequests(), std::vector<int>{0});
+    // The block that went is missing, the values intact where they stay.
+    EXPECT_EQ(b.Find(0), nullptr);
     EXPECT_EQ((*b.Find(1))[7], 4.0f);
     EXPECT_EQ((*a.Find(2))[7], 5.0f);
 }
@@ -83,10 +86,10 @@ TEST(RmsBlockBudget, ABoundHoldsOverALongPassAndThePictureOnScreenStays)
         budget->NextPicture();
         for (CRmsBlockCache& ch : channels)
             for (const int block : {picture, picture + 1})
-                if (ch.Find(block) == nullptr)
+                if (!Kept(ch, block))
                     ch.Store(block, Values(static_cast<float>(block)));
         EXPECT_LE(budget->KeptBytes(), 10 * unit) << picture;
-        for (const CRmsBlockCache& ch : channels)
+        for (CRmsBlockCache& ch : channels)
             EXPECT_TRUE(Kept(ch, picture) && Kept(ch, picture + 1)) << picture;
     }
     EXPECT_EQ(budget->PeakBytes(), 10 * unit);

@@ -1,11 +1,15 @@
 // The window RMS kept in blocks, and the largest window RMS found without the whole series, against the
-// literal per-sample analysis; an RMS row that may not compute waits for its scale and its blocks.
+// literal per-sample analysis; an RMS row that may not compute waits for its scale and its blocks, and
+// a drawing notes the blocks it read for the budget instead of touching it.
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
 #include "diagram/ViewSettings.h"
+#include "diagram/WaveScratch.h"
 #include "model/AnalogObj.h"
 #include "model/HarmonicAnalysis.h"
 #include "model/HarmonicTables.h"
+#include "model/RmsBlockBudget.h"
+#include "model/RmsBlockCache.h"
 #include "platform/RecordingDC.h"
 #include "support/ReferenceAnalysis.h"
 
@@ -96,9 +100,18 @@ TEST(RmsBlocks, BlocksMatchTheLiteralWindowsAtTheirEdges)
         std::uniform_int_distribution<int> anywhere(0, n - 1);
         for (int k = 0; k < 300; ++k)
             positions.push_back(anywhere(rng));
+        // Window by window while no block is kept (asking keeps none), then from the kept blocks.
         for (const int i : positions)
             ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(c.reference->m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow)) << i;
+        EXPECT_EQ(c.channel.RmsBlocks().KeptBlocks(), 0u);
+        for (int block = 0; block < 3; ++block) {
+            std::vector<float> values;
+            ASSERT_TRUE(c.channel.ComputeRmsBlock(block, values, nullptr));
+            c.channel.StoreRmsBlock(block, std::move(values));
+        }
         EXPECT_EQ(c.channel.RmsBlocks().KeptBlocks(), 3u);
+        for (const int i : positions)
+            ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(c.reference->m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow)) << i;
 
         // A range that starts inside a block gives the values of the whole series.
         std::vector<float> whole;
@@ -132,7 +145,7 @@ TEST(RmsBlocks, LargestWindowRmsIsTheLiteralLargest)
     EXPECT_FALSE(c.channel.ComputeMaxRms(rms, &cancel));
 }
 
-TEST(RmsBlocks, AnRmsRowThatMayNotComputeWaitsForItsScaleAndItsBlocks)
+TEST(RmsBlocks, AnRmsRowWaitsForItsScaleAndItsBlocksAndNotesTheMissingOnes)
 {
     std::mt19937 rng(3);
     const int n = CRmsBlockCache::kBlockSamples + 5000;
@@ -145,40 +158,98 @@ TEST(RmsBlocks, AnRmsRowThatMayNotComputeWaitsForItsScaleAndItsBlocks)
         ASSERT_TRUE(c->channel.AnalyseSamples());
     }
     CViewSettings view;
+    CWaveScratch scratch;
     auto draw = [&](const CAnalogObj& ch, const CRecordInfo& info) {
         CRecordingDC dc;
         dc.SetClipBox({0, 0, 2100, -400});
-        ch.DrawWave(view, dc, info, 0, 0, 0, 0, 0, 0, 0.0, 0);
+        ch.DrawWave(view, dc, info, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
         return dc;
     };
+    auto store = [](CAnalogObj& ch, const std::vector<int>& blocks) {
+        for (const int block : blocks) {
+            std::vector<float> values;
+            ASSERT_TRUE(ch.ComputeRmsBlock(block, values, nullptr));
+            ch.StoreRmsBlock(block, std::move(values));
+        }
+    };
+    store(drawing.channel, {0, 1});
     const CRecordingDC reference = draw(drawing.channel, CRecordInfo{});
     ASSERT_EQ(reference.Polylines().size(), 1u);
+    EXPECT_FALSE(scratch.HasRmsRequests()) << "every block it draws is kept";
 
-    // No scale yet: an ellipsis and no trace, whatever the drawing may compute.
+    // No scale yet: an ellipsis and no trace.
     CRecordInfo info;
     info.m_bRmsScaleReady = false;
-    for (const bool inPaint : {true, false}) {
-        info.m_bRmsInPaint = inPaint;
-        const CRecordingDC dc = draw(waiting.channel, info);
-        EXPECT_TRUE(dc.Polylines().empty());
-        EXPECT_EQ(dc.TextsEqualTo("\xE2\x80\xA6").size(), 1u);
-    }
-    // Scaled, but its blocks not in: still waiting, and the blocks are noted once each.
+    const CRecordingDC unscaled = draw(waiting.channel, info);
+    EXPECT_TRUE(unscaled.Polylines().empty());
+    EXPECT_EQ(unscaled.TextsEqualTo("\xE2\x80\xA6").size(), 1u);
+    // Scaled, but its blocks not in: still waiting, and the blocks are noted once each, in the
+    // scratch and not in the channel, which the drawing leaves as it was.
+    scratch.TakeRmsRequests();
     info.m_bRmsScaleReady = true;
-    info.m_bRmsInPaint = false;
     EXPECT_TRUE(draw(waiting.channel, info).Polylines().empty());
     EXPECT_TRUE(draw(waiting.channel, info).Polylines().empty());
-    const std::vector<int> requests = waiting.channel.TakeRmsRequests();
-    EXPECT_EQ(requests, (std::vector<int>{0, 1}));
-    EXPECT_FALSE(waiting.channel.HasRmsRequests());
-    // Computed elsewhere and stored: the trace is the one drawn by computing in the paint.
-    for (const int block : requests) {
-        std::vector<float> values;
-        ASSERT_TRUE(waiting.channel.ComputeRmsBlock(block, values, nullptr));
-        waiting.channel.StoreRmsBlock(block, std::move(values));
+    EXPECT_EQ(waiting.channel.RmsBlocks().KeptBlocks(), 0u);
+    std::vector<int> requests;
+    for (const CWaveScratch::SBlockRequest& r : scratch.TakeRmsRequests()) {
+        EXPECT_EQ(r.row, &waiting.channel);
+        requests.push_back(r.block);
     }
+    EXPECT_EQ(requests, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(scratch.HasRmsRequests());
+    // Computed elsewhere and stored: the trace is the one drawn from blocks kept beforehand.
+    store(waiting.channel, requests);
     const CRecordingDC done = draw(waiting.channel, info);
     ASSERT_EQ(done.Polylines().size(), 1u);
     EXPECT_EQ(done.Polylines()[0].points, reference.Polylines()[0].points);
-    EXPECT_FALSE(waiting.channel.HasRmsRequests());
+    EXPECT_FALSE(scratch.HasRmsRequests());
+}
+
+TEST(RmsBlocks, ADrawingLeavesTheBudgetAloneAndItsBlocksStayOnceMarkedDrawn)
+{
+    // Two channels share a budget that holds three blocks: the drawn channel's two, stored first and so
+    // the least recently drawn, then one of another channel. A fourth block stored after the paint
+    // gives up the drawn channel's first block unless the paint's notes were marked drawn before.
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked drawn" : "not marked");
+        std::mt19937 rng(5);
+        Analysed drawn(Signal(1, 2 * CRmsBlockCache::kBlockSamples, 20, rng), 20, false);
+        PlaceRow(drawn.channel);
+        drawn.channel.SetInstantaneous(false);
+        ASSERT_TRUE(drawn.channel.AnalyseSamples());
+        auto budget = std::make_shared<CRmsBlockBudget>(std::size_t {1} << 40);
+        drawn.channel.SetRmsBlockBudget(budget);
+        CRmsBlockCache other;
+        other.SetBudget(budget);
+        for (const int block : {0, 1}) {
+            std::vector<float> values;
+            ASSERT_TRUE(drawn.channel.ComputeRmsBlock(block, values, nullptr));
+            drawn.channel.StoreRmsBlock(block, std::move(values));
+        }
+        other.Store(0, std::vector<float>(CRmsBlockCache::kBlockSamples, 1.0f));
+        budget->SetLimit(budget->KeptBytes());
+        budget->NextPicture();
+
+        CViewSettings view;
+        CWaveScratch scratch;
+        CRecordingDC dc;
+        dc.SetClipBox({0, 0, 2100, -400});
+        drawn.channel.DrawWave(view, dc, CRecordInfo {}, 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
+        ASSERT_EQ(dc.Polylines().size(), 1u);
+        std::vector<int> read;
+        for (const CWaveScratch::SBlockRequest& r : scratch.TakeDrawnRmsBlocks()) {
+            EXPECT_EQ(r.row, &drawn.channel);
+            read.push_back(r.block);
+        }
+        EXPECT_EQ(read, (std::vector<int>{0, 1}));
+        if (marked)
+            for (const int block : read)
+                drawn.channel.MarkRmsBlockDrawn(block);
+
+        other.Store(1, std::vector<float>(CRmsBlockCache::kBlockSamples, 2.0f));
+        EXPECT_EQ(drawn.channel.RmsBlocks().Find(0) != nullptr, marked);
+        EXPECT_TRUE(drawn.channel.RmsBlocks().Find(1) != nullptr);
+        EXPECT_EQ(other.Find(0) == nullptr, marked);
+        EXPECT_LE(budget->KeptBytes(), budget->Limit());
+    }
 }

@@ -2,6 +2,7 @@
 // and the strict reading of the same files, which must not change.
 #include "model/AnalogObj.h"
 #include "diagram/ViewSettings.h"
+#include "diagram/WaveScratch.h"
 #include "model/DigitalObj.h"
 #include "platform/RecordingDC.h"
 #include "record/ComtradeAssay.h"
@@ -424,7 +425,8 @@ TEST(TolerantData, ValuesThatAreNotNumbersAreGapsAndDashes)
     ch.SetMarginRect({4501, 0, 4530, -300}, true);
     CRecordingDC dc;
     dc.SetClipBox({-100000, 100000, 100000, -100000});
-    ch.DrawWave(CViewSettings {}, dc, record.GetRecordInfo(), 0, 0, 0, 0, 0, 0, 0.0, 0);
+    CWaveScratch scratch;
+    ch.DrawWave(CViewSettings {}, dc, record.GetRecordInfo(), 0, 0, 0, 0, 0, 0, 0.0, 0, scratch);
     const auto lines = dc.Polylines();
     ASSERT_EQ(lines.size(), 4u);
     const std::vector<size_t> counts = {3, 2, 2, values.size() - 9};  // the first starts at the baseline

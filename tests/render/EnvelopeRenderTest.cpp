@@ -115,7 +115,7 @@ long long EnvelopeDifference(const std::string& cfg, const CRenderCase& c)
         options.rms = c.rms;
         options.scrollX = CUnitMapping::ToLogical(c.scrollPx, CRecordRenderer::kScreenDpi);
         options.everySample = every;
-        const CRecordRenderer renderer(graph, options);
+        CRecordRenderer renderer(graph, options);
         images[every ? 1 : 0] = renderer.RenderImage();
     }
     // The pictures are not blank: the traces leave many coloured pixels.

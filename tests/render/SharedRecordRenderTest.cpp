@@ -55,9 +55,9 @@ TEST(SharedRecordRender, EachRendererDrawsAsOnAFreshRecord)
         SCOPED_TRACE(c.what);
         CGraphObj shared;
         ASSERT_EQ(shared.m_record.Load(cfg), 0);
-        const CRecordRenderer first(shared, c.before);
+        CRecordRenderer first(shared, c.before);
         const QImage firstPicture = first.RenderImage();
-        const CRecordRenderer second(shared, c.after);
+        CRecordRenderer second(shared, c.after);
         const QImage picture = second.RenderImage();
         const QImage expected = FreshPicture(cfg, c.after);
         ASSERT_FALSE(expected.isNull());

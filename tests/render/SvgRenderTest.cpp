@@ -27,7 +27,7 @@ TEST(SvgRender, IsValidXmlWithPathsAtThePhysicalSize)
         CRecordRenderer::Options options;
         options.widthPx = c.width;
         options.heightPx = c.height;
-        const CRecordRenderer renderer(*graph, options);
+        CRecordRenderer renderer(*graph, options);
         const QString path = QString::fromStdString(dir.File("out.svg"));
         ASSERT_TRUE(renderer.RenderSvg(path));
         QFile file(path);
