@@ -4,6 +4,7 @@
 
 #include "model/AnalogObj.h"
 #include "model/DigitalObj.h"
+#include "platform/ParallelLimit.h"
 #include "record/ComtradeAssay.h"
 
 #include <pybind11/numpy.h>
@@ -184,14 +185,21 @@ py::object Measure(CPythonRecord& r, long long sample, const std::optional<bool>
     }
 }
 
-RecordPtr Load(const py::object& path, bool tolerant, const std::optional<std::string>& encoding, bool primary)
+RecordPtr Load(const py::object& path, bool tolerant, const std::optional<std::string>& encoding, bool primary,
+               int threads)
 {
+    if (threads < 0)
+        throw py::value_error("threads takes 0 (all cores) or a number from 1 up, not " + std::to_string(threads));
     CPythonRecord::SOptions options;
     options.tolerant = tolerant;
     options.encoding = encoding.value_or(std::string());
     options.primary = primary;
     const std::string bytes = FsPath(path);
     py::gil_scoped_release release;
+    // Records read side by side each read on their own thread: threads within each would only contend.
+    std::optional<CParallelLimit> limit;
+    if (threads > 0)
+        limit.emplace(static_cast<std::size_t>(threads));
     try {
         return std::make_shared<CPythonRecord>(bytes, options);
     } catch (const std::invalid_argument& e) {
@@ -319,9 +327,9 @@ PYBIND11_MODULE(_ondalis, m)
     RegisterLoadError(m);
     RegisterRecord(m);
     m.def("load", &Load, py::arg("path"), py::arg("tolerant") = false, py::arg("encoding") = py::none(),
-          py::arg("primary") = false,
+          py::arg("primary") = false, py::arg("threads") = 0,
           "Reads a record (its .cfg, or a .cff with tolerant=True): the strict reading, then the tolerant one when "
           "tolerant=True and the strict one fails. path: str, bytes or os.PathLike. Raises LoadError when it cannot "
           "be read, MemoryError when it does not fit in memory, ValueError for an unknown encoding. The interpreter's "
-          "lock is released while reading.");
+          "lock is released while reading. threads: how many threads the reading uses, 0 for all cores.");
 }

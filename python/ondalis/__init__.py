@@ -37,7 +37,9 @@ def load_many(paths, threads=None, tolerant=False, encoding=None, primary=False,
     try:
         def submit_next():
             for path in paths:
-                pending.append(pool.submit(load, path, tolerant=tolerant, encoding=encoding, primary=primary))
+                # One thread per record: the records already share the cores.
+                pending.append(pool.submit(load, path, tolerant=tolerant, encoding=encoding, primary=primary,
+                                           threads=1 if threads > 1 else 0))
                 return True
             return False
 

@@ -85,3 +85,15 @@ def test_other_threads_run_while_a_record_loads(cli, tmp_path):
         worker.join()
         sys.setswitchinterval(interval)
     assert during > 1000
+
+
+def test_a_reading_on_one_thread_gives_the_same_record(generated):
+    # load_many reads each record on one thread; the values must not depend on it.
+    for path in generated:
+        alone = ondalis.load(path, threads=1)
+        spread = ondalis.load(path)
+        assert np.array_equal(alone.analog, spread.analog)
+        assert np.array_equal(alone.status, spread.status)
+        assert alone.info == spread.info
+    with pytest.raises(ValueError):
+        ondalis.load(generated[0], threads=-1)
