@@ -6,6 +6,7 @@
 #include "record/ComtradeAssay.h"
 #include "record/CursorAnalysis.h"
 #include "shell/ChildFrame.h"
+#include "shell/CommandBars.h"
 #include "shell/CommandTable.h"
 #include "shell/MainFrame.h"
 #include "shell/OndalisDoc.h"
@@ -13,7 +14,9 @@
 #include "shell/SheetPane.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/SpreadSheet.h"
+#include "support/Sanitizer.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -55,6 +58,17 @@ protected:
         auto* pane = qobject_cast<CSheetPane*>(frame->GetPaneViewWidget(CChildFrame::kPaneAnalog));
         return pane == nullptr ? nullptr : pane->Sheet();
     }
+    // The view takes the record's rows once its first layout is done, which a sanitized build reaches late.
+    bool CursorCommandsReady() const
+    {
+        return WaitUntil(
+            [&] {
+                Frame()->UpdateCommandUI();
+                const QAction* step = Frame()->CommandBars()->Action(cmd::kCursorNextSample);
+                return step != nullptr && step->isEnabled();
+            },
+            60000);
+    }
     // The value pane's cursor columns (4 to 7 for cursor 1, 11 to 14 for cursor 2) of each row.
     static std::vector<std::string> CursorCells(const CSpreadSheet& sheet, int cursor, int rows)
     {
@@ -78,6 +92,7 @@ TEST_F(CursorBackgroundTest, ALongAnalysisShowsPendingCellsThenTheValuesOfTheAna
     const int rows = static_cast<int>(channels.size());
     // The first values come in the background too.
     ASSERT_TRUE(WaitUntil([&] { return !doc->IsAnalysingCursor(1) && !doc->IsAnalysingCursor(2); }, 60000));
+    ASSERT_TRUE(CursorCommandsReady());
 
     // Below the threshold the move evaluates on the spot: no job, no pending cell.
     doc->SetCursorAnalysisThreshold(std::numeric_limits<std::int64_t>::max());
@@ -127,12 +142,15 @@ TEST_F(CursorBackgroundTest, ClosingTheRecordStopsItsCursorAnalysis)
     QPointer<COndalisDoc> doc = Open(WideLongWindowRecord());
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(ValueSheet(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !doc->IsAnalysingCursor(1) && !doc->IsAnalysingCursor(2); }, 60000));
+    ASSERT_TRUE(CursorCommandsReady());
     Command(cmd::kCursorNextCycle);
     ASSERT_TRUE(doc->IsAnalysingCursor(1));
     QElapsedTimer closing;
     closing.start();
     Frame()->findChild<QMdiSubWindow*>()->close();
     ASSERT_TRUE(WaitUntil([&] { return doc.isNull(); }));
-    // Bounded by the channels in hand when it was cancelled, not by the whole analysis.
-    EXPECT_LT(closing.elapsed(), 3000);
+    // Bounded by the channels in hand when it was cancelled, not by the whole analysis (which the
+    // sanitizers slow several times).
+    EXPECT_LT(closing.elapsed(), kMeasurableMemory ? 3000 : 15000);
 }
