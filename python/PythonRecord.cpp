@@ -166,8 +166,7 @@ nlohmann::ordered_json CPythonRecord::Analyse(int sample, bool primary)
     return CRecordReport::Analysis(*m_pRecord, sample, primary);
 }
 
-nlohmann::ordered_json CPythonRecord::Measure(int sample, bool primary, const std::optional<std::string>& setsText,
-                                              const std::string& lineText, std::optional<int> prefault) const
+CPowerSystem CPythonRecord::PowerSystem(const std::optional<std::string>& setsText, const std::string& lineText) const
 {
     std::optional<CLineData> line;
     if (!lineText.empty()) {
@@ -179,7 +178,14 @@ nlohmann::ordered_json CPythonRecord::Measure(int sample, bool primary, const st
     const std::optional<CPowerSystem> system = MeasureSystem(*m_pRecord, setsText, line, error);
     if (!system)
         throw std::invalid_argument("sets: " + error);
-    const CPowerMeasurement measurement(*m_pRecord, *system);
+    return *system;
+}
+
+nlohmann::ordered_json CPythonRecord::Measure(int sample, bool primary, const std::optional<std::string>& setsText,
+                                              const std::string& lineText, std::optional<int> prefault) const
+{
+    const CPowerSystem system = PowerSystem(setsText, lineText);
+    const CPowerMeasurement measurement(*m_pRecord, system);
     CPowerMeasurement::SOptions options;
     options.primary = primary;
     options.prefaultSample = prefault;
@@ -188,15 +194,6 @@ nlohmann::ordered_json CPythonRecord::Measure(int sample, bool primary, const st
 
 nlohmann::ordered_json CPythonRecord::Summary(const std::optional<std::string>& setsText, const std::string& lineText) const
 {
-    std::optional<CLineData> line;
-    if (!lineText.empty()) {
-        line = CLineData::Parse(lineText);
-        if (!line)
-            throw std::invalid_argument("line takes R1,X1,R0,X0[,KM], not " + lineText);
-    }
-    std::string error;
-    const std::optional<CPowerSystem> system = MeasureSystem(*m_pRecord, setsText, line, error);
-    if (!system)
-        throw std::invalid_argument("sets: " + error);
-    return SummaryJson(CDisturbanceSummary(*m_pRecord, *system).Summarise());
+    const CPowerSystem system = PowerSystem(setsText, lineText);
+    return SummaryJson(CDisturbanceSummary(*m_pRecord, system).Summarise());
 }

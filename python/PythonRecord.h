@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/TolerantLoad.h"
+#include "power/PowerSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,8 @@ public:
 
 private:
     [[noreturn]] void ThrowFailure(int code) const;
+    // The sets and bays that measure and summary use; invalid_argument for a bad sets text or line.
+    CPowerSystem PowerSystem(const std::optional<std::string>& setsText, const std::string& lineText) const;
     int CountSamples() const;
 
     std::unique_ptr<CComtradeAssay> m_pRecord;

@@ -106,10 +106,7 @@ Json BayJson(const CPowerMeasurement::SBay& result)
     json["faultType"] = result.valid ? Json(result.faultType) : Json(nullptr);
     if (result.location) {
         const CPowerMeasurement::SLocation& location = *result.location;
-        Json place;
-        place["loop"] = location.loop;
-        place["reactance"] = PlaceJson(location.reactance);
-        place["takagi"] = PlaceJson(location.takagi);
+        Json place = LocationJson(result.location);
         if (!location.reactance.fraction)
             reasons["reactance"] = location.reactance.reason;
         if (!location.takagi.fraction)
@@ -129,16 +126,6 @@ Json BayJson(const CPowerMeasurement::SBay& result)
     return json;
 }
 
-std::optional<std::string> ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int Measure(const MeasureArgs& args)
 {
     if (args.sample.has_value() == (args.from.has_value() || args.to.has_value()))
@@ -153,7 +140,7 @@ int Measure(const MeasureArgs& args)
     }
     std::optional<std::string> setsText;
     if (!args.setsPath.empty()) {
-        setsText = ReadText(args.setsPath);
+        setsText = ReadSetsFile(args.setsPath);
         if (!setsText) {
             std::fprintf(stderr, "ondalis-cli measure: cannot read %s\n", args.setsPath.c_str());
             return CCommandLine::kExitUsage;
@@ -258,4 +245,23 @@ void AddMeasureCommand(CCommandLine& line)
     measure->add_flag("--tolerant", args->tolerant);
     measure->add_option("--sets", args->setsPath)->type_name("FILE.json");
     measure->add_option("--line", args->lineText)->type_name("R1,X1,R0,X0[,KM]");
+}
+
+std::optional<std::string> ReadSetsFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Json LocationJson(const std::optional<CPowerMeasurement::SLocation>& location)
+{
+    if (!location)
+        return nullptr;
+    return {{"loop", location->loop},
+            {"reactance", PlaceJson(location->reactance)},
+            {"takagi", PlaceJson(location->takagi)}};
 }

@@ -23,5 +23,9 @@ void AddMeasureCommand(CCommandLine& line);
 // given, fills every bay that has no line data. Nothing when the text does not read, and error says why.
 std::optional<CPowerSystem> MeasureSystem(const CComtradeAssay& record, const std::optional<std::string>& setsText,
                                          const std::optional<CLineData>& line, std::string& error);
+// A sets file's text; nothing when it cannot be read.
+std::optional<std::string> ReadSetsFile(const std::string& path);
+// A fault's place as `measure` prints it: {"loop", "reactance", "takagi"}, or null without one.
+nlohmann::ordered_json LocationJson(const std::optional<CPowerMeasurement::SLocation>& location);
 // One sample's measurements as `measure` prints them; channels in configuration order.
 nlohmann::ordered_json MeasurementJson(const CPowerMeasurement::SResult& result, const std::vector<CAnalogObj*>& channels);

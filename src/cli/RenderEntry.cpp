@@ -1,14 +1,12 @@
 // The drawing library's entry: `ondalis-cli render` as it ran inside the tool, with Qt loaded only here.
 #include "cli/CommandLine.h"
+#include "cli/OffscreenApplication.h"
 #include "cli/RenderRequest.h"
 #include "cli/TolerantLoad.h"
 #include "record/WriteGuard.h"
 #include "render/RecordRenderer.h"
 
-#include <QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,13 +30,7 @@ CRecordRenderer::Options OptionsOf(const CRenderRequest& request)
 
 int Render(const CRenderRequest& args)
 {
-    // Fonts need a GUI application; no display is needed to draw into an image.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "ondalis-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const COffscreenApplication app;
 
     auto graph = std::make_unique<CGraphObj>();
     // One picture: its RMS blocks are computed for it and nothing beyond it is kept.

@@ -1,47 +1,37 @@
 // The drawing library's entry for `ondalis-cli report`: the fault report, with Qt loaded only here.
 #include "cli/CommandLine.h"
+#include "cli/MeasureCommand.h"
+#include "cli/OffscreenApplication.h"
 #include "cli/ReportRequest.h"
 #include "cli/TolerantLoad.h"
-#include "model/AnalogObj.h"
 #include "power/LineData.h"
-#include "power/PhaseSetFinder.h"
-#include "power/SetsFile.h"
 #include "record/WriteGuard.h"
 #include "report/FaultReport.h"
 #include "view/GraphObj.h"
 
-#include <QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 // The record's sets and bays: from the sets file when one is given, else found from its channels.
 bool SystemOf(const CComtradeAssay& record, const CReportRequest& args, CPowerSystem& system, std::string& error)
 {
+    std::optional<std::string> setsText;
     if (!args.setsPath.empty()) {
-        std::ifstream in(args.setsPath, std::ios::binary);
-        if (!in) {
+        setsText = ReadSetsFile(args.setsPath);
+        if (!setsText) {
             error = "cannot read " + args.setsPath;
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::vector<std::string> names;
-        for (const CAnalogObj* ch : record.AnalogChannels())
-            names.push_back(ch->GetName());
-        if (!CSetsFile::Parse(text.str(), names, system, error)) {
-            error = args.setsPath + ": " + error;
-            return false;
-        }
-    } else {
-        system = CPhaseSetFinder::Find(record);
+    }
+    std::optional<CPowerSystem> found = MeasureSystem(record, setsText, std::nullopt, error);
+    if (!found) {
+        error = args.setsPath + ": " + error;
+        return false;
     }
     if (!args.lineText.empty()) {
         const std::optional<CLineData> line = CLineData::Parse(args.lineText);
@@ -49,20 +39,15 @@ bool SystemOf(const CComtradeAssay& record, const CReportRequest& args, CPowerSy
             error = "--line takes R1,X1,R0,X0[,KM], not " + args.lineText;
             return false;
         }
-        system.FillLine(*line);
+        found->FillLine(*line);
     }
+    system = std::move(*found);
     return true;
 }
 
 int Report(const CReportRequest& args)
 {
-    // Fonts need a GUI application; no display is needed to draw the pages.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "ondalis-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const COffscreenApplication app;
 
     auto graph = std::make_unique<CGraphObj>();
     CTolerantLoad load(args.tolerant, args.encoding);

@@ -2,19 +2,16 @@
 
 #include "cli/BatchRunner.h"
 #include "cli/CommandLine.h"
+#include "cli/MeasureCommand.h"
 #include "cli/RecordReport.h"
 #include "cli/TolerantLoad.h"
 #include "model/AnalogObj.h"
 #include "power/DisturbanceSummary.h"
-#include "power/PhaseSetFinder.h"
-#include "power/SetsFile.h"
 #include "record/ComtradeAssay.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,48 +42,15 @@ Json InstantJson(const std::optional<CDisturbanceSummary::SInstant>& at)
     return {{"sample", at->sample}, {"ms", Optional(at->msFromTrigger)}};
 }
 
-Json PlaceJson(const CPowerMeasurement::SPlace& place)
-{
-    if (!place.fraction)
-        return nullptr;
-    return {{"fraction", *place.fraction}, {"km", Optional(place.km)}};
-}
-
-Json LocationJson(const std::optional<CPowerMeasurement::SLocation>& location)
-{
-    if (!location)
-        return nullptr;
-    return {{"loop", location->loop},
-            {"reactance", PlaceJson(location->reactance)},
-            {"takagi", PlaceJson(location->takagi)}};
-}
-
-std::optional<std::string> ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The record's sets and bays: from the sets file when one is given, else found from its channels.
 bool SystemOf(const CComtradeAssay& record, const SummaryArgs& args, CPowerSystem& system, std::string& error)
 {
-    if (args.setsText) {
-        std::vector<std::string> names;
-        for (const CAnalogObj* ch : record.AnalogChannels())
-            names.push_back(ch->GetName());
-        if (!CSetsFile::Parse(*args.setsText, names, system, error)) {
-            error = args.setsPath + ": " + error;
-            return false;
-        }
-    } else {
-        system = CPhaseSetFinder::Find(record);
+    std::optional<CPowerSystem> found = MeasureSystem(record, args.setsText, args.line, error);
+    if (!found) {
+        error = args.setsPath + ": " + error;
+        return false;
     }
-    if (args.line)
-        system.FillLine(*args.line);
+    system = std::move(*found);
     return true;
 }
 
@@ -111,7 +75,7 @@ int Summary(SummaryArgs& args)
             return CCommandLine::Usage("--line takes R1,X1,R0,X0[,KM], not " + args.lineText);
     }
     if (!args.setsPath.empty()) {
-        args.setsText = ReadText(args.setsPath);
+        args.setsText = ReadSetsFile(args.setsPath);
         if (!args.setsText) {
             std::fprintf(stderr, "ondalis-cli summary: cannot read %s\n", args.setsPath.c_str());
             return CCommandLine::kExitUsage;

@@ -269,11 +269,5 @@ int CPowerSystemGrid::FillBay(int row, const CPowerMeasurement::SBay& result, co
 
 std::string CPowerSystemGrid::CopyText() const
 {
-    std::string text;
-    for (int row = 0; row <= m_sheet.GetMaxRows(); ++row) {
-        for (int col = 1; col <= m_sheet.GetMaxCols(); ++col)
-            text += (col > 1 ? "\t" : "") + m_sheet.GetText(col, row);
-        text += "\n";
-    }
-    return text;
+    return m_sheet.TabSeparatedText();
 }

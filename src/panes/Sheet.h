@@ -26,4 +26,17 @@ public:
     virtual void AddCellSpan(int col, int row, int cols, int rows) = 0;
     // In character widths of the grid's font.
     virtual void SetColWidth(int col, double width) = 0;
+
+    // The whole grid from the heading row down, its cells tab-separated, one line a row: what a copy of
+    // a pane gives.
+    std::string TabSeparatedText() const
+    {
+        std::string text;
+        for (int row = 0; row <= GetMaxRows(); ++row) {
+            for (int col = 1; col <= GetMaxCols(); ++col)
+                text += (col > 1 ? "\t" : "") + GetText(col, row);
+            text += "\n";
+        }
+        return text;
+    }
 };

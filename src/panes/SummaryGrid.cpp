@@ -219,11 +219,5 @@ std::optional<int> CSummaryGrid::FirstEventRow() const
 
 std::string CSummaryGrid::CopyText() const
 {
-    std::string text;
-    for (int row = 0; row <= m_sheet.GetMaxRows(); ++row) {
-        for (int col = 1; col <= m_sheet.GetMaxCols(); ++col)
-            text += (col > 1 ? "\t" : "") + m_sheet.GetText(col, row);
-        text += "\n";
-    }
-    return text;
+    return m_sheet.TabSeparatedText();
 }

@@ -15,9 +15,10 @@ QColor ToQColor(ARGB colour)
     return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, (colour >> 24) & 0xFF);
 }
 
+// Texts stand with their top-left corner at the point, as the diagrams place them.
 void DrawTextAt(QPainter& painter, const QPoint& topLeft, const QString& text)
 {
-    painter.drawText(QRect(topLeft, QSize(400, 40)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    painter.drawText(QRect(topLeft, QSize(10000, 10000)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 void DrawArrow(QPainter& painter, const CVectorArrow& arrow)
@@ -26,13 +27,14 @@ void DrawArrow(QPainter& painter, const CVectorArrow& arrow)
     const QColor colour = ToQColor(arrow.GetArrowColor());
     const double length = std::hypot(tip.x, tip.y);
     if (length > 0) {
+        // The line stops where the head begins, so that its flat end does not show past the head's point.
         const double head = std::min<double>(CPhasorPicture::kHeadLength, length);
         const double ux = tip.x / length;
         const double uy = tip.y / length;
         const QPointF base(tip.x - ux * head, tip.y - uy * head);
         const double half = CPhasorPicture::kHeadHalfWidth * head / CPhasorPicture::kHeadLength;
         if (length > head) {
-            painter.setPen(QPen(colour, arrow.GetWidth(), Qt::SolidLine, Qt::FlatCap));
+            painter.setPen(QPen(colour, arrow.GetWidth(), arrow.IsDashed() ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(QPointF(0, 0), base);
         }
         QPainterPath triangle;
@@ -46,7 +48,9 @@ void DrawArrow(QPainter& painter, const CVectorArrow& arrow)
     DrawTextAt(painter, QPoint(tip.x, tip.y), QString::fromStdString(arrow.GetLabel()));
 }
 
-void DrawDiagram(QPainter& painter, const CVectorDiagram& diagram)
+}  // namespace
+
+void CPhasorPicture::PaintDiagram(QPainter& painter, const CVectorDiagram& diagram)
 {
     painter.save();
     painter.translate(diagram.GetCentre().x, diagram.GetCentre().y);
@@ -61,13 +65,12 @@ void DrawDiagram(QPainter& painter, const CVectorDiagram& diagram)
         DrawTextAt(painter, QPoint(label.m_pt.x, label.m_pt.y), QString::fromUtf8(label.m_pszText));
     const CPoint name = diagram.GetNamePoint();
     DrawTextAt(painter, QPoint(name.x, name.y), QString::fromStdString(diagram.GetName()));
+    // Before the first scaling the arrows have no length yet.
     if (diagram.HasLengths())
         for (const CVectorArrow& arrow : diagram.GetArrows())
             DrawArrow(painter, arrow);
     painter.restore();
 }
-
-}  // namespace
 
 QImage CPhasorPicture::Draw(const CVectorDiagrams& diagrams, int scale)
 {
@@ -79,7 +82,7 @@ QImage CPhasorPicture::Draw(const CVectorDiagrams& diagrams, int scale)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale, scale);
     for (const CVectorDiagram& diagram : diagrams.GetDiagrams())
-        DrawDiagram(painter, diagram);
+        PaintDiagram(painter, diagram);
     painter.end();
     return image;
 }

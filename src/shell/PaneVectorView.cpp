@@ -1,24 +1,19 @@
 #include "shell/PaneVectorView.h"
 
+#include "report/PhasorPicture.h"
 #include "shell/OndalisDoc.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 
-#include <cmath>
+#include <algorithm>
+
 
 namespace {
 
 QColor ToQColor(ARGB colour)
 {
     return QColor::fromRgba(static_cast<QRgb>(colour));
-}
-
-// Texts stand with their top-left corner at the point, as the diagrams place them.
-void DrawTextAt(QPainter& painter, QPoint topLeft, const QString& text)
-{
-    painter.drawText(QRect(topLeft, QSize(10000, 10000)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 }  // namespace
@@ -109,51 +104,7 @@ void CPaneVectorView::paintEvent(QPaintEvent* /*event*/)
 void CPaneVectorView::PaintDiagram(QPainter& painter, const CVectorDiagram& diagram) const
 {
     painter.save();
-    const CPoint centre = diagram.GetCentre();
-    painter.translate(Origin() + QPoint(centre.x, centre.y));
-    const int r = diagram.GetRadius();
-    painter.setPen(QPen(ToQColor(CVectorDiagram::kAxisColour), diagram.GetAxisWidth()));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRect(-r, -r, 2 * r, 2 * r));
-    painter.drawLine(-r, 0, r, 0);
-    painter.drawLine(0, r, 0, -r);
-
-    painter.setPen(ToQColor(diagram.GetLabelColor()));
-    for (const CVectorDiagram::CLabel& label : diagram.GetAxisLabels())
-        DrawTextAt(painter, QPoint(label.m_pt.x, label.m_pt.y), QString::fromUtf8(label.m_pszText));
-    const CPoint name = diagram.GetNamePoint();
-    DrawTextAt(painter, QPoint(name.x, name.y), QString::fromStdString(diagram.GetName()));
-
-    // Before the first scaling the arrows have no length yet.
-    if (diagram.HasLengths())
-        for (const CVectorArrow& arrow : diagram.GetArrows())
-            DrawArrow(painter, arrow);
+    painter.translate(Origin());
+    CPhasorPicture::PaintDiagram(painter, diagram);
     painter.restore();
-}
-
-void CPaneVectorView::DrawArrow(QPainter& painter, const CVectorArrow& arrow) const
-{
-    const CPoint tip = arrow.GetTip();
-    const QColor colour = ToQColor(arrow.GetArrowColor());
-    const double length = std::hypot(tip.x, tip.y);
-    if (length > 0) {
-        // The line stops where the head begins, so that its flat end does not show past the head's point.
-        const double head = std::min<double>(kHeadLength, length);
-        const double ux = tip.x / length;
-        const double uy = tip.y / length;
-        const QPointF base(tip.x - ux * head, tip.y - uy * head);
-        const double half = kHeadHalfWidth * head / kHeadLength;
-        if (length > head) {
-            painter.setPen(QPen(colour, arrow.GetWidth(), arrow.IsDashed() ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));
-            painter.drawLine(QPointF(0, 0), base);
-        }
-        QPainterPath triangle;
-        triangle.moveTo(tip.x, tip.y);
-        triangle.lineTo(base.x() - uy * half, base.y() + ux * half);
-        triangle.lineTo(base.x() + uy * half, base.y() - ux * half);
-        triangle.closeSubpath();
-        painter.fillPath(triangle, colour);
-    }
-    painter.setPen(colour);
-    DrawTextAt(painter, QPoint(tip.x, tip.y), QString::fromStdString(arrow.GetLabel()));
 }

@@ -17,10 +17,6 @@ class QPainter;
 class CPaneVectorView : public QAbstractScrollArea, public CCursorPane {
     Q_OBJECT
 public:
-    // The filled head at an arrow's tip, in pixels.
-    static constexpr int kHeadLength = 12;
-    static constexpr int kHeadHalfWidth = 5;
-
     explicit CPaneVectorView(COndalisDoc* document, QWidget* parent = nullptr);
     const char* GetRuntimeClassName() const { return "CPaneVectorView"; }
 
@@ -42,7 +38,6 @@ protected:
 private:
     void UpdateBars();
     void PaintDiagram(QPainter& painter, const CVectorDiagram& diagram) const;
-    void DrawArrow(QPainter& painter, const CVectorArrow& arrow) const;
 
     QPointer<COndalisDoc> m_pDocument;
     CVectorDiagrams m_diagrams;

@@ -600,27 +600,34 @@ int CViewController::SamplesPerCycle() const
     return record.m_nSamplesPerCycle > 0 ? record.m_nSamplesPerCycle : 1;
 }
 
-void CViewController::MoveCursorBySamples(int samples)
+int CViewController::XOfSample(const CObj& row, int sample) const
 {
-    const CObj* row = Record().FirstChannelRow();
-    if (row == nullptr || samples == 0 || row->GetValueCount() <= 0)
-        return;
-    const CRect plot = row->GetPlotRect();
+    const CRect plot = row.GetPlotRect();
     const double width = plot.right - plot.left;
-    const int n = row->GetValueCount();
-    if (width <= 0)
-        return;
-    const int cursor = m_nLastCursor;
-    const int x = cursor == 1 ? row->GetCursor1X() : row->GetCursor2X();
-    const int sample = std::clamp(row->GetCursorSample(cursor) + samples, 0, n - 1);
-    // The first x whose sample (as the row computes it) is the target one; at least one unit away, as
-    // x is in whole units.
+    const int n = row.GetValueCount();
+    // The first x whose sample, as the row computes it from x, is the one asked for.
     auto sampleAt = [&](int at) { return static_cast<int>(std::trunc((at - plot.left) / width * n)); };
     int target = static_cast<int>(std::ceil(plot.left + width * sample / n));
     while (sampleAt(target) < sample)
         ++target;
     while (sampleAt(target - 1) >= sample)
         --target;
+    return target;
+}
+
+void CViewController::MoveCursorBySamples(int samples)
+{
+    const CObj* row = Record().FirstChannelRow();
+    if (row == nullptr || samples == 0 || row->GetValueCount() <= 0)
+        return;
+    const int n = row->GetValueCount();
+    if (row->GetPlotRect().right <= row->GetPlotRect().left)
+        return;
+    const int cursor = m_nLastCursor;
+    const int x = cursor == 1 ? row->GetCursor1X() : row->GetCursor2X();
+    const int sample = std::clamp(row->GetCursorSample(cursor) + samples, 0, n - 1);
+    // At least one unit away, as x is in whole units.
+    int target = XOfSample(*row, sample);
     if (samples > 0 && target <= x)
         target = x + 1;
     if (samples < 0 && target >= x)
@@ -633,13 +640,11 @@ void CViewController::MoveCursorToSample(int cursor, int position)
     const CObj* row = Record().FirstChannelRow();
     if (row == nullptr || row->GetValueCount() <= 0)
         return;
-    const CRect plot = row->GetPlotRect();
-    const double width = plot.right - plot.left;
     const int n = row->GetValueCount();
-    if (width <= 0)
+    if (row->GetPlotRect().right <= row->GetPlotRect().left)
         return;
     const int sample = std::clamp(position, 0, n - 1);
-    const int target = static_cast<int>(std::ceil(plot.left + width * sample / n));
+    const int target = XOfSample(*row, sample);
     const int client = m_host.ClientWidth();
     const int left = m_host.GetScrollPosition().x;
     // The plot's visible part, where a cursor may stand: right of the labels, left of the margin, both

@@ -120,6 +120,8 @@ public:
     void RestoreCursors(double f, double q1, double q2);
 
 private:
+    // The plot x (document units) where a cursor stands on sample of row; row's plot has a width.
+    int XOfSample(const CObj& row, int sample) const;
     CComtradeAssay& Record() const;
     // What every repaint of the layout needs, computed before anything is drawn.
     void Settle();

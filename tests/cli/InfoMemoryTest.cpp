@@ -1,5 +1,6 @@
 // Memory `info` may cost: its text is written while it is made, so printing a record of a million
 // status channels costs little more than reading it.
+#include "support/ChildPeak.h"
 #include "support/Sanitizer.h"
 #include "support/TestFiles.h"
 
@@ -9,45 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace {
-
-struct Outcome {
-    int status = -1;
-    long long peakKiB = 0;  // the child's peak resident size
-};
-
-// Runs ondalis-cli with args in a child whose output goes nowhere, and measures its peak.
-Outcome RunInChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ONDALIS_CLI_PATH));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0)
-            ::_exit(127);
-        ::execv(ONDALIS_CLI_PATH, argv.data());
-        ::_exit(127);
-    }
-    Outcome out;
-    int status = 0;
-    rusage usage{};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
-        out.status = WEXITSTATUS(status);
-        out.peakKiB = usage.ru_maxrss;
-    }
-    return out;
-}
-
-}  // namespace
 
 TEST(InfoMemory, AMillionStatusChannelsPrintWithinTheirLoad)
 {
@@ -74,11 +36,11 @@ TEST(InfoMemory, AMillionStatusChannelsPrintWithinTheirLoad)
     data.shrink_to_fit();
 
     // `check` reads the record and prints a few lines: what the load alone costs.
-    const Outcome load = RunInChild({"check", path});
+    const SChildPeak load = RunCliInChild({"check", path});
     ASSERT_EQ(load.status, 0);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"info", path}, std::vector<std::string>{"info", "--jsonl", path}}) {
-        const Outcome info = RunInChild(args);
+        const SChildPeak info = RunCliInChild(args);
         const char* form = args.size() == 3 ? "JSON Lines" : "indented";
         std::printf("[ memory ] info, %s: peak %lld KiB, the load alone %lld KiB\n", form, info.peakKiB, load.peakKiB);
         EXPECT_EQ(info.status, 0) << form;
