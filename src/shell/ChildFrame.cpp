@@ -274,6 +274,20 @@ void CChildFrame::RefreshPanesForCursor(int cursor)
         m_pVectorView->RefreshVectors();
 }
 
+void CChildFrame::RebuildPanes()
+{
+    for (CCursorPane* pane : {m_pAnalogValue, m_pHarmonicList, m_pHarmonicVal, m_pVectorView, m_pPowerSystem})
+        if (pane != nullptr)
+            pane->Rebuild();
+    RefreshAllPanes();
+}
+
+void CChildFrame::RefreshAllPanes()
+{
+    RefreshPanesForCursor(1);
+    RefreshPanesForCursor(2);
+}
+
 QDockWidget* CChildFrame::GetPane(int paneId) const
 {
     const int index = PaneIndex(paneId);

@@ -67,6 +67,10 @@ public:
     void RefreshPanesForCursor(int cursor);
     // The value pane's columns of one cursor, and the power-system pane, when they exist.
     void RefreshValueColumns(int cursor);
+    // Every pane that shows channels laid out again (a channel renamed), then both cursors' values.
+    void RebuildPanes();
+    // Both cursors' values in every pane, cursor 1's first.
+    void RefreshAllPanes();
 
     // Routing: the view first, then the document, then this frame.
     bool OnCmdMsg(int id);
