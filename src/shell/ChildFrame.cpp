@@ -233,12 +233,15 @@ void CChildFrame::ApplyDefaultPaneSizes()
 int CChildFrame::TopPaneHeight() const
 {
     // The value grid's heading and ten rows over its scroll bar, and the vector view's diagrams whole,
-    // under the pane's title; the waveform keeps at least half the frame.
+    // under the pane's title, where the waveform keeps a quarter of the frame.
     const int title = fontMetrics().height() + kPaneTitlePadding;
     const int grid = (kTopPaneRows + 1) * (fontMetrics().height() + CSpreadSheet::kRowPadding) +
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int vectors = 2 * (CVectorDiagrams::kRadius + CVectorDiagrams::kScrollExtra);
-    return std::max(kPaneHeight, std::min(std::max(grid, vectors) + title, this->height() / 2));
+    const int row = std::min(kPaneHeight, this->height() / 4);
+    const int need = std::max(grid, vectors) + title;
+    // On a small screen the rows keep their plain height, so that the waveform keeps half the frame.
+    return this->height() - need - row >= this->height() / 4 ? std::max(row, need) : row;
 }
 
 void CChildFrame::LoadLayout()
