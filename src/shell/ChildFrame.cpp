@@ -1,5 +1,6 @@
 #include "shell/ChildFrame.h"
 
+#include "panes/VectorDiagrams.h"
 #include "record/CursorAnalysis.h"
 
 #include "shell/CmdUI.h"
@@ -18,6 +19,7 @@
 #include "shell/PhaseSetsDlg.h"
 #include "shell/PaneVectorView.h"
 #include "shell/RecordCheckDlg.h"
+#include "shell/SpreadSheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,12 +222,26 @@ void CChildFrame::ApplyDefaultPaneSizes()
     // harmonic lists take the rest of the row (the docks share out any difference from the row's
     // width in proportion, so the two add up to it). On a small screen the waveform keeps half the frame.
     const int height = std::min(kPaneHeight, this->height() / 4);
-    resizeDocks({GetPane(kPaneAnalog), GetPane(kPaneHarmonicList)}, {height, height}, Qt::Vertical);
+    resizeDocks({GetPane(kPaneAnalog), GetPane(kPaneHarmonicList)}, {TopPaneHeight(), height}, Qt::Vertical);
     const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
     const int header = std::min(kHeaderWidth, width() / 2);
     const int lists = std::max(1, width() - separator - header);
     resizeDocks({GetPane(kPaneHarmonicList), GetPane(kPaneHeader)}, {lists, header}, Qt::Horizontal);
     layout()->activate();
+}
+
+int CChildFrame::TopPaneHeight() const
+{
+    // The value grid's heading and ten rows over its scroll bar, and the vector view's diagrams whole,
+    // under the pane's title, where the waveform keeps a quarter of the frame.
+    const int title = fontMetrics().height() + kPaneTitlePadding;
+    const int grid = (kTopPaneRows + 1) * (fontMetrics().height() + CSpreadSheet::kRowPadding) +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int vectors = 2 * (CVectorDiagrams::kRadius + CVectorDiagrams::kScrollExtra);
+    const int row = std::min(kPaneHeight, this->height() / 4);
+    const int need = std::max(grid, vectors) + title;
+    // On a small screen the rows keep their plain height, so that the waveform keeps half the frame.
+    return this->height() - need - row >= this->height() / 4 ? std::max(row, need) : row;
 }
 
 void CChildFrame::LoadLayout()
@@ -272,6 +288,20 @@ void CChildFrame::RefreshPanesForCursor(int cursor)
         m_pHarmonicVal->FillValues();
     if (m_pVectorView != nullptr)
         m_pVectorView->RefreshVectors();
+}
+
+void CChildFrame::RebuildPanes()
+{
+    for (CCursorPane* pane : {m_pAnalogValue, m_pHarmonicList, m_pHarmonicVal, m_pVectorView, m_pPowerSystem})
+        if (pane != nullptr)
+            pane->Rebuild();
+    RefreshAllPanes();
+}
+
+void CChildFrame::RefreshAllPanes()
+{
+    RefreshPanesForCursor(1);
+    RefreshPanesForCursor(2);
 }
 
 QDockWidget* CChildFrame::GetPane(int paneId) const

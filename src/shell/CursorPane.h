@@ -13,4 +13,6 @@ public:
     virtual void RefreshVectors() {}
     // The power-system pane: the measurements at the cursors, on the side shown.
     virtual void RefreshPowerSystem() {}
+    // The channels' names or their display changed: the pane is laid out again from the record.
+    virtual void Rebuild() {}
 };

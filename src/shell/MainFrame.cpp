@@ -69,7 +69,13 @@ CMainFrame::CMainFrame(COndalisApp* app) : QMainWindow(nullptr), m_pApp(app)
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdiArea);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowsChanged(); });
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        // The frame in front shows its panes at its cursors' samples.
+        if (auto* frame = sub != nullptr ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr)
+            if (frame->GetActiveView() != nullptr && frame->GetActiveView()->IsInitialUpdateDone())
+                frame->RefreshAllPanes();
+        OnSubWindowsChanged();
+    });
 
     // Status bar: the message pane, then the key indicators.
     m_pReady = new QLabel(QStringLiteral("Ready"), statusBar());
@@ -418,6 +424,9 @@ CChildFrame* CMainFrame::CreateChildFrame(COndalisDoc* document)
     };
     connect(frame, &CChildFrame::frameClosed, this, refresh);
     connect(sub, &QObject::destroyed, this, refresh);
+    // Brought down from maximised while another window is in front, the frame keeps the area's size:
+    // squeezed, its panes would come back squeezed.
+    sub->setGeometry(QRect(QPoint(0, 0), m_pMdiArea->viewport()->size()));
     sub->showMaximized();
     // The panes take their sizes and the view lays its rows out for the size it really has.
     frame->layout()->activate();

@@ -385,7 +385,12 @@ void COndalisView::OpenChannelDialog()
 {
     if (!m_pDocument || !m_pDlgChProperty)
         return;
-    m_pDlgChProperty->Run(m_pDocument->Record(), [this] { Relayout(0, true); });
+    m_pDlgChProperty->Run(m_pDocument->Record(), [this] {
+        Relayout(0, true);
+        // The panes show the names and colours the dialog gave.
+        if (CChildFrame* frame = Frame())
+            frame->RebuildPanes();
+    });
 }
 
 void COndalisView::keyPressEvent(QKeyEvent* event)

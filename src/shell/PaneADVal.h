@@ -12,6 +12,7 @@ public:
     const char* GetRuntimeClassName() const { return "CPaneADVal"; }
 
     void BuildGrid();
+    void Rebuild() override { BuildGrid(); }
     void UpdateCursorColumns(int cursor) override;
 
 private:

@@ -12,6 +12,7 @@ public:
     const char* GetRuntimeClassName() const { return "CPaneHarmonicList"; }
 
     void BuildGrid();
+    void Rebuild() override { BuildGrid(); }
     void FillValues() override;
 
 private:

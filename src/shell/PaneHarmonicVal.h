@@ -12,6 +12,7 @@ public:
     const char* GetRuntimeClassName() const { return "CPaneHarmonicVal"; }
 
     void BuildGrid();
+    void Rebuild() override { BuildGrid(); }
     void FillValues() override;
 
 private:

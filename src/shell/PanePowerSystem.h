@@ -14,6 +14,7 @@ public:
     const char* GetRuntimeClassName() const { return "CPanePowerSystem"; }
 
     void BuildGrid();
+    void Rebuild() override { BuildGrid(); }
     void RefreshPowerSystem() override;
     const CPowerSystemGrid& Grid() const { return m_grid; }
 

@@ -21,6 +21,7 @@ public:
     const char* GetRuntimeClassName() const { return "CPaneVectorView"; }
 
     void BuildDiagrams();
+    void Rebuild() override { BuildDiagrams(); }
     void RefreshVectors() override;
     // View > Phasors by Phase Set: one diagram per phase set instead of one per group.
     void SetBySet(bool bySet);

@@ -30,6 +30,69 @@ private:
     int& m_depth;
 };
 
+// Within the label column's edge and the margin strip's edge a cursor line may stand; the plot seen
+// runs from the one edge to the other.
+constexpr int kCursorLeftGap = 7;
+constexpr int kCursorRightGap = 3;
+
+// The sample a row takes under x: trunc((x - plot left) / plot width * samples).
+int SampleAt(const CObj& row, int x)
+{
+    const CRect plot = row.GetPlotRect();
+    const double width = plot.right - plot.left;
+    return static_cast<int>(std::trunc((x - plot.left) / width * row.GetValueCount()));
+}
+
+// The first x at which the row takes sample or a later one: where the sample's span starts.
+int StartOfSample(const CObj& row, int sample)
+{
+    const CRect plot = row.GetPlotRect();
+    const double width = plot.right - plot.left;
+    int x = static_cast<int>(std::ceil(plot.left + width * sample / row.GetValueCount()));
+    while (SampleAt(row, x) < sample)
+        ++x;
+    while (SampleAt(row, x - 1) >= sample)
+        --x;
+    return x;
+}
+
+struct SCursorPlace {
+    int x = 0;
+    int sample = 0;
+};
+
+// Where a cursor on sample stands in row for a horizontal scroll of dx: at x while x lies on the
+// sample, else where the sample starts, inside the lines' limits. A sample no part of which is seen
+// gives way: the cursor goes to the nearer edge of the plot seen and takes the sample there.
+SCursorPlace PlaceOnSample(const CObj& row, int x, int sample, int dx)
+{
+    const int seenFrom = row.GetLabelRect().right + dx;
+    const int seenTo = row.GetMarginRect().left + dx;
+    const int lo = seenFrom + kCursorLeftGap;
+    const int hi = seenTo - kCursorRightGap;
+    const int from = StartOfSample(row, sample);
+    const int to = std::max(StartOfSample(row, sample + 1), from + 1);
+    if (to <= seenFrom || from >= seenTo) {
+        const int edge = from < lo ? lo : hi;
+        return {edge, std::clamp(SampleAt(row, edge), 0, row.GetValueCount() - 1)};
+    }
+    const int at = SampleAt(row, x) == sample ? x : from;
+    return {std::clamp(at, lo, hi), sample};
+}
+
+int CursorX(const CObjectEx& row, int cursor)
+{
+    return cursor == 1 ? row.GetCursor1X() : row.GetCursor2X();
+}
+
+void SetCursorX(CObjectEx& row, int cursor, int x)
+{
+    if (cursor == 1)
+        row.SetCursor1X(x);
+    else
+        row.SetCursor2X(x);
+}
+
 }  // namespace
 
 CViewController::CViewController(CGraphObj& graph, CViewHost& host) : m_graph(graph), m_host(host) {}
@@ -68,7 +131,7 @@ void CViewController::Settle()
     // The document follows the window's width, as every repaint expects.
     CRecordLayout(Record()).CalcExtent(m_host.ClientWidth(), m_settings.m_nZoom, true);
     CalcAxisScales();
-    ClampCursors();
+    PlaceCursors();
 }
 
 void CViewController::CalcAxisScales()
@@ -83,11 +146,45 @@ void CViewController::CalcAxisScales()
     record.ForEachGroup(EGroupFilter::Analog, [&t](CObjGroup& group) { group.CalcAxisScale(t); });
 }
 
-void CViewController::ClampCursors()
+bool CViewController::CanPlaceCursors(const CObj*& row) const
 {
-    CComtradeAssay& record = Record();
+    row = Record().FirstChannelRow();
+    if (row == nullptr || row->GetValueCount() <= 0 || row->GetPlotRect().right <= row->GetPlotRect().left)
+        return false;
+    // A window too narrow to show any plot (a frame shrunk behind another) moves no cursor.
+    return row->GetMarginRect().left - kCursorRightGap > row->GetLabelRect().right + kCursorLeftGap;
+}
+
+void CViewController::PlaceCursors()
+{
+    const CObj* row = nullptr;
+    if (!CanPlaceCursors(row))
+        return;
     const int dx = m_host.GetScrollPosition().x;
-    record.ForEachGroup(EGroupFilter::All, [&record, dx](CObjGroup& group) { group.ClampCursors(dx, record.m_nGroupMode); });
+    for (const int cursor : {1, 2}) {
+        const SCursorPlace place = PlaceOnSample(*row, CursorX(*row, cursor), row->GetCursorSample(cursor), dx);
+        const bool moved = place.sample != row->GetCursorSample(cursor);
+        if (moved)
+            m_host.StopCursorAnalysis(cursor);
+        SetCursorPlace(cursor, place.x, place.sample, moved);
+        if (moved) {
+            AnalyseCursor(cursor);
+            m_host.RefreshPanesForCursor(cursor);
+        }
+    }
+}
+
+void CViewController::SetCursorPlace(int cursor, int x, int sample, bool setSample)
+{
+    Record().ForEachGroup(EGroupFilter::Channels, [cursor, x, sample, setSample](CObjGroup& group) {
+        for (CObj* object : group.m_lstObjects) {
+            SetCursorX(*object, cursor, x);
+            if (setSample)
+                object->SetCursorSample(cursor, sample);
+        }
+        // A shared diagram draws the group's own cursors; they follow the channels.
+        SetCursorX(group, cursor, x);
+    });
 }
 
 void CViewController::OnInitialUpdate()
@@ -108,6 +205,13 @@ void CViewController::OnInitialUpdate()
 void CViewController::Relayout(int mode, bool vertical)
 {
     const COperation operation(m_nOperationDepth);
+    Layout(mode, vertical);
+    Settle();
+    m_host.InvalidatePicture();
+}
+
+void CViewController::Layout(int mode, bool vertical)
+{
     CComtradeAssay& record = Record();
     CRecordLayout layout(record);
     const int client = m_host.ClientWidth();
@@ -119,8 +223,6 @@ void CViewController::Relayout(int mode, bool vertical)
         layout.PlaceObjects(client, record.m_nTotalWidth, record.m_nTotalHeight, vertical);
     }
     m_host.SetScrollSizes(record.m_nTotalWidth, record.m_nTotalHeight);
-    Settle();
-    m_host.InvalidatePicture();
 }
 
 void CViewController::OnResize()
@@ -145,7 +247,7 @@ void CViewController::OnScroll()
     if (m_nOperationDepth > 0)
         return;
     if (m_bInitialUpdateDone && HasGroups())
-        ClampCursors();
+        PlaceCursors();
     m_host.InvalidatePicture();
 }
 
@@ -189,22 +291,18 @@ void CViewController::RestoreCursors(double f, double q1, double q2)
         const std::int64_t x = static_cast<std::int64_t>(std::trunc(static_cast<double>(width) * f)) - visible / 2;
         m_host.ScrollToX(static_cast<int>(std::clamp<std::int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)));
     }
+    // The lines keep their share of the plot where that share still lies on their samples; the
+    // samples stay as they were, and the settling puts a line that left its sample back on it.
     auto place = [q1, q2](CObjectEx& row) {
         const CRect plot = row.GetPlotRect();
         const double w = plot.right - plot.left;
         row.SetCursor1X(static_cast<int>(std::trunc(plot.left + w * q1)));
         row.SetCursor2X(static_cast<int>(std::trunc(plot.left + w * q2)));
     };
-    WithCursorAnalysisStopped([this, &place] {
-        Record().ForEachGroup(EGroupFilter::Channels, [&place](CObjGroup& group) {
-            for (CObj* object : group.m_lstObjects) {
-                place(*object);
-                object->CalcCursorSample(1);
-                object->CalcCursorSample(2);
-            }
-            // A shared diagram draws the group's own cursors; they follow the channels.
-            place(group);
-        });
+    Record().ForEachGroup(EGroupFilter::Channels, [&place](CObjGroup& group) {
+        for (CObj* object : group.m_lstObjects)
+            place(*object);
+        place(group);
     });
     Settle();
     m_host.InvalidatePicture();
@@ -217,7 +315,8 @@ void CViewController::ZoomTo(int zoom, double f)
     double q1 = 0.0;
     double q2 = 0.0;
     SaveCursorFractions(q1, q2);
-    Relayout(0, false);
+    // No settling between the new layout and the scroll to f: the cursors are placed once, for both.
+    Layout(0, false);
     RestoreCursors(f, q1, q2);
 }
 
@@ -244,15 +343,32 @@ void CViewController::Optimize()
     double q2 = 0.0;
     const bool cursors = SaveCursorFractions(q1, q2);
     m_settings.SetZoom(1);
-    Relayout(0, false);
+    Layout(0, false);
     if (cursors)
         RestoreCursors(0.0, q1, q2);
+    else
+        Settle();
+    m_host.InvalidatePicture();
 }
 
 void CViewController::SetZoomFactor(int zoom)
 {
+    const COperation operation(m_nOperationDepth);
     m_settings.SetZoom(zoom);
-    Relayout(0, false);
+    Layout(0, false);
+    // The lines stay where they stood in the window and take the samples now under them.
+    const CObj* row = nullptr;
+    if (CanPlaceCursors(row)) {
+        for (const int cursor : {1, 2}) {
+            m_host.StopCursorAnalysis(cursor);
+            const int x = CursorX(*row, cursor);
+            SetCursorPlace(cursor, x, std::clamp(SampleAt(*row, x), 0, row->GetValueCount() - 1), true);
+            AnalyseCursor(cursor);
+            m_host.RefreshPanesForCursor(cursor);
+        }
+    }
+    Settle();
+    m_host.InvalidatePicture();
 }
 
 void CViewController::SetValueMode(EValueMode mode)
@@ -276,9 +392,10 @@ void CViewController::SetScaleSide(EScaleSide side)
     for (const int cursor : {1, 2})
         m_host.StopCursorAnalysis(cursor);
     record.SetShowPrimaryAll(side == EScaleSide::Primary);
+    // Every pane shows the side now shown, not only the value columns.
     for (const int cursor : {1, 2}) {
         AnalyseCursor(cursor);
-        m_host.RefreshValueColumns(cursor);
+        m_host.RefreshPanesForCursor(cursor);
     }
     Settle();
     m_host.InvalidatePicture();
@@ -597,75 +714,48 @@ void CViewController::DropRow(int /*x*/, int /*y*/)
 int CViewController::SamplesPerCycle() const
 {
     const CComtradeAssay& record = Record();
+    const CRateSegments& runs = record.RateSegments();
+    const CObj* row = record.FirstChannelRow();
+    // The rate of the run that holds the cursor, where the rate changes within the record.
+    if (runs.HasChanges() && row != nullptr && record.m_nLineFreq > 0) {
+        const double rate = runs[runs.IndexAt(row->GetCursorSample(m_nLastCursor))].rate;
+        const int cycle = static_cast<int>(std::trunc(rate / record.m_nLineFreq));
+        if (cycle >= 1)
+            return cycle;
+    }
     return record.m_nSamplesPerCycle > 0 ? record.m_nSamplesPerCycle : 1;
-}
-
-int CViewController::XOfSample(const CObj& row, int sample) const
-{
-    const CRect plot = row.GetPlotRect();
-    const double width = plot.right - plot.left;
-    const int n = row.GetValueCount();
-    // The first x whose sample, as the row computes it from x, is the one asked for.
-    auto sampleAt = [&](int at) { return static_cast<int>(std::trunc((at - plot.left) / width * n)); };
-    int target = static_cast<int>(std::ceil(plot.left + width * sample / n));
-    while (sampleAt(target) < sample)
-        ++target;
-    while (sampleAt(target - 1) >= sample)
-        --target;
-    return target;
 }
 
 void CViewController::MoveCursorBySamples(int samples)
 {
-    const CObj* row = Record().FirstChannelRow();
-    if (row == nullptr || samples == 0 || row->GetValueCount() <= 0)
-        return;
-    const int n = row->GetValueCount();
-    if (row->GetPlotRect().right <= row->GetPlotRect().left)
+    const CObj* row = nullptr;
+    if (samples == 0 || !CanPlaceCursors(row))
         return;
     const int cursor = m_nLastCursor;
-    const int x = cursor == 1 ? row->GetCursor1X() : row->GetCursor2X();
-    const int sample = std::clamp(row->GetCursorSample(cursor) + samples, 0, n - 1);
-    // At least one unit away, as x is in whole units.
-    int target = XOfSample(*row, sample);
-    if (samples > 0 && target <= x)
-        target = x + 1;
-    if (samples < 0 && target >= x)
-        target = x - 1;
-    MoveCursor(cursor, target - m_host.GetScrollPosition().x, 0);
+    MoveCursorToSample(cursor, std::clamp(row->GetCursorSample(cursor) + samples, 0, row->GetValueCount() - 1));
 }
 
 void CViewController::MoveCursorToSample(int cursor, int position)
 {
-    const CObj* row = Record().FirstChannelRow();
-    if (row == nullptr || row->GetValueCount() <= 0)
+    const CObj* row = nullptr;
+    if (!CanPlaceCursors(row))
         return;
-    const int n = row->GetValueCount();
-    if (row->GetPlotRect().right <= row->GetPlotRect().left)
-        return;
-    const int sample = std::clamp(position, 0, n - 1);
-    const int target = XOfSample(*row, sample);
-    const int client = m_host.ClientWidth();
+    const int sample = std::clamp(position, 0, row->GetValueCount() - 1);
+    const int target = StartOfSample(*row, sample);
     const int left = m_host.GetScrollPosition().x;
     // The plot's visible part, where a cursor may stand: right of the labels, left of the margin, both
     // fixed in the window.
-    const int seenFrom = left + row->GetLabelRect().right + 7;
-    const int seenTo = left + row->GetMarginRect().left - 3;
+    const int seenFrom = left + row->GetLabelRect().right + kCursorLeftGap;
+    const int seenTo = left + row->GetMarginRect().left - kCursorRightGap;
+    const COperation operation(m_nOperationDepth);
     if (target < seenFrom || target > seenTo) {
-        const COperation operation(m_nOperationDepth);
-        m_host.ScrollToX(target - client / 2);
-        ClampCursors();
+        m_host.ScrollToX(target - m_host.ClientWidth() / 2);
         m_host.InvalidatePicture();
     }
-    const CPoint scroll = m_host.GetScrollPosition();
     m_host.StopCursorAnalysis(cursor);
-    if (cursor == 1)
-        m_graph.MoveCursor1(target - scroll.x, 0, scroll.x, scroll.y);
-    else
-        m_graph.MoveCursor2(target - scroll.x, 0, scroll.x, scroll.y);
-    if (row->GetCursorSample(cursor) != sample)
-        Record().ForEachObject(EGroupFilter::Channels,
-                               [cursor, sample](CObjGroup&, CObj& object) { object.SetCursorSample(cursor, sample); });
+    SetCursorPlace(cursor, target, sample, true);
+    // The other cursor may have left the plot seen; this one stands on its sample, inside the limits.
+    PlaceCursors();
     AnalyseCursor(cursor);  // the percentages come with the values
     m_nLastCursor = cursor;
     m_host.RefreshPanesForCursor(cursor);

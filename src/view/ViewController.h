@@ -21,9 +21,10 @@ enum class EPointerMode : int { Arrow = 0, Zoom = 4, CursorLine = 5 };
 enum class EDragState : int { None = 0, Cursor1 = 1, Cursor2 = 2, Row = 3 };
 
 // The waveform view's state and operations without a window: the display settings, zoom mode, the
-// layout that follows the client area, zoom clicks with the cursors kept at their fractions, and the
-// display commands. After every operation the layout is settled as a repaint needs it (document
-// size, axis scales, cursors kept inside the visible plot), so that painting only reads.
+// layout that follows the client area, zoom clicks, and the display commands. A cursor's sample is what
+// it holds; its line is drawn on that sample at any zoom, scroll or window size. After every operation
+// the layout is settled as a repaint needs it (document size, axis scales, each line on its sample and
+// inside the visible plot), so that painting only reads.
 class CViewController {
 public:
     CViewController(CGraphObj& graph, CViewHost& host);
@@ -51,7 +52,8 @@ public:
     void ZoomOut(int x);
     // Back to factor 1; the cursors keep their share of the plot.
     void Optimize();
-    // A zoom factor set without a click: the rows widen, the cursors keep their x.
+    // A zoom factor set without a click: the rows widen, the cursors keep their x and take the samples
+    // under it.
     void SetZoomFactor(int zoom);
     void SetValueMode(EValueMode mode);
     void SetXAxisMode(EXAxisMode mode);
@@ -94,13 +96,15 @@ public:
     void DrawDragLine(int x, int y, bool update);
     // Moves the selected row to the insertion line.
     void DropRow(int x, int y);
-    // The cursor dragged last, moved by whole samples (negative to the left) with a drag's clamps.
+    // The cursor dragged last, moved by exactly that many samples (negative to the left) as far as the
+    // record goes, the view scrolled to it where it leaves the plot seen.
     void MoveCursorBySamples(int samples);
     // Puts a cursor on a record position (a summary's inception, an event), scrolling a zoomed view to
     // it when it lies outside the visible plot. Where several samples share one logical unit the cursor
     // line stands at the unit that holds the position and the channels take the position itself.
     void MoveCursorToSample(int cursor, int position);
-    // One cycle of samples, for the keyboard's larger step; 1 without analysis.
+    // One cycle of samples at the rate of the run that holds the last dragged cursor, for the
+    // keyboard's larger step; 1 without analysis.
     int SamplesPerCycle() const;
     // A double click opens the channel dialog: a row is selected, no zoom mode, not over a cursor.
     bool CanEditSelectedRow() const;
@@ -116,16 +120,23 @@ public:
     double PointToFraction(int x) const;
     // Both cursors as fractions of the plotting width; false when the record has no channel row.
     bool SaveCursorFractions(double& q1, double& q2) const;
-    // Centres the view on fraction f and puts both cursors back at their fractions.
+    // Centres the view on fraction f and puts both cursors back at their fractions, on the samples
+    // they had.
     void RestoreCursors(double f, double q1, double q2);
 
 private:
-    // The plot x (document units) where a cursor stands on sample of row; row's plot has a width.
-    int XOfSample(const CObj& row, int sample) const;
     CComtradeAssay& Record() const;
     // What every repaint of the layout needs, computed before anything is drawn.
     void Settle();
-    void ClampCursors();
+    // The first channel row, when its plot has a width and some of it is seen.
+    bool CanPlaceCursors(const CObj*& row) const;
+    // Each cursor's line on its sample for the layout and scroll now; a sample the plot seen has left
+    // gives way to the one at the plot's edge, and the panes follow it.
+    void PlaceCursors();
+    // Every channel row's (and group's) line of cursor at x, and its sample when setSample.
+    void SetCursorPlace(int cursor, int x, int sample, bool setSample);
+    // The layout alone, without placing the cursors.
+    void Layout(int mode, bool vertical);
     void CalcAxisScales();
     void ZoomTo(int zoom, double f);
     void MoveCursor(int cursor, int x, int y);

@@ -307,9 +307,10 @@ TEST_F(InteractionTest, PanesRefreshInTheirOrder)
     frame->SetPaneView(CChildFrame::kPaneHarmonicVal, &magnitude);
     frame->SetPaneView(CChildFrame::kPaneVector, &vectors);
 
-    // The switch: cursor 1's columns are read before the channels are evaluated for cursor 2.
+    // The switch: every pane that shows values at a cursor shows the new side's, cursor 1's first.
     Command(cmd::kPrimary);
-    EXPECT_EQ(log, (std::vector<std::string>{"values.columns1", "values.columns2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"values.columns1", "percent.fill", "magnitude.fill", "vectors.vectors",
+                                             "values.columns2"}));
     log.clear();
     CAnalogObj* a = Analog(0);
     Press(a->GetCursor1X(), MiddleY(*a));

@@ -32,7 +32,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QHeaderView>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -533,7 +535,15 @@ TEST_F(MainFrameTest, PanesOpenInTheirPlacesAndSizes)
             if (bar->isVisible() && bar->geometry().top() < child->GetActiveView()->geometry().top())
                 topTabs = bar;
         ASSERT_NE(topTabs, nullptr);
-        EXPECT_NEAR(topTabs->geometry().bottom() - analog->geometry().top() + 1, rowHeight, 2);
+        if (c.window.height() < 1000) {
+            EXPECT_NEAR(topTabs->geometry().bottom() - analog->geometry().top() + 1, rowHeight, 2);
+        } else {
+            // The value grid shows its heading and ten rows, the vector view its circles whole.
+            const QTableWidget* grid = analog->findChild<QTableWidget*>();
+            ASSERT_NE(grid, nullptr);
+            EXPECT_GE(grid->viewport()->height(), 10 * grid->verticalHeader()->defaultSectionSize());
+            EXPECT_GE(topTabs->geometry().top() - analog->geometry().top(), 2 * 150 + 50);
+        }
         // The information pane's caption has room for its whole title.
         EXPECT_GE(header->width(), header->fontMetrics().horizontalAdvance(header->windowTitle()) + 16 + 60);
     }

@@ -14,6 +14,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/CommandTable.h"
 #include "shell/CursorPane.h"
+#include "shell/DlgChProperty.h"
 #include "shell/MainFrame.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
@@ -32,12 +33,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -735,3 +738,81 @@ TEST_F(PaneSheetTest, CopyGivesTheSelectedBlockTabSeparated)
 }
 
 }  // namespace
+
+// After the primary/secondary switch, a rename in the channel dialog and zoom clicks, each grid shows
+// what a grid laid out afresh from the record shows: no pane keeps another side's values, an old
+// name, or samples the lines have left.
+TEST_F(PaneTest, EveryGridFollowsTheSwitchARenameAndAZoom)
+{
+    ShowAllPanes(m_pFrame);
+    COndalisView* view = m_pFrame->GetActiveView();
+    CComtradeAssay& record = m_pDoc->Record();
+    const CPaneVectorView* vectors = View<CPaneVectorView>(m_pFrame, CChildFrame::kPaneVector);
+    ASSERT_NE(vectors, nullptr);
+    auto expectFresh = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const std::function<void(CGridContent&)> builds[] = {
+            [&](CGridContent& g) { CAnalogValueGrid(g).BuildGrid(record); },
+            [&](CGridContent& g) { CHarmonicListGrid(g).BuildGrid(record); },
+            [&](CGridContent& g) { CHarmonicValGrid(g).BuildGrid(record); },
+        };
+        const int panes[] = {CChildFrame::kPaneAnalog, CChildFrame::kPaneHarmonicList, CChildFrame::kPaneHarmonicVal};
+        for (size_t i = 0; i < std::size(panes); ++i) {
+            SCOPED_TRACE(panes[i]);
+            CGridContent expected;
+            builds[i](expected);
+            ExpectSheetShows(Sheet(m_pFrame, panes[i]), expected);
+        }
+        CVectorDiagrams fresh;
+        fresh.BuildDiagrams(record);
+        fresh.ScaleVectors(record);
+        ASSERT_EQ(vectors->Diagrams().GetCount(), fresh.GetCount());
+        for (int d = 0; d < fresh.GetCount(); ++d) {
+            const std::vector<CVectorArrow>& shown = vectors->Diagrams().GetDiagrams()[static_cast<size_t>(d)].GetArrows();
+            const std::vector<CVectorArrow>& want = fresh.GetDiagrams()[static_cast<size_t>(d)].GetArrows();
+            ASSERT_EQ(shown.size(), want.size());
+            for (size_t a = 0; a < want.size(); ++a)
+                EXPECT_EQ(shown[a].GetTip(), want[a].GetTip()) << "diagram " << d << " arrow " << a;
+        }
+    };
+    DragCursor(m_pFrame, 1, -200);
+    Command(cmd::kPrimary);
+    expectFresh("the switch to primary");
+    Command(cmd::kSecondary);
+    expectFresh("the switch back");
+
+    // A rename through the dialog the double click opens on the selected row.
+    CAnalogObj* renamed = record.AnalogChannels().at(1);
+    const int y = (renamed->GetPlotRect().top + renamed->GetPlotRect().bottom) / 2;
+    const int x = (renamed->GetCursor1X() + renamed->GetCursor2X()) / 2;
+    const QPointF at(view->LogicalToDeviceX(x), view->LogicalToDeviceY(-y));
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    ASSERT_TRUE(renamed->IsSelected());
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDlgChProperty*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        dialog->NameEdit()->setText(QStringLiteral("IB-RENAMED"));
+        dialog->OkButton()->click();
+        edited = true;
+    });
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    ASSERT_TRUE(edited) << "the channel dialog did not open";
+    ASSERT_EQ(renamed->GetName(), "IB-RENAMED");
+    EXPECT_EQ(Sheet(m_pFrame, CChildFrame::kPaneAnalog).GetText(3, 2), "IB-RENAMED");
+    expectFresh("the rename");
+
+    // Zoom clicks at the middle of the plot.
+    Command(cmd::kZoom);
+    for (int i = 0; i < 4; ++i)
+        view->ZoomIn(QPoint(view->viewport()->width() / 2, 10));
+    Command(cmd::kZoom);
+    ASSERT_EQ(view->Settings().m_nZoom, 16);
+    expectFresh("the zoom clicks");
+}
