@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -186,6 +187,14 @@ void CObjectEx::DrawAxisTicks(CDC& dc, int axisX, int tickX, const double t[4], 
     dc.SetBkMode(oldMode);
 }
 
+int CObjectEx::SeenPlotRight(const CRect& plot, int dx) const
+{
+    // The margin strip stays at the window's right edge and covers the plot behind it.
+    if (m_rcMargin.right > m_rcMargin.left)
+        return std::min(plot.right, m_rcMargin.left + dx);
+    return plot.right;
+}
+
 void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecordInfo& record, const CRect& plot,
                                int n, int dx) const
 {
@@ -199,14 +208,29 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
     const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
     const int oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
     const CRect clip = dc.GetClipBox();
+    // A label stands whole between the label column and the margin strip, clear of every label
+    // already in its line; the rate changes' labels take their places first.
+    const long long seenLeft = static_cast<long long>(plot.left) + dx + kLabelGap;
+    const long long seenRight = static_cast<long long>(SeenPlotRight(plot, dx)) - kLabelGap;
+    std::vector<TextSpan> taken;
+    const std::vector<RateLabel> rateLabels = PlaceRateLabels(dc, record, plot, n, dx, taken);
     auto visible = [&](long long x) { return x >= clip.left - 1000 && x <= clip.right + 1000; };
     auto tick = [&](long long x, const std::string& label) {
         if (x <= plot.left + dx || !visible(x))
             return;
         dc.MoveTo(static_cast<int>(x), y + 10);
         dc.LineTo(static_cast<int>(x), y - 10);
-        if (!label.empty())
-            dc.TextOut(static_cast<int>(x), plot.bottom + 70, label);
+        if (label.empty())
+            return;
+        const long long w = dc.GetTextWidth(label);
+        if (w > seenRight - seenLeft)
+            return;
+        const long long left = std::clamp(x - w / 2, seenLeft, seenRight - w);
+        const TextSpan span {left, left + w};
+        if (Overlaps(taken, span))
+            return;
+        taken.push_back(span);
+        dc.TextOut(static_cast<int>(x + (left - (x - w / 2))), plot.bottom + 70, label);
     };
     if (n > 0 && sampleAxis) {
         const long long s0 = static_cast<long long>(step);
@@ -248,7 +272,7 @@ void CObjectEx::DrawXAxisTicks(const CViewSettings& view, CDC& dc, const CRecord
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColour);
     dc.SetBkMode(oldMode);
-    DrawRateBoundaries(dc, record, plot, n);
+    DrawRateBoundaries(dc, record, plot, n, rateLabels);
 }
 
 void CObjectEx::DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& record, double step, int n,
@@ -283,7 +307,60 @@ void CObjectEx::DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& 
     }
 }
 
-void CObjectEx::DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n) const
+bool CObjectEx::Overlaps(const std::vector<TextSpan>& taken, const TextSpan& span)
+{
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const TextSpan& t) { return span.left < t.right + kLabelGap && t.left < span.right + kLabelGap; });
+}
+
+std::vector<CObjectEx::RateLabel> CObjectEx::PlaceRateLabels(const CDC& dc, const CRecordInfo& record, const CRect& plot,
+                                                             int n, int dx, std::vector<TextSpan>& tickLine) const
+{
+    std::vector<RateLabel> labels;
+    if (record.m_pRates == nullptr || n <= 0)
+        return labels;
+    const CRateSegments& rates = *record.m_pRates;
+    const long long width = static_cast<long long>(plot.right) - plot.left;
+    const CRect clip = dc.GetClipBox();
+    const long long seenLeft = static_cast<long long>(plot.left) + dx + kLabelGap;
+    const long long seenRight = static_cast<long long>(SeenPlotRight(plot, dx)) - kLabelGap;
+    // Over the plot's top a label follows its line where the one before leaves room. Where it does not,
+    // it goes down into the time labels' line, whose labels give way to it, when the rate switches
+    // rather than drifts; only where another rate's label is there too is it left out. Its line always shows.
+    long long textEnd = std::numeric_limits<long long>::min();
+    for (int k = 1; k < rates.GetCount(); ++k) {
+        if (rates[k].rate == rates[k - 1].rate || rates[k].begin >= n)
+            continue;
+        const long long x = plot.left + width * rates[k].begin / n;
+        if (x < clip.left - 1000 || x > clip.right + 1000)
+            continue;
+        RateLabel label {x, Format("%g Hz", rates[k].rate), true, false};
+        const long long w = dc.GetTextWidth(label.text);
+        if (x > textEnd) {
+            textEnd = x + 15 + w + 30;
+            labels.push_back(label);
+            continue;
+        }
+        // A rate that only drifts (a sampler following the line frequency) leaves the time labels alone;
+        // a switch of the sampling itself takes their place.
+        if (std::fabs(rates[k].rate - rates[k - 1].rate) < kRateSwitchShare * rates[k - 1].rate)
+            continue;
+        label.top = false;
+        for (const bool right : {true, false}) {
+            const TextSpan span = right ? TextSpan {x + 15, x + 15 + w} : TextSpan {x - 15 - w, x - 15};
+            if (span.left < seenLeft || span.right > seenRight || Overlaps(tickLine, span))
+                continue;
+            label.right = right;
+            tickLine.push_back(span);
+            labels.push_back(label);
+            break;
+        }
+    }
+    return labels;
+}
+
+void CObjectEx::DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n,
+                                   const std::vector<RateLabel>& labels) const
 {
     if (record.m_pRates == nullptr || n <= 0)
         return;
@@ -295,8 +372,6 @@ void CObjectEx::DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRe
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc.SetTextColor(RGB(96, 96, 96));
     const int oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
-    // A rate's text is left out where it would run into the one before; its line always shows.
-    long long textEnd = std::numeric_limits<long long>::min();
     for (int k = 1; k < rates.GetCount(); ++k) {
         if (rates[k].rate == rates[k - 1].rate || rates[k].begin >= n)
             continue;
@@ -305,12 +380,15 @@ void CObjectEx::DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRe
             continue;
         dc.MoveTo(static_cast<int>(x), plot.top);
         dc.LineTo(static_cast<int>(x), plot.bottom);
-        const std::string text = Format("%g Hz", rates[k].rate);
-        if (x > textEnd) {
-            dc.TextOut(static_cast<int>(x) + 15, plot.top + 10, text);
-            // The device has no text measure: a character is taken as wide as the font is high.
-            textEnd = x + 15 + static_cast<long long>(text.size()) * std::abs(m_lfFont.lfHeight) + 30;
+    }
+    for (const RateLabel& label : labels) {
+        if (label.top) {
+            dc.TextOut(static_cast<int>(label.x) + 15, plot.top + 10, label.text);
+            continue;
         }
+        dc.SetTextAlign((label.right ? TA_LEFT : TA_RIGHT) | TA_TOP);
+        dc.TextOut(static_cast<int>(label.right ? label.x + 15 : label.x - 15), plot.bottom + 70, label.text);
+        dc.SetTextAlign(TA_LEFT | TA_TOP);
     }
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColour);

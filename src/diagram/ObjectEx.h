@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDC;
 class CRateSegments;
@@ -132,7 +133,29 @@ protected:
     static void DrawSegmentTicks(const CRateSegments& rates, const CRecordInfo& record, double step, int n,
                                  const std::function<void(long long, const std::string&)>& tick,
                                  const std::function<long long(double)>& at);
-    void DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n) const;
+    // Where each rate change's label goes: over the plot's top, or in the time labels' line at the right
+    // or the left of its line; what it takes in that line is added to tickLine.
+    struct TextSpan {
+        long long left;
+        long long right;
+    };
+    struct RateLabel {
+        long long x;
+        std::string text;
+        bool top;
+        bool right;
+    };
+    std::vector<RateLabel> PlaceRateLabels(const CDC& dc, const CRecordInfo& record, const CRect& plot, int n, int dx,
+                                           std::vector<TextSpan>& tickLine) const;
+    void DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n,
+                            const std::vector<RateLabel>& labels) const;
+    static bool Overlaps(const std::vector<TextSpan>& taken, const TextSpan& span);
+    // The plot's right edge as the window shows it, in document x.
+    int SeenPlotRight(const CRect& plot, int dx) const;
+    // Between labels of one line, and between a label and the plot's visible edges.
+    static constexpr int kLabelGap = 5;
+    // The share by which a rate must change for its label to take a time label's place.
+    static constexpr double kRateSwitchShare = 0.1;
     // The "Trigger Time" label with the trigger time over the trigger position.
     static void DrawTriggerLabel(CDC& dc, const CRecordInfo& record, const CRect& plot, const LOGFONT& font);
     static bool TriggerX(const CRecordInfo& record, const CRect& plot, int& x);

@@ -241,9 +241,13 @@ private:
     }
     // The row's closing texts, drawn after its trace or in place of it.
     void FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const;
-    // In place of an RMS trace whose values are not ready: a light ellipsis in the plot.
-    void DrawRmsPending(CDC& dc) const;
-    static constexpr COLORREF kPendingColour = RGB(160, 160, 160);
+    // In place of an RMS trace whose values are not ready: "Computing RMS…" and the percent done in the
+    // middle of the plot.
+    void DrawRmsPending(CDC& dc, int percent) const;
+    // The share of the RMS blocks of [first, last) that are kept, in whole percent (100 only when all are).
+    int KeptRmsPercent(int first, int last) const;
+    static constexpr COLORREF kPendingColour = RGB(64, 64, 64);
+    static constexpr int kPendingTextHeight = 45;
     int TargetSample(int cursor) const { return cursor == 1 ? m_nCursor1Sample : m_nCursor2Sample; }
     // The window's tables and harmonics at a position: with runs, those of its run (null when the run
     // is not analysed).

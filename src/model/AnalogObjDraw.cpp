@@ -6,6 +6,7 @@
 #include "diagram/WaveScratch.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
+#include "platform/Format.h"
 #include "platform/NumberText.h"
 #include "platform/UnitMapping.h"
 #include "diagram/ViewSettings.h"
@@ -409,7 +410,7 @@ void CAnalogObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo&
         // An RMS trace waits for its scale and for the blocks of its visible samples, never drawing a
         // wrong one; whoever owns the scratch computes the blocks it notes.
         if (!m_bInstantaneous && HasAnalysis() && (!record.m_bRmsScaleReady || !RmsBlocksKept(first, last, scratch))) {
-            DrawRmsPending(dc);
+            DrawRmsPending(dc, record.m_bRmsScaleReady ? KeptRmsPercent(first, last) : 0);
             return FinishWave(view, dc, record, dx);
         }
         if (IsFloat())
@@ -500,14 +501,31 @@ void CAnalogObj::FinishWave(const CViewSettings& view, CDC& dc, const CRecordInf
     }
 }
 
-void CAnalogObj::DrawRmsPending(CDC& dc) const
+int CAnalogObj::KeptRmsPercent(int first, int last) const
+{
+    if (first >= last)
+        return 100;
+    const int begin = CRmsBlockCache::BlockOf(first);
+    const int end = CRmsBlockCache::BlockOf(last - 1) + 1;
+    int kept = 0;
+    for (int block = begin; block < end; ++block)
+        kept += m_rmsBlocks.Find(block) != nullptr ? 1 : 0;
+    return static_cast<int>(static_cast<long long>(kept) * 100 / (end - begin));
+}
+
+void CAnalogObj::DrawRmsPending(CDC& dc, int percent) const
 {
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc.SetTextColor(kPendingColour);
     const int oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
-    CFontSelect font(dc, m_lfFont);
+    // Larger and bolder than the row's labels, so that it reads as a message and not as a value.
+    LOGFONT lf = m_lfFont;
+    lf.lfHeight = kPendingTextHeight;
+    lf.lfWeight = 700;
+    CFontSelect font(dc, lf);
     const CRect& plot = m_rcPlot;
-    dc.TextOut((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2, "\xE2\x80\xA6");
+    const int middle = (plot.top + plot.bottom) / 2;
+    dc.TextOut((plot.left + plot.right) / 2, middle + kPendingTextHeight / 2, Format("Computing RMS\xE2\x80\xA6 %d%%", percent));
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColour);
     dc.SetBkMode(oldMode);

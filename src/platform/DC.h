@@ -98,4 +98,6 @@ public:
     virtual void Rectangle(const CRect& rc) = 0;
     virtual void FillSolidRect(const CRect& rc, COLORREF colour) = 0;
     virtual void TextOut(int x, int y, const std::string& text) = 0;
+    // How wide text is in the selected font, in logical units (at least as wide as TextOut draws it).
+    virtual int GetTextWidth(const std::string& text) const = 0;
 };

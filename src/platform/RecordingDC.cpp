@@ -1,5 +1,7 @@
 #include "platform/RecordingDC.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 CPoint CRecordingDC::SetViewportOrg(int xPx, int yPx)
@@ -69,6 +71,13 @@ void CRecordingDC::TextOut(int x, int y, const std::string& text)
     CPrimitive& p = Add(Kind::Text);
     p.points = {CPoint{x, y}};
     p.text = text;
+}
+
+int CRecordingDC::TextWidth(const std::string& text, const LOGFONT& font)
+{
+    // Characters, not bytes: a UTF-8 continuation byte starts none.
+    const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return static_cast<int>(characters) * ((2 * std::abs(font.lfHeight) + 2) / 3);
 }
 
 std::vector<CRecordingDC::CPrimitive> CRecordingDC::Find(Kind kind) const

@@ -43,6 +43,10 @@ public:
     void Rectangle(const CRect& rc) override;
     void FillSolidRect(const CRect& rc, COLORREF colour) override;
     void TextOut(int x, int y, const std::string& text) override;
+    // Without glyphs every character is taken as wide as two thirds of the font's height, wider than a
+    // digit or a Latin letter of the row fonts is drawn.
+    int GetTextWidth(const std::string& text) const override { return TextWidth(text, m_state.font); }
+    static int TextWidth(const std::string& text, const LOGFONT& font);
 
     // Set up by a test.
     void SetClipBox(const CRect& rc) { m_rcClip = rc; }

@@ -468,16 +468,28 @@ void CViewController::PaintCursors(CDC& dc) const
     PaintDragLines(dc);
 }
 
+std::vector<int> CViewController::GetShownDragLines() const
+{
+    // One line at most: the target line, once the press has shown it, while it lies in the window.
+    if (m_arrDragLine.size() < 4 || !m_bDragLineStarted)
+        return {};
+    const int windowY = m_arrDragLine[2].y - m_host.GetScrollPosition().y;
+    if (windowY < -m_host.ClientHeight() || windowY > 0)
+        return {};
+    return {m_arrDragLine[2].y};
+}
+
 void CViewController::PaintDragLines(CDC& dc) const
 {
-    if (m_arrShownLines.empty())
+    const std::vector<int> lines = GetShownDragLines();
+    if (lines.empty())
         return;
     const CPoint scroll = m_host.GetScrollPosition();
     const int saved = dc.SaveDC();
     dc.SetROP2(R2_NOTXORPEN);
     CPenSelect pen(dc, LOGPEN{PS_SOLID, 5, m_crDragLine});
     // The line spans the window at its document y, wherever the window is scrolled to.
-    for (const int y : m_arrShownLines) {
+    for (const int y : lines) {
         dc.MoveTo(scroll.x, y);
         dc.LineTo(scroll.x + m_host.ClientWidth(), y);
     }
@@ -610,39 +622,18 @@ void CViewController::UpdateDragLine(int x, int y)
     m_arrDragLine[3] = {m_host.ClientWidth(), lineY};
 }
 
-void CViewController::ToggleShownLine(int y)
-{
-    // Drawing a line where one is shows it, drawing it again removes it.
-    const auto it = std::find(m_arrShownLines.begin(), m_arrShownLines.end(), y);
-    if (it != m_arrShownLines.end())
-        m_arrShownLines.erase(it);
-    else
-        m_arrShownLines.push_back(y);
-}
-
 void CViewController::DrawDragLine(int x, int y, bool update)
 {
     // Only a row move has a line; a press with a key held starts none.
     if (m_arrDragLine.size() < 4)
         return;
-    const CPoint scroll = m_host.GetScrollPosition();
-    const CPoint old = m_arrDragLine[2];
     if (update)
         UpdateDragLine(x, y);
-    const CPoint now = m_arrDragLine[2];
-    const bool moved = now.x != old.x || now.y - scroll.y != old.y - scroll.y;
-    if (m_bDragLineShown && (!update || moved))
-        ToggleShownLine(old.y);
-    if (update) {
-        const int windowY = now.y - scroll.y;
-        if (windowY >= -m_host.ClientHeight() && windowY <= 0) {
-            if (moved)
-                ToggleShownLine(now.y);
-            m_bDragLineShown = true;
-        } else {
-            m_bDragLineShown = false;
-        }
-    }
+    else
+        m_bDragLineStarted = true;
+    // The overlay draws the line from where it is now over a picture without it, so that no line drawn
+    // before, at a place a scroll has moved, stays on the screen.
+    m_bDragLineShown = !GetShownDragLines().empty();
     m_host.InvalidateOverlay();
 }
 
@@ -677,7 +668,7 @@ void CViewController::OnLeftButtonUp(int flags, int x, int y)
         if (m_arrDragLine.size() >= 4)
             DropRow(x, y);
         m_arrDragLine.clear();
-        m_arrShownLines.clear();
+        m_bDragLineStarted = false;
         m_host.KillTimer(CGraphObj::kTimerDragLine);
         Settle();
         m_host.InvalidatePicture();

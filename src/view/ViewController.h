@@ -91,8 +91,8 @@ public:
     EDragState HitTestForDrag(int x, int y);
     // The insertion line of a row move follows the row under (x, y).
     void UpdateDragLine(int x, int y);
-    // Takes the insertion line off the screen and puts it where it now belongs (with update), in the
-    // raster operation that removes a line drawn twice.
+    // Shows the insertion line (without update) or moves it to the row under (x, y) (with update); the
+    // overlay draws it once, at its place, over the picture.
     void DrawDragLine(int x, int y, bool update);
     // Moves the selected row to the insertion line.
     void DropRow(int x, int y);
@@ -113,8 +113,8 @@ public:
     int GetLastCursor() const { return m_nLastCursor; }
     // The insertion line's entries: the start line (0, 1) and the target line (2, 3), document y.
     const std::vector<CPoint>& GetDragLine() const { return m_arrDragLine; }
-    // The document y of every insertion line on the screen now.
-    const std::vector<int>& GetShownDragLines() const { return m_arrShownLines; }
+    // The document y of every insertion line on the screen now: none, or the one where the row would go.
+    std::vector<int> GetShownDragLines() const;
 
     // The fraction of the plotting width under x (logical units from the client area's left edge).
     double PointToFraction(int x) const;
@@ -145,7 +145,6 @@ private:
     // fn moves the cursors' samples with no analysis reading them; the stopped ones start again after.
     template <class Fn>
     void WithCursorAnalysisStopped(Fn&& fn);
-    void ToggleShownLine(int y);
     void PaintDragLines(CDC& dc) const;
     std::vector<bool> Selection() const;
 
@@ -163,7 +162,8 @@ private:
     bool m_bDragLineShown = true;
     int m_nDownFlags = 0;
     int m_nLastCursor = 1;
-    std::vector<int> m_arrShownLines;
+    // The press's timer has shown the insertion line; the release takes it away.
+    bool m_bDragLineStarted = false;
     // Inside an operation the scroll position may pass through values the repaint never sees.
     int m_nOperationDepth = 0;
     // The painter's scratch, written by every paint and no part of the view's state: each controller

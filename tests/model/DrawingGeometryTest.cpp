@@ -189,21 +189,24 @@ TEST(DrawingGeometry, ValueAxisAgreesWithTheTraceInSign)
 TEST(DrawingGeometry, SampleAxisTicksFollowTheZoom)
 {
     CAnalogObj ch;
-    PlaceRow(ch);
     for (int i = 0; i < 1500; ++i)
         ch.AddSample(0);
     for (const auto& [zoom, step] : {std::pair{1, 100}, std::pair{4, 25}}) {
+        // The zoom widens the plot: a sample per unit at zoom 1.
+        PlaceRow(ch, 0, -300, 500 + 1500 * zoom);
         CViewSettings view;
         view.m_nXAxisMode = EXAxisMode::SampleNumber;
         view.SetZoom(zoom);
         CRecordingDC dc;
         ch.DrawSampleAxis(view, dc, CRecordInfo{}, 0, 0);
         const std::vector<std::string> labels = TextsOf(dc);
-        ASSERT_EQ(labels.size(), static_cast<size_t>(1500 / step)) << zoom;
+        // The last tick stands on the plot's right edge: its label, kept whole inside the plot, would
+        // run into the one before and is left out.
+        ASSERT_EQ(labels.size(), static_cast<size_t>(1500 / step - 1)) << zoom;
         EXPECT_EQ(labels.front(), std::to_string(step));
-        EXPECT_EQ(labels.back(), "1500");
+        EXPECT_EQ(labels.back(), std::to_string(1500 - step));
         // Ticks cross the middle of the plot; the labels' tops lie 70 units above its bottom.
-        EXPECT_EQ(dc.Lines()[0].points[0], (CPoint{500 + 1500 * step / 1500, -140 + 10}));
+        EXPECT_EQ(dc.Lines()[0].points[0], (CPoint{500 + 1500 * zoom * step / 1500, -140 + 10}));
         EXPECT_EQ(dc.Texts()[0].points[0].y, -180);
         EXPECT_EQ(dc.Texts()[0].state.nTextAlign, TA_CENTER | TA_TOP);
     }
@@ -226,7 +229,10 @@ TEST(DrawingGeometry, TimeAxisCountsMillisecondsFromTheTrigger)
     EXPECT_EQ(start, (std::vector<std::string>{"133", "266", "400"}));
     const std::vector<std::string> back(labels.end() - 3, labels.end());
     EXPECT_EQ(back, (std::vector<std::string>{"-133", "-266", "-400"}));
-    EXPECT_EQ(labels.size(), 14u);  // 11 ticks to the right of the trigger, 3 to the left
+    // 11 ticks to the right of the trigger, 3 to the left; the last on the right, 1466, stands so near the
+    // plot's edge that kept whole it would run into 1333, and is left out.
+    EXPECT_EQ(labels.size(), 13u);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "1466"), 0);
 
     // Without whole samples per cycle there is no time per sample: ticks, but no labels.
     record.m_dSampRate = 30;

@@ -177,12 +177,12 @@ TEST(RmsBlocks, AnRmsRowWaitsForItsScaleAndItsBlocksAndNotesTheMissingOnes)
     ASSERT_EQ(reference.Polylines().size(), 1u);
     EXPECT_FALSE(scratch.HasRmsRequests()) << "every block it draws is kept";
 
-    // No scale yet: an ellipsis and no trace.
+    // No scale yet: what it waits for and no trace.
     CRecordInfo info;
     info.m_bRmsScaleReady = false;
     const CRecordingDC unscaled = draw(waiting.channel, info);
     EXPECT_TRUE(unscaled.Polylines().empty());
-    EXPECT_EQ(unscaled.TextsEqualTo("\xE2\x80\xA6").size(), 1u);
+    EXPECT_EQ(unscaled.TextsEqualTo("Computing RMS\xE2\x80\xA6 0%").size(), 1u);
     // Scaled, but its blocks not in: still waiting, and the blocks are noted once each, in the
     // scratch and not in the channel, which the drawing leaves as it was.
     scratch.TakeRmsRequests();
@@ -197,8 +197,14 @@ TEST(RmsBlocks, AnRmsRowWaitsForItsScaleAndItsBlocksAndNotesTheMissingOnes)
     }
     EXPECT_EQ(requests, (std::vector<int>{0, 1}));
     EXPECT_FALSE(scratch.HasRmsRequests());
+    // One of its two blocks in: half done.
+    store(waiting.channel, {requests.at(0)});
+    const CRecordingDC half = draw(waiting.channel, info);
+    EXPECT_TRUE(half.Polylines().empty());
+    EXPECT_EQ(half.TextsEqualTo("Computing RMS\xE2\x80\xA6 50%").size(), 1u);
+    scratch.TakeRmsRequests();
     // Computed elsewhere and stored: the trace is the one drawn from blocks kept beforehand.
-    store(waiting.channel, requests);
+    store(waiting.channel, {requests.at(1)});
     const CRecordingDC done = draw(waiting.channel, info);
     ASSERT_EQ(done.Polylines().size(), 1u);
     EXPECT_EQ(done.Polylines()[0].points, reference.Polylines()[0].points);

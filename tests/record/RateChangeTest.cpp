@@ -346,6 +346,52 @@ TEST(RateChange, TheTimeAxisCountsEachRunAtItsRateAndMarksWhereItChanges)
     }
 }
 
+TEST(RateChange, ALabelWithNoRoomOverThePlotTakesItsPlaceAmongTheTimeLabels)
+{
+    // Two changes one sample apart: the second label would run into the first over the plot's top.
+    Loaded l;
+    Load(l, Config({"3", "1200,40", "600,41", "1200,100"}), Times(100, 833));
+    ASSERT_EQ(l.code, 0);
+    CAnalogObj& ch = *l.record.AnalogChannels().at(0);
+    ch.SetLayoutRect({500, 0, 10500, -300}, true);
+    const CRect plot = ch.m_rcPlot;
+    CRecordingDC dc;
+    ch.DrawTimeAxis(CViewSettings {}, dc, l.record.GetRecordInfo(), 0, 0);
+    ASSERT_EQ(dc.TextsEqualTo("600 Hz").size(), 1u);
+    ASSERT_EQ(dc.TextsEqualTo("1200 Hz").size(), 1u);
+    EXPECT_EQ(dc.TextsEqualTo("600 Hz")[0].points[0].y, plot.top + 10);
+    // Each text's span from its alignment, as wide as the recording device measures it.
+    struct Span {
+        std::string text;
+        int left, right, y;
+    };
+    std::vector<Span> spans;
+    for (const auto& t : dc.Texts()) {
+        const int w = CRecordingDC::TextWidth(t.text, t.state.font);
+        const int align = t.state.nTextAlign & (TA_CENTER | TA_RIGHT);
+        const int left = align == TA_CENTER ? t.points[0].x - w / 2 : align == TA_RIGHT ? t.points[0].x - w : t.points[0].x;
+        spans.push_back({t.text, left, left + w, t.points[0].y});
+    }
+    // The moved label stands in the time labels' line, next to its own line, and no label of that line
+    // runs into another.
+    const Span moved = *std::find_if(spans.begin(), spans.end(), [](const Span& s) { return s.text == "1200 Hz"; });
+    EXPECT_EQ(moved.y, plot.bottom + 70);
+    const int boundaryX = plot.left + static_cast<int>((plot.right - plot.left) * 41 / 100);
+    EXPECT_TRUE(moved.left == boundaryX + 15 || moved.right == boundaryX - 15) << moved.left << " " << moved.right;
+    int timeLabels = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (spans[i].y != moved.y)
+            continue;
+        timeLabels += spans[i].text != "1200 Hz" ? 1 : 0;
+        for (size_t j = i + 1; j < spans.size(); ++j)
+            if (spans[j].y == moved.y) {
+                EXPECT_TRUE(spans[i].right <= spans[j].left || spans[j].right <= spans[i].left)
+                    << spans[i].text << " and " << spans[j].text;
+            }
+    }
+    EXPECT_GE(timeLabels, 4) << "only the time labels in its way give way";
+}
+
 TEST(RateChange, OneRateRecordsDrawNoRateMarks)
 {
     Loaded l;

@@ -359,6 +359,16 @@ void CQtDC::TextOut(int x, int y, const std::string& text)
     m_painter.drawText(at, s);
 }
 
+int CQtDC::GetTextWidth(const std::string& text) const
+{
+    if (text.empty() || !m_fontMetrics)
+        return 0;
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // The pixel a rounded start may add, and whole units up.
+    const double px = std::ceil(m_fontMetrics->horizontalAdvance(s)) + 1.0;
+    return static_cast<int>(std::ceil(px * kUnitsPerInch / m_nDpiX));
+}
+
 QFont CQtDC::MakeQFont(const LOGFONT& lf, int dpi)
 {
     QFont f(InstalledFamily(lf.lfFaceName));

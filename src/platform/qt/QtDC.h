@@ -47,6 +47,7 @@ public:
     void Rectangle(const CRect& rc) override;
     void FillSolidRect(const CRect& rc, COLORREF colour) override;
     void TextOut(int x, int y, const std::string& text) override;
+    int GetTextWidth(const std::string& text) const override;
 
     // The Qt font of a LOGFONT for a device of dpi pixels per inch: a positive lfHeight is the height of
     // the character cell (ascent plus descent), a negative one that of the em; a face that is not
