@@ -93,7 +93,12 @@ void AnalyseAnyWindow(const T* w, int L, double a, double b, const CHarmonicTabl
     const long long lastAngle = static_cast<long long>(L) * harmonics;
     const double* cosTable = tables.CosTable(lastAngle);
     const double* sinTable = tables.SinTable(lastAngle);
-    for (int i = 0; i < L; ++i) {
+    // Leading zeros (the padding of a window that starts before the first sample) are skipped: adding
+    // a zero product to a sum still at +0 leaves it +0, so every sum keeps its bits.
+    int start = 0;
+    while (start < L && Value(w[start], a, b) == 0.0)
+        ++start;
+    for (int i = start; i < L; ++i) {
         const double x = Value(w[i], a, b);
         q += x * x;
         if (cosTable != nullptr && sinTable != nullptr) {
@@ -256,10 +261,13 @@ namespace {
 
 // Bounds on every window's q from a running sum of squares in double, summed afresh at the start of
 // each block so that its drift stays bounded; a block can be bounded on its own, in any order.
+// The single-precision sum's rounding is bounded by the sum of its partial sums W: each addition
+// rounds by at most eta of the partial sum it makes, and W slides as W - N s_oldest + the new sum.
 class CWindowBounds {
 public:
     CWindowBounds(const CSampleArray<std::int16_t>& raw, double a, double b, int N)
-        : m_raw(raw), m_a(a), m_b(b), m_N(N), m_gamma((N + 1) * 0x1p-23),
+        : m_raw(raw), m_a(a), m_b(b), m_N(N),
+          m_rounding(kEta * std::exp(N * kEta) * (1 + 0x1p-20)),
           m_squares(static_cast<size_t>(kBlock + N - 1)), m_rawBlock(static_cast<size_t>(kBlock + N - 1))
     {
     }
@@ -271,23 +279,30 @@ public:
         const int last = std::min(m_raw.GetSize(), j0 + kBlock);
         const double* sq = Squares(j0, last);  // sq[p] is the square at sample j0 - N + 1 + p
         double sum = 0.0;
-        for (int p = 0; p < m_N; ++p)
+        double partials = 0.0;  // W: the oldest square counts N times, the newest once
+        for (int p = 0; p < m_N; ++p) {
             sum += sq[p];
+            partials += sq[p] * static_cast<double>(m_N - p);
+        }
         double peak = sum;
+        const double tiny = m_N * 0x1p-149 + 1e-300;
         for (int j = j0; j < last; ++j) {
+            const int t = j - j0;
             if (j > j0) {
-                const int t = j - j0;
                 sum += sq[t + m_N - 1] - sq[t - 1];
+                partials += std::max(sum, 0.0) - static_cast<double>(m_N) * sq[t - 1];
                 peak = std::max(peak, sum);
             }
-            const double drift = peak * ((j - j0) + 1 + m_N) * 0x1p-50;
-            fn(j, (std::max(sum, 0.0) + drift) * (1 + m_gamma), (sum - drift) * (1 - m_gamma));
+            const double drift = peak * (t + 1 + m_N) * 0x1p-50;
+            const double partialsUpper = std::max(partials, 0.0) + peak * static_cast<double>(t + 1 + m_N) * m_N * 0x1p-40;
+            const double rounding = m_rounding * partialsUpper + tiny;
+            fn(j, (std::max(sum, 0.0) + drift) * (1 + 0x1p-40) + rounding, (sum - drift) * (1 - 0x1p-40) - rounding);
         }
     }
     double ValueAt(long long p) const { return Value(p < 0 ? 0.0 : static_cast<double>(m_raw[static_cast<int>(p)]), m_a, m_b); }
 
-private:
-    // The squares of the values of samples j0 - N + 1 .. last - 1; those before sample 0 are the padding's.
+    // The squares of the values of samples j0 - N + 1 .. last - 1 (at most kBlock windows); those
+    // before sample 0 are the padding's.
     const double* Squares(int j0, int last)
     {
         const int first = j0 - m_N + 1;
@@ -303,14 +318,78 @@ private:
         return m_squares.data();
     }
 
+private:
+    // Relative rounding of one addition of the sum: to double, then to single precision.
+    static constexpr double kEta = 0x1p-24 * (1 + 0x1p-28);
+
     const CSampleArray<std::int16_t>& m_raw;
     double m_a;
     double m_b;
     int m_N;
-    double m_gamma;
+    double m_rounding;
     std::vector<double> m_squares;
     std::vector<double> m_rawBlock;
 };
+
+// Whether the window's fundamental, as FundamentalIsZero computes it, is surely not zero: its DFT in
+// double, in any order of additions, lies farther from zero than the single-precision sum can round.
+bool FundamentalSurelyNonZero(const double* x, int n, double k, const CHarmonicTables& tables)
+{
+    const double* cosTable = tables.CosTable(n);
+    const double* sinTable = tables.SinTable(n);
+    if (cosTable == nullptr || sinTable == nullptr)
+        return false;
+    // Four sums side by side, so that the additions do not wait on each other.
+    constexpr int kLanes = 4;
+    double re[kLanes] = {};
+    double im[kLanes] = {};
+    double abs[kLanes] = {};
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int l = 0; l < kLanes; ++l) {
+            const double v = x[i + l];
+            re[l] += v * cosTable[i + l + 1];
+            im[l] += v * sinTable[i + l + 1];
+            abs[l] += std::fabs(v);
+        }
+    }
+    for (; i < n; ++i) {
+        re[0] += x[i] * cosTable[i + 1];
+        im[0] += x[i] * sinTable[i + 1];
+        abs[0] += std::fabs(x[i]);
+    }
+    const double sumRe = (re[0] + re[1]) + (re[2] + re[3]);
+    const double sumIm = (im[0] + im[1]) + (im[2] + im[3]);
+    const double absSum = (abs[0] + abs[1]) + (abs[2] + abs[3]);
+    // The rounding of the single-precision sum of re, of the double sums, with a margin of two.
+    const double drift = absSum * n * 0x1p-50 + 1e-300;
+    const double scale = 2.0 * absSum + drift;
+    const double reBound = scale * (n * 0x1p-23 + 1e-9) + drift;
+    const double imBound = scale * (n * 0x1p-51 + 1e-9) + drift;
+    return (std::fabs(sumRe) > reBound && std::fabs(sumRe) * k > 1e-30) ||
+           (std::fabs(sumIm) > imBound && std::fabs(sumIm) * k > 1e-30);
+}
+
+// q of the candidate windows (ascending, from the bounds), runs of neighbours together, with the
+// additions of the per-window loop.
+std::vector<float> CandidateSums(CWindowBounds& bounds, const std::vector<int>& candidates, int N)
+{
+    std::vector<float> sums(candidates.size(), 0.0f);
+    for (size_t c = 0; c < candidates.size();) {
+        size_t end = c + 1;
+        while (end < candidates.size() && candidates[end] == candidates[end - 1] + 1 && end - c < static_cast<size_t>(kBlock))
+            ++end;
+        const int count = static_cast<int>(end - c);
+        const double* sq = bounds.Squares(candidates[c], candidates[c] + count);
+        // Adding a zero square leaves a sum as it is: the zeros that lead every window of the run
+        // (the padding before the first sample, a silent stretch) are skipped.
+        const int zeros = static_cast<int>(std::find_if(sq, sq + count + N - 1, [](double v) { return v != 0.0; }) - sq);
+        const int skip = std::clamp(zeros - count + 1, 0, N);
+        AccumulateSquares(sums.data() + c, sq + skip, count, N - skip);
+        c = end;
+    }
+    return sums;
+}
 
 }  // namespace
 
@@ -366,32 +445,33 @@ bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, 
     }
     if (candidates.size() > limit)
         return wholeSeries();
+    if (cancelled())
+        return false;
 
+    // The largest sum whose window has a fundamental: the sums from the largest down, each window's
+    // fundamental checked exactly until one has one.
+    const std::vector<float> sums = CandidateSums(bounds, candidates, N);
+    std::vector<size_t> order(candidates.size());
+    for (size_t c = 0; c < order.size(); ++c)
+        order[c] = c;
+    std::sort(order.begin(), order.end(), [&](size_t l, size_t r) { return sums[l] > sums[r]; });
     const double k = std::sqrt(2.0) / N;
     std::vector<double> window(static_cast<size_t>(N));
-    float best = 0.0f;
-    bool found = false;
-    for (size_t c = 0; c < candidates.size(); ++c) {
-        if (c % 64 == 0 && cancelled())
-            return false;
-        const int j = candidates[c];
-        float q = 0.0f;
-        for (int i = 0; i < N; ++i) {
-            const double x = bounds.ValueAt(static_cast<long long>(j) - N + 1 + i);
-            window[static_cast<size_t>(i)] = x;
-            q = static_cast<float>(static_cast<double>(q) + x * x);
+    for (const size_t c : order) {
+        const float q = sums[c];
+        // Every other window's sum lies below lowerBest; below it, or at zero, look at them all.
+        if (q == 0.0f || q < lowerBest || cancelled())
+            break;
+        for (int i = 0; i < N; ++i)
+            window[static_cast<size_t>(i)] = bounds.ValueAt(static_cast<long long>(candidates[c]) - N + 1 + i);
+        if (FundamentalSurelyNonZero(window.data(), N, k, tables) || !FundamentalIsZero(window.data(), N, k, tables)) {
+            largest = q;
+            return true;
         }
-        if (q == 0.0f || FundamentalIsZero(window.data(), N, k, tables))
-            continue;
-        if (!found || q > best)
-            best = q;
-        found = true;
     }
-    // Every other window's sum lies below lowerBest; if no candidate reaches it, look at them all.
-    if (!found || best < lowerBest)
-        return wholeSeries();
-    largest = best;
-    return true;
+    if (cancelled())
+        return false;
+    return wholeSeries();
 }
 
 bool CHarmonicAnalysis::LargestOfSeries(const CSampleArray<std::int16_t>& raw, double a, double b,

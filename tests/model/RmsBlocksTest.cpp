@@ -145,6 +145,70 @@ TEST(RmsBlocks, LargestWindowRmsIsTheLiteralLargest)
     EXPECT_FALSE(c.channel.ComputeMaxRms(rms, &cancel));
 }
 
+// Records whose every window sum is exact in single precision, so that the largest window RMS is
+// known: a square wave of +-8 counts, 16 samples up and 16 down, a = 0.5.
+TEST(RmsBlocks, LargestWindowRmsOfKnownRecords)
+{
+    auto square = [](int n, int period) {
+        std::vector<int> raw(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            raw[static_cast<size_t>(i)] = (i / (period / 2)) % 2 == 0 ? 8 : -8;
+        return raw;
+    };
+    std::vector<int> louder = square(20000, 32);
+    louder[12345] = 9;
+    std::vector<int> shortAlternating(100);
+    for (int i = 0; i < 100; ++i)
+        shortAlternating[static_cast<size_t>(i)] = i % 2 == 0 ? 40 : -40;
+    // 200 values of +-10, then one of 0.25 and silence: the sums of the windows ending at 199 and 200
+    // differ by less than single precision can round over a window of 4096.
+    std::vector<int> nearTie(240, 0);
+    for (int i = 0; i < 200; ++i)
+        nearTie[static_cast<size_t>(i)] = i % 2 == 0 ? 40 : -40;
+    nearTie[200] = 1;
+    const struct {
+        const char* name;
+        std::vector<int> raw;
+        int N;
+        double a, b;
+        double rms;
+    } cases[] = {
+        // +-4 in every window: 32 squares of 16.
+        {"steady square wave", square(128, 32), 32, 0.5, 0.0, 4.0},
+        // 20,000 windows of equal sums but those holding the one sample of 4.5: 512 - 16 + 20.25.
+        {"one louder sample in a long steady wave", louder, 32, 0.5, 0.0, static_cast<double>(std::sqrt(516.25f / 32))},
+        // Values 7 and -1, the padding before the first sample 3: the window ending at sample 15 holds
+        // 16 of the padding and the 16 first samples, 16 * 9 + 16 * 49 = 928 against 800 for a full one.
+        {"offset, window before the first sample", square(128, 32), 32, 0.5, 3.0, static_cast<double>(std::sqrt(928.0f / 32))},
+        // A record shorter than its window (every window reaches before the first sample): 100
+        // values of +-10 in a window of 4096, sqrt(100 * 100 / 4096).
+        {"record shorter than a window", shortAlternating, 4096, 0.25, 0.0, 1.5625},
+        {"near tie past the first sample", nearTie, 4096, 0.25, 0.0, static_cast<double>(std::sqrt(20000.0625f / 4096))},
+        // A silent channel has no fundamental in any window and so no RMS.
+        {"silent", std::vector<int>(500, 0), 32, 0.5, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Analysed record(c.raw, c.N, false, c.a, c.b);
+        double rms = -1.0;
+        ASSERT_TRUE(record.channel.ComputeMaxRms(rms, nullptr));
+        EXPECT_EQ(rms, c.rms);
+        // Left undecided for the caller, the pieces of the whole series give the same largest.
+        bool undecided = false;
+        ASSERT_TRUE(record.channel.ComputeMaxRms(rms, nullptr, &undecided));
+        if (undecided) {
+            float largest = 0.0f;
+            for (int piece = 0; piece < record.channel.RmsPieces(); ++piece) {
+                float sum = 0.0f;
+                ASSERT_TRUE(record.channel.LargestSumOfPiece(piece, sum, nullptr));
+                largest = std::max(largest, sum);
+            }
+            rms = record.channel.RmsOfSum(largest);
+        }
+        EXPECT_EQ(rms, c.rms);
+    }
+}
+
 TEST(RmsBlocks, AnRmsRowWaitsForItsScaleAndItsBlocksAndNotesTheMissingOnes)
 {
     std::mt19937 rng(3);
