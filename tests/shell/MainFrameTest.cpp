@@ -142,7 +142,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
                            "Close All Viewer", "Power System", "Phase &Sets...", "Summary", "Go to &Inception",
-                           "Go to C&learing", "Impedance", "Phasors by Phase Set", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "Go to C&learing", "Impedance", "Phasors by Phase Set", "-", "&Find Channel...\tCtrl+F", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
                            "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
@@ -381,14 +381,17 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsAndKeyIndicators)
     // A platform that cannot tell: blank.
     keys->SetSource([] { return std::optional<CKeyIndicators::CLockState>(); });
     EXPECT_EQ(keys->NumLabel()->text(), QString());
-    // The indicators sit right of the message pane, in their order.
+    // The indicators sit right of the message pane, in their order (the cursors' readout, empty without a
+    // record, is left out here).
     const QList<QLabel*> labels = Frame()->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QList<QLabel*> ordered = labels;
     std::sort(ordered.begin(), ordered.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
     QStringList names;
     for (QLabel* label : ordered)
-        names.append(label->objectName());
+        if (label != Frame()->CursorReadout())
+            names.append(label->objectName());
     EXPECT_EQ(names, (QStringList{"MessagePane", "CAP", "NUM", "SCRL"}));
+    EXPECT_EQ(Frame()->CursorReadout()->text(), QString());
 }
 
 TEST_F(MainFrameTest, DroppedFilesOpenEachAsADocument)
