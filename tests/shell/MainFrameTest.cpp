@@ -235,7 +235,7 @@ TEST_F(MainFrameTest, ExpansionMovesNeitherThePointersEntryNorTheKeyboards)
     // The menu takes a hover only after the pointer has travelled some way; the entry is hovered as a move would.
     file->setActiveAction(expand);
     ASSERT_TRUE(WaitUntil([&] { return file->actions().contains(print); }, 3000));
-    EXPECT_EQ(entryAt(onExpand), expand);
+    ASSERT_EQ(entryAt(onExpand), expand);
     EXPECT_NE(entryAt(onExpand), print);
     // A click there does nothing more: no dialog, the menu stays open.
     QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->mapFromGlobal(onExpand));
