@@ -226,6 +226,8 @@ void COndalisView::OnInitialUpdate()
 {
     if (m_pController)
         m_pController->OnInitialUpdate();
+    // The cursors have their first places now.
+    emit cursorsMoved();
 }
 
 void COndalisView::Relayout(int mode, bool vertical)

@@ -67,8 +67,11 @@ void CRowFinder::SelectOnly(const CComtradeAssay& record, const CObjectEx& row)
 {
     for (CObjGroup* group : record.Groups()) {
         group->m_bSelected = group == &row;
-        for (CObj* channel : group->m_lstObjects)
+        for (CObj* channel : group->m_lstObjects) {
+            // A channel row shows its selection in its label's colour, as a click leaves it.
             channel->m_bSelected = channel == &row;
+            channel->SetBackColor(channel->m_bSelected ? CObjectEx::kBackSelected : CObjectEx::kBackNormal);
+        }
     }
 }
 

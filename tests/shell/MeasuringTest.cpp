@@ -79,8 +79,13 @@ protected:
     {
         QStringList names;
         for (CObjectEx* row : Rows())
-            if (auto* channel = dynamic_cast<CObj*>(row); channel != nullptr && row->IsSelected())
+            if (auto* channel = dynamic_cast<CObj*>(row); channel != nullptr && row->IsSelected()) {
                 names.append(QString::fromStdString(channel->m_strName));
+                // Drawn as selected, as a click on the row leaves it.
+                EXPECT_EQ(channel->m_crBack, CObjectEx::kBackSelected) << channel->m_strName;
+            } else if (channel != nullptr) {
+                EXPECT_EQ(channel->m_crBack, CObjectEx::kBackNormal) << channel->m_strName;
+            }
         return names;
     }
     // Whether the row's label lies whole inside the window's band of the document (y grows upward).
@@ -116,10 +121,12 @@ TEST_F(MeasuringTest, StatusBarReadsBothCursorsFromTheTrigger)
 {
     COndalisView* view = OpenRecord(QStringLiteral("readout"), {"Va", "Vb"});
     ASSERT_NE(view, nullptr);
+    // From the first placement of the cursors on.
+    QLabel* readout = Frame()->CursorReadout();
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("Cursor 1: sample "))) << readout->text().toStdString();
     // Samples 41 and 66 are positions 40 and 65: 20 and 45 ms after the trigger at position 20.
     view->PutCursorAt(1, 41);
     view->PutCursorAt(2, 66);
-    QLabel* readout = Frame()->CursorReadout();
     const QString expected = QString::fromUtf8("Cursor 1: sample 41, 20.000 ms from trigger   Cursor 2: sample 66, 45.000 ms "
                                                "from trigger   \u0394t: 25.000 ms, 1.250 cycles, 25 samples");
     EXPECT_TRUE(WaitUntil([&] { return readout->text() == expected; })) << readout->text().toStdString();
