@@ -43,7 +43,8 @@ std::string CCursorCopy::Text(CComtradeAssay& record)
 
     text += "Channel\tUnit";
     for (const char* cursor : {"Cursor 1", "Cursor 2"})
-        for (const char* quantity : {"instantaneous", "RMS", "fundamental magnitude", "fundamental angle (\xC2\xB0)", "THD (%)"})
+        for (const char* quantity :
+             {"instantaneous", "RMS", "fundamental magnitude", "fundamental angle (\xC2\xB0)", "THD (%)"})
             text += std::string("\t") + cursor + ' ' + quantity;
     text += '\n';
     record.ForEachObject(EGroupFilter::Analog, [&](CObjGroup&, CObj& object) {

@@ -39,8 +39,10 @@ std::string CCursorMeasure::StatusText() const
 {
     if (!m_bValid)
         return {};
-    const std::string cycles = std::isfinite(m_dDeltaCycles) ? Format("%.3f cycles", m_dDeltaCycles) : std::string("-- cycles");
-    return Format("Cursor 1: sample %d, %s from trigger   Cursor 2: sample %d, %s from trigger   \xCE\x94t: %s, %s, %d samples",
-                  m_nSample[0], MsText(m_dFromTriggerMs[0]).c_str(), m_nSample[1], MsText(m_dFromTriggerMs[1]).c_str(),
-                  MsText(m_dDeltaMs).c_str(), cycles.c_str(), m_nDeltaSamples);
+    const std::string cycles = std::isfinite(m_dDeltaCycles) ? Format("%.3f cycles", m_dDeltaCycles)
+                                                             : std::string("-- cycles");
+    return Format(
+        "Cursor 1: sample %d, %s from trigger   Cursor 2: sample %d, %s from trigger   \xCE\x94t: %s, %s, %d samples",
+        m_nSample[0], MsText(m_dFromTriggerMs[0]).c_str(), m_nSample[1], MsText(m_dFromTriggerMs[1]).c_str(),
+        MsText(m_dDeltaMs).c_str(), cycles.c_str(), m_nDeltaSamples);
 }

@@ -35,8 +35,10 @@ QString WriteRecord(const QString& base, const std::vector<std::string>& names)
     const int n = static_cast<int>(names.size());
     std::string cfg = "Measuring test,1,1999\r\n" + std::to_string(n + 1) + "," + std::to_string(n) + "A,1D\r\n";
     for (int i = 0; i < n; ++i)
-        cfg += std::to_string(i + 1) + "," + names[static_cast<std::size_t>(i)] + ",A,Bay,V,0.01,0,0,-32768,32767,1,1,P\r\n";
-    cfg += "1,Trip,,,0\r\n50\r\n1\r\n1000,200\r\n01/01/2020,00:00:00.000000\r\n01/01/2020,00:00:00.020000\r\nASCII\r\n1\r\n";
+        cfg += std::to_string(i + 1) + "," + names[static_cast<std::size_t>(i)] +
+               ",A,Bay,V,0.01,0,0,-32768,32767,1,1,P\r\n";
+    cfg += "1,Trip,,,0\r\n50\r\n1\r\n1000,200\r\n01/01/2020,00:00:00.000000\r\n01/01/"
+           "2020,00:00:00.020000\r\nASCII\r\n1\r\n";
     std::string dat;
     for (int s = 0; s < 200; ++s) {
         dat += std::to_string(s + 1) + "," + std::to_string(s * 1000);
@@ -127,13 +129,15 @@ TEST_F(MeasuringTest, StatusBarReadsBothCursorsFromTheTrigger)
     // Samples 41 and 66 are positions 40 and 65: 20 and 45 ms after the trigger at position 20.
     view->PutCursorAt(1, 41);
     view->PutCursorAt(2, 66);
-    const QString expected = QString::fromUtf8("Cursor 1: sample 41, 20.000 ms from trigger   Cursor 2: sample 66, 45.000 ms "
-                                               "from trigger   \u0394t: 25.000 ms, 1.250 cycles, 25 samples");
+    const QString expected = QString::fromUtf8(
+        "Cursor 1: sample 41, 20.000 ms from trigger   Cursor 2: sample 66, 45.000 ms "
+        "from trigger   \u0394t: 25.000 ms, 1.250 cycles, 25 samples");
     EXPECT_TRUE(WaitUntil([&] { return readout->text() == expected; })) << readout->text().toStdString();
     // Cursor 2 before the trigger: a negative time, and Δt counts cursor 2 less cursor 1.
     view->PutCursorAt(2, 11);
-    const QString before = QString::fromUtf8("Cursor 1: sample 41, 20.000 ms from trigger   Cursor 2: sample 11, -10.000 ms "
-                                             "from trigger   \u0394t: -30.000 ms, -1.500 cycles, -30 samples");
+    const QString before = QString::fromUtf8(
+        "Cursor 1: sample 41, 20.000 ms from trigger   Cursor 2: sample 11, -10.000 ms "
+        "from trigger   \u0394t: -30.000 ms, -1.500 cycles, -30 samples");
     EXPECT_TRUE(WaitUntil([&] { return readout->text() == before; })) << readout->text().toStdString();
     // It stands between the message pane and the key indicators, and goes with the last record window.
     EXPECT_TRUE(readout->isVisible());

@@ -1,9 +1,9 @@
 // The cursor copy of the diagrams and the cursors' readout, on a record written here: one cosine of
 // known amplitude and phase, so that every value has an answer from outside the analysis.
+#include "view/CursorCopy.h"
 #include "model/AnalogObj.h"
 #include "record/ComtradeAssay.h"
 #include "support/TestFiles.h"
-#include "view/CursorCopy.h"
 #include "view/CursorMeasure.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,8 @@ TEST_F(CursorCopyTest, CursorLinesThenOneRowOfBareNumbersPerChannel)
     for (int c = 0; c < 2; ++c) {
         const int at = 2 + 5 * c;
         for (int k = 0; k < 5; ++k)
-            EXPECT_TRUE(std::isfinite(Number(cells[at + k]))) << "cursor " << c + 1 << " cell '" << cells[at + k] << "'";
+            EXPECT_TRUE(std::isfinite(Number(cells[at + k])))
+                << "cursor " << c + 1 << " cell '" << cells[at + k] << "'";
         EXPECT_NEAR(Number(cells[at]), Model(cursors[c].position), kScale) << "instantaneous, cursor " << c + 1;
         EXPECT_NEAR(Number(cells[at + 1]), kAmplitude / std::sqrt(2.0), 0.01) << "RMS, cursor " << c + 1;
         EXPECT_NEAR(Number(cells[at + 2]), kAmplitude / std::sqrt(2.0), 0.01) << "fundamental, cursor " << c + 1;
@@ -127,8 +128,9 @@ TEST_F(CursorCopyTest, ReadoutCountsFromTheTriggerAndCursorTwoLessCursorOne)
     EXPECT_DOUBLE_EQ(measure.m_dDeltaMs, -40.0);
     EXPECT_EQ(measure.m_nDeltaSamples, -40);
     EXPECT_DOUBLE_EQ(measure.m_dDeltaCycles, -2.0);
-    EXPECT_EQ(measure.StatusText(), "Cursor 1: sample 51, 30.000 ms from trigger   Cursor 2: sample 11, -10.000 ms from trigger   "
-                                    "\xCE\x94t: -40.000 ms, -2.000 cycles, -40 samples");
+    EXPECT_EQ(measure.StatusText(),
+              "Cursor 1: sample 51, 30.000 ms from trigger   Cursor 2: sample 11, -10.000 ms from trigger   "
+              "\xCE\x94t: -40.000 ms, -2.000 cycles, -40 samples");
 
     CComtradeAssay empty;
     EXPECT_FALSE(measure.Read(empty));
