@@ -99,6 +99,16 @@ bool CAnalogValueGrid::IsRelayModel(const std::string& station)
     return station == "M-ARC R7400" || station == "M-ARC R7100";
 }
 
+CAnalogObj* CAnalogValueGrid::ChannelAt(const CComtradeAssay& record, int row)
+{
+    CAnalogObj* found = nullptr;
+    ForEachShownChannel(record, [&](CObjGroup&, CAnalogObj& channel, int at) {
+        if (at == row)
+            found = &channel;
+    });
+    return found;
+}
+
 void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
 {
     const bool relay = IsRelayModel(record.m_strStationName);

@@ -33,6 +33,8 @@ public:
     // cursor: rewrites that cursor's value columns, the time differences and, for cursor 1, the relay
     // ratios. Texts only; nothing of the layout is touched.
     void UpdateCursorColumns(const CComtradeAssay& record, int cursor);
+    // The channel of grid row (from 1); null for a row without one.
+    static CAnalogObj* ChannelAt(const CComtradeAssay& record, int row);
     // One channel's texts for one cursor in its row.
     void FillChannelRow(const CComtradeAssay& record, const CAnalogObj& channel, int row, int cursor);
 

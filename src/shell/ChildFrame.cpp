@@ -1,6 +1,7 @@
 #include "shell/ChildFrame.h"
 
 #include "panes/VectorDiagrams.h"
+#include "model/AnalogObj.h"
 #include "record/CursorAnalysis.h"
 
 #include "shell/CmdUI.h"
@@ -20,10 +21,12 @@
 #include "shell/PaneVectorView.h"
 #include "shell/RecordCheckDlg.h"
 #include "shell/SpreadSheet.h"
+#include "view/RowFinder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QShortcut>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QAction>
@@ -115,6 +118,12 @@ QDockWidget* CChildFrame::MakePane(int paneId)
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     dock->setWidget(holder);
+    // Esc in a pane gives the keyboard back to the diagrams; the pane keeps its other keys.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), dock, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_pView != nullptr)
+            m_pView->setFocus(Qt::ShortcutFocusReason);
+    });
     m_arrPanes[static_cast<size_t>(PaneIndex(paneId))] = dock;
     // Shown, or its tab brought to the front.
     connect(dock, &QDockWidget::visibilityChanged, this, [this, paneId](bool visible) {
@@ -161,6 +170,12 @@ void CChildFrame::CreatePaneView(int paneId)
     }
     if (auto* vector = qobject_cast<CPaneVectorView*>(view.first))
         vector->SetBySet(m_bPhasorsBySet);
+    if (auto* values = qobject_cast<CPaneADVal*>(view.first))
+        connect(values, &CPaneADVal::channelClicked, this, [this](CAnalogObj* channel) {
+            if (m_pView != nullptr && m_pDocument)
+                if (CObjectEx* row = CRowFinder::RowOf(m_pDocument->Record(), *channel))
+                    m_pView->ShowRow(*row);
+        });
     holder->layout()->addWidget(view.first);
     holder->setFocusProxy(view.first);
     view.first->show();

@@ -32,6 +32,7 @@ std::vector<CCommandInfo> MakeTable()
         {kPaneAnalog, "Analog Value", "Analogl Value", true, kView},
         {kPaneHeader, "Inform. View", "Relay Inform.", true, kView},
         {kPaneCloseAll, "Close All Viewer", "Close All View", true, kView},
+        {kFindChannel, "&Find Channel...\tCtrl+F", "Select and show the next row whose name holds a text\nFind Channel", false, kView},
         {kRecordCheck, "Record C&heck...", "Show how the record was read and the repairs made to read it\nRecord Check", false, kView},
         {kViewStatusBar, "&Status Bar", "Show or hide the status bar\nToggle StatusBar", false, kView},
         {kViewToolbar, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar", false, kView},
@@ -149,6 +150,8 @@ QStringList CCommandTable::DefaultShortcuts(int id)
         return {QStringLiteral("Ctrl+Z"), QStringLiteral("Alt+Backspace")};
     case kNextPane:
         return {QStringLiteral("F6")};
+    case kFindChannel:
+        return {QStringLiteral("Ctrl+F")};
     case kPrevPane:
         return {QStringLiteral("Shift+F6")};
     case kOptimize:

@@ -69,6 +69,8 @@ constexpr int kPaneImpedance = 32804;
 constexpr int kPhasorsBySet = 35041;
 // The index of many records.
 constexpr int kFileArchive = 35060;
+// The next row whose name holds a text.
+constexpr int kFindChannel = 35070;
 }  // namespace cmd
 
 // One command as the menus, the toolbar, the status bar and the customisation dialog show it.

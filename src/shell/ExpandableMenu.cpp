@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -21,15 +22,20 @@ CExpandableMenu::CExpandableMenu(const QString& title, CCommandBars* bars, QWidg
     m_timerExpand.setSingleShot(true);
     connect(&m_timerExpand, &QTimer::timeout, this, [this] {
         if (isVisible())
-            Expand();
+            Expand(true);
     });
     connect(this, &QMenu::aboutToShow, this, [this] {
+        m_bGrownInPlace = false;
+        m_bExpandWaiting = false;
+        m_ptPointer.reset();
         Rebuild();
         if (HasHiddenEntries() && !m_pBars->AreMenusExpanded() && m_pBars->Options().m_bShowFullMenusAfterDelay)
             m_timerExpand.start(kExpandDelayMs);
     });
     connect(this, &QMenu::aboutToHide, this, [this] {
         m_timerExpand.stop();
+        m_bExpandWaiting = false;
+        m_bGrownInPlace = false;
         // The session ends when no menu is open any more; the next one starts collapsed.
         QTimer::singleShot(0, m_pBars, [bars = QPointer<CCommandBars>(m_pBars)] {
             if (bars && QApplication::activePopupWidget() == nullptr)
@@ -37,7 +43,9 @@ CExpandableMenu::CExpandableMenu(const QString& title, CCommandBars* bars, QWidg
         });
     });
     connect(this, &QMenu::hovered, this, [this](QAction* action) {
-        if (action == m_pExpand.get() && m_pBars->Options().m_bShowFullMenusAfterDelay)
+        if (m_bExpandWaiting)
+            TryDelayedExpand();
+        if (action == m_pExpand.get() && !m_bGrownInPlace && m_pBars->Options().m_bShowFullMenusAfterDelay)
             m_timerExpand.start(std::min(kHoverExpandMs, m_timerExpand.isActive() ? m_timerExpand.remainingTime() : kHoverExpandMs));
     });
 }
@@ -154,20 +162,103 @@ void CExpandableMenu::Rebuild()
             break;
         }
     }
-    if (leftOut)
+    if (leftOut || m_bGrownInPlace)
         addAction(m_pExpand.get());
 }
 
-void CExpandableMenu::Expand()
+QAction* CExpandableMenu::PointerEntry() const
+{
+    const QPoint local = mapFromGlobal(m_ptPointer.value_or(QCursor::pos()));
+    return rect().contains(local) ? actionAt(local) : nullptr;
+}
+
+int CExpandableMenu::KeepExpandEntryAt(int oldTop)
+{
+    // The entry takes the place of the last one that starts at or above its old top, so that the menu
+    // moves down by less than a row (moving down always fits where the menu already grew).
+    removeAction(m_pExpand.get());
+    QAction* before = nullptr;
+    for (QAction* action : actions()) {
+        if (action->isVisible() && actionGeometry(action).top() > oldTop)
+            break;
+        before = action;
+    }
+    if (before == nullptr)
+        addAction(m_pExpand.get());
+    else
+        insertAction(before, m_pExpand.get());
+    return oldTop - actionGeometry(m_pExpand.get()).top();
+}
+
+bool CExpandableMenu::Expand(bool delayed)
 {
     m_timerExpand.stop();
+    if (!isVisible()) {
+        m_pBars->SetMenusExpanded(true);
+        Rebuild();
+        return true;
+    }
+    if (m_bGrownInPlace || m_pBars->AreMenusExpanded())
+        return true;
+    QAction* active = activeAction();
+    QAction* under = PointerEntry();
+    const QRect underBefore = under != nullptr ? actionGeometry(under).translated(pos()) : QRect();
+    const QPoint menuBefore = pos();
+
     m_pBars->SetMenusExpanded(true);
-    // The menu stays where it is and grows to show the full list.
+    m_bGrownInPlace = true;
+    m_bExpandWaiting = false;
     Rebuild();
+    QPoint target = menuBefore;
+    if (under == m_pExpand.get())
+        target.ry() += KeepExpandEntryAt(underBefore.top() - menuBefore.y());
+    else if (under != nullptr)
+        target.ry() += underBefore.top() - (menuBefore.y() + actionGeometry(under).top());
+    const QScreen* shown = screen();
+    const QRect room = shown != nullptr ? shown->availableGeometry() : QRect();
+    if (delayed && under != nullptr && under != m_pExpand.get() && room.isValid() && target.y() < room.top()) {
+        // The entry under the pointer would have to leave the screen to stay: wait for the pointer.
+        m_pBars->SetMenusExpanded(false);
+        m_bGrownInPlace = false;
+        Rebuild();
+        m_bExpandWaiting = true;
+        if (active != nullptr && actions().contains(active))
+            setActiveAction(active);
+        return false;
+    }
+    if (target != menuBefore)
+        move(target);
+    if (active != nullptr && actions().contains(active))
+        setActiveAction(active);
+    return true;
+}
+
+void CExpandableMenu::TryDelayedExpand()
+{
+    // Once the pointer has left the entry that held the expansion back, it may grow.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && m_bExpandWaiting)
+            Expand(true);
+    });
+}
+
+void CExpandableMenu::mouseMoveEvent(QMouseEvent* event)
+{
+    m_ptPointer = event->globalPosition().toPoint();
+    QMenu::mouseMoveEvent(event);
+}
+
+void CExpandableMenu::leaveEvent(QEvent* event)
+{
+    m_ptPointer.reset();
+    QMenu::leaveEvent(event);
+    if (m_bExpandWaiting)
+        TryDelayedExpand();
 }
 
 void CExpandableMenu::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_ptPointer = event->globalPosition().toPoint();
     if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint()) == m_pExpand.get() && m_pExpand->isVisible()) {
         Expand();
         event->accept();

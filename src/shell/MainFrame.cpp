@@ -7,6 +7,7 @@
 #include "shell/CommandTable.h"
 #include "shell/CustomizeSheet.h"
 #include "shell/ExpandableMenu.h"
+#include "shell/FindChannelDlg.h"
 #include "shell/Icons.h"
 #include "shell/KeyIndicators.h"
 #include "shell/OndalisApp.h"
@@ -14,6 +15,7 @@
 #include "shell/OndalisView.h"
 #include "shell/RecentFileList.h"
 #include "shell/ViewPrinter.h"
+#include "view/CursorMeasure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -75,6 +78,7 @@ CMainFrame::CMainFrame(COndalisApp* app) : QMainWindow(nullptr), m_pApp(app)
             if (frame->GetActiveView() != nullptr && frame->GetActiveView()->IsInitialUpdateDone())
                 frame->RefreshAllPanes();
         OnSubWindowsChanged();
+        FollowActiveView();
     });
 
     // Status bar: the message pane, then the key indicators.
@@ -83,6 +87,10 @@ CMainFrame::CMainFrame(COndalisApp* app) : QMainWindow(nullptr), m_pApp(app)
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(m_pReady, 1);
     m_pIndicators = new CKeyIndicators(statusBar());
+    // Beside the indicators, so that a message on the status bar leaves it in view.
+    m_pCursorReadout = new QLabel(statusBar());
+    m_pCursorReadout->setObjectName(QStringLiteral("CursorReadout"));
+    statusBar()->insertPermanentWidget(1, m_pCursorReadout);
 
     m_pBars = new CCommandBars(this);
     for (QAction* action : m_pBars->Actions()) {
@@ -216,6 +224,7 @@ void CMainFrame::CreateMenus()
     view->AddCommand(act(kPaneImpedance));
     view->AddCommand(act(kPhasorsBySet));
     view->AddSeparatorEntry();
+    view->AddCommand(act(kFindChannel));
     view->AddCommand(act(kRecordCheck));
     view->AddSeparatorEntry();
     view->AddCommand(act(kViewStatusBar));
@@ -461,6 +470,40 @@ void CMainFrame::RenumberFrames(COndalisDoc* document)
         frames[i]->SetWindowNumber(frames.size() > 1 ? i + 1 : 0);
 }
 
+CFindChannelDlg* CMainFrame::FindChannelDialog()
+{
+    if (!m_pFindDlg)
+        m_pFindDlg = new CFindChannelDlg(
+            [this](const QString& text) {
+                // Always the record window in front, which may have changed since the box opened.
+                CChildFrame* child = m_pMdiArea->subWindowList().isEmpty() ? nullptr : ActiveChild();
+                COndalisView* view = child != nullptr ? child->GetActiveView() : nullptr;
+                return view != nullptr && view->FindRow(text);
+            },
+            this);
+    return m_pFindDlg;
+}
+
+void CMainFrame::FollowActiveView()
+{
+    disconnect(m_cursorConnection);
+    CChildFrame* child = m_pMdiArea->subWindowList().isEmpty() ? nullptr : ActiveChild();
+    if (COndalisView* view = child != nullptr ? child->GetActiveView() : nullptr)
+        m_cursorConnection = connect(view, &COndalisView::cursorsMoved, this, &CMainFrame::UpdateCursorReadout);
+    UpdateCursorReadout();
+}
+
+void CMainFrame::UpdateCursorReadout()
+{
+    CChildFrame* child = m_pMdiArea->subWindowList().isEmpty() ? nullptr : ActiveChild();
+    COndalisView* view = child != nullptr ? child->GetActiveView() : nullptr;
+    CCursorMeasure measure;
+    if (view != nullptr && view->GetDocument() != nullptr && view->IsInitialUpdateDone())
+        measure.Read(view->GetDocument()->Record());
+    m_pCursorReadout->setText(QString::fromStdString(measure.StatusText()));
+    m_pCursorReadout->setToolTip(measure.m_bValid ? QStringLiteral("Times from the trigger; \u0394t is cursor 2 less cursor 1") : QString());
+}
+
 void CMainFrame::OnSubWindowsChanged()
 {
     if (m_bClosing)
@@ -554,6 +597,15 @@ bool CMainFrame::OnFrameCommand(int id)
     case kFilePrintSetup:
         CViewPrinter::PrintSetup(this);
         return true;
+    case kFindChannel:
+        if (CFindChannelDlg* dialog = FindChannelDialog()) {
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+            dialog->TextEdit()->selectAll();
+            dialog->TextEdit()->setFocus();
+        }
+        return true;
     case kCustomize:
         OnCustomize();
         return true;
@@ -600,6 +652,9 @@ bool CMainFrame::OnUpdateFrameCommand(int id, CCmdUI& ui) const
     switch (id) {
     case kViewToolbar:
         ui.SetCheck(!m_pToolBar->isHidden());
+        return true;
+    case kFindChannel:
+        ui.Enable(children);
         return true;
     case kViewStatusBar:
         ui.SetCheck(!statusBar()->isHidden());

@@ -8,6 +8,7 @@ class CChildFrame;
 class CCommandBars;
 class CCustomizeSheet;
 class CExpandableMenu;
+class CFindChannelDlg;
 class CKeyIndicators;
 class COndalisApp;
 class COndalisDoc;
@@ -35,6 +36,10 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     CKeyIndicators* KeyIndicators() const { return m_pIndicators; }
     QLabel* MessagePane() const { return m_pReady; }
+    // Both cursors' samples and times from the trigger and Δt of the active record window.
+    QLabel* CursorReadout() const { return m_pCursorReadout; }
+    // View > Find Channel...'s box, made the first time it is asked for.
+    CFindChannelDlg* FindChannelDialog();
     // Closes the active record window (Ctrl+F4, Ctrl+W), asking to save as its close box does.
     QAction* CloseWindowAction() const { return m_pCloseWindow; }
 
@@ -92,6 +97,8 @@ private:
     CExpandableMenu* NewMenu(const QString& title);
     void ApplyCloseWindowKeys();
     void CloseActiveWindow();
+    void UpdateCursorReadout();
+    void FollowActiveView();
 
     QPointer<COndalisApp> m_pApp;
     QMdiArea* m_pMdiArea = nullptr;
@@ -99,6 +106,9 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QAction* m_pCloseWindow = nullptr;
     QLabel* m_pReady = nullptr;
+    QLabel* m_pCursorReadout = nullptr;
+    QPointer<CFindChannelDlg> m_pFindDlg;
+    QMetaObject::Connection m_cursorConnection;
     CKeyIndicators* m_pIndicators = nullptr;
     QList<CExpandableMenu*> m_lstMenusIdle;    // no record open
     QList<CExpandableMenu*> m_lstMenusRecord;  // a record open

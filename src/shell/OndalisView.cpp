@@ -13,6 +13,7 @@
 #include "shell/ReportExport.h"
 #include "shell/ViewExport.h"
 #include "shell/ViewPrinter.h"
+#include "view/RowFinder.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -174,12 +175,14 @@ void COndalisView::RefreshPanesForCursor(int cursor)
 {
     if (CChildFrame* frame = Frame())
         frame->RefreshPanesForCursor(cursor);
+    emit cursorsMoved();
 }
 
 void COndalisView::RefreshValueColumns(int cursor)
 {
     if (CChildFrame* frame = Frame())
         frame->RefreshValueColumns(cursor);
+    emit cursorsMoved();
 }
 
 bool COndalisView::AnalyseCursorLater(int cursor)
@@ -223,6 +226,8 @@ void COndalisView::OnInitialUpdate()
 {
     if (m_pController)
         m_pController->OnInitialUpdate();
+    // The cursors have their first places now.
+    emit cursorsMoved();
 }
 
 void COndalisView::Relayout(int mode, bool vertical)
@@ -391,6 +396,32 @@ void COndalisView::OpenChannelDialog()
         if (CChildFrame* frame = Frame())
             frame->RebuildPanes();
     });
+}
+
+void COndalisView::ShowRow(CObjectEx& row)
+{
+    if (!m_pDocument || !m_pController)
+        return;
+    CRowFinder::SelectOnly(m_pDocument->Record(), row);
+    const CPoint scroll = GetScrollPosition();
+    const int y = CRowFinder::ScrollYToShow(row, scroll.y, ClientHeight());
+    if (y != scroll.y)
+        ScrollTo(scroll.x, y);
+    // The selection colours the label column and the margin strip.
+    InvalidatePicture();
+}
+
+bool COndalisView::FindRow(const QString& text)
+{
+    if (!m_pDocument || text.isEmpty())
+        return false;
+    CObjectEx* row = CRowFinder::NextRow(m_pDocument->Record(), [&text](const std::string& name) {
+        return QString::fromStdString(name).contains(text, Qt::CaseInsensitive);
+    });
+    if (row == nullptr)
+        return false;
+    ShowRow(*row);
+    return true;
 }
 
 void COndalisView::keyPressEvent(QKeyEvent* event)

@@ -17,6 +17,7 @@ class CChildFrame;
 class CDlgChProperty;
 class COndalisDoc;
 class CComtradeAssay;
+class CObjectEx;
 struct CCmdUI;
 
 // The record's diagram rows in a scrolling window. Logical units are 0.1 mm with y growing upward;
@@ -47,6 +48,12 @@ public:
     // View > Go to Inception / Go to Clearing: cursor 1 on the inception, cursor 2 on the clearing; false
     // (with the reason on the status bar) when the summary has none.
     bool GoToFault(bool clearing);
+
+    // Selects row alone and scrolls it into view: a click on a channel in a pane, Find Channel.
+    void ShowRow(CObjectEx& row);
+    // The next row after the selected one (going round) whose name holds text, whatever its case, shown
+    // as ShowRow does; false when no row's name holds it.
+    bool FindRow(const QString& text);
 
     // Zoom mode's clicks, at a point of the window in device pixels.
     void ZoomIn(const QPoint& pointPx);
@@ -81,6 +88,8 @@ public:
 signals:
     // A command's check mark or enabled state may have changed outside a command (Esc, zoom clicks).
     void commandStateChanged();
+    // The panes were told that a cursor moved (or its values came in).
+    void cursorsMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -210,7 +210,11 @@ QString CSpreadSheet::SelectedText() const
         left = std::min(left, index.column() + 1);
         right = std::max(right, index.column() + 1);
     }
-    QStringList lines;
+    // The heading row of the columns first, so that what is pasted says what each column is.
+    QStringList headings;
+    for (int col = left; col <= right; ++col)
+        headings.append(QString::fromStdString(GetText(col, 0)));
+    QStringList lines{headings.join(QLatin1Char('\t'))};
     for (int row = top; row <= bottom; ++row) {
         QStringList fields;
         for (int col = left; col <= right; ++col) {

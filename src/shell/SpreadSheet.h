@@ -45,7 +45,7 @@ public:
     // The joined block whose first cell is (col, row): its size, or 1 x 1.
     QSize GetCellSpan(int col, int row) const;
     // The rows and columns of every selected cell, the block from the first to the last of them; a cell
-    // in the block that is not selected gives an empty field.
+    // in the block that is not selected gives an empty field; the block's columns' headings come first.
     QString SelectedText() const;
     // What Copy puts on the clipboard instead of the selected cells, for a pane that copies its own way.
     void SetCopyText(std::function<QString()> text) { m_fnCopyText = std::move(text); }

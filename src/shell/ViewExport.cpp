@@ -7,6 +7,7 @@
 #include "render/RecordRenderer.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
+#include "view/CursorCopy.h"
 #include "view/SampleExport.h"
 
 #include <QApplication>
@@ -300,7 +301,7 @@ void CViewExport::CopyCursorTable(COndalisView& view)
         return;
     // The table evaluates both cursors here, over what a background analysis would write.
     const bool stopped[2] = {view.GetDocument()->StopCursorAnalysis(1), view.GetDocument()->StopCursorAnalysis(2)};
-    const std::string table = CSampleExport::CursorTable(view.GetDocument()->Record());
+    const std::string table = CCursorCopy::Text(view.GetDocument()->Record());
     QApplication::clipboard()->setText(QString::fromStdString(table));
     for (const int cursor : {1, 2})
         if (stopped[cursor - 1])

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QPageRanges>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +20,8 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,18 @@ int PageHeight(const QPrinter& printer)
 {
     const int px = printer.pageLayout().paintRectPixels(printer.resolution()).height();
     return CUnitMapping::FloorToLogical(px, printer.logicalDpiY());
+}
+
+// The pages the print dialog's range names (numbered from 1); all of them without a range.
+std::vector<CPrintPage> InPageRanges(std::vector<CPrintPage> pages, const QPageRanges& ranges)
+{
+    if (ranges.isEmpty())
+        return pages;
+    std::vector<CPrintPage> chosen;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (ranges.contains(static_cast<int>(i) + 1))
+            chosen.push_back(pages[i]);
+    return chosen;
 }
 
 }  // namespace
@@ -79,7 +94,7 @@ std::vector<CPrintPage> CViewPrinter::Pages(const COndalisView& view, const QPri
     std::vector<CPrintPage> pages = CPrintLayout::Paginate(CPrintLayout::Rows(record), PageHeight(printer));
     if (!allRows)
         pages.resize(1);
-    return pages;
+    return InPageRanges(std::move(pages), printer.pageRanges());
 }
 
 int CViewPrinter::Print(COndalisView& view, QPrinter& printer, bool allRows, QWidget* progressParent)
@@ -182,6 +197,9 @@ void CViewPrinter::PrintWithDialog(COndalisView& view)
     layout->addWidget(allRows);
     layout->addStretch();
     dialog.setOptionTabs({tab});
+    // The range counts the pages of all rows; without them only page 1 is there to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, std::max(1, static_cast<int>(Pages(view, *printer, true).size())));
     if (dialog.exec() == QDialog::Accepted)
         Print(view, *printer, allRows->isChecked(), &view);
 }

@@ -25,7 +25,8 @@ public:
     // A printer with the saved page layout.
     static std::unique_ptr<QPrinter> MakePrinter();
 
-    // The pages the view gives on the printer's printable area.
+    // The pages the view gives on the printer's printable area, only those of the printer's page range
+    // when it has one (page 1 is the first of all rows).
     static std::vector<CPrintPage> Pages(const COndalisView& view, const QPrinter& printer, bool allRows);
     // Draws the pages on a printer that has not begun painting; with progressParent, a progress
     // dialog per page that can cancel. Returns the number of pages drawn (0 on failure or cancel).

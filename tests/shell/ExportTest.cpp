@@ -10,6 +10,7 @@
 #include "view/SampleExport.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -160,24 +161,33 @@ TEST_F(ExportTest, SamplesCommandWritesTheCursorRangeOrTheWholeRecord)
     EXPECT_TRUE(QFileInfo(blocked).isDir());
 }
 
-TEST_F(ExportTest, CtrlCCopiesTheCursorValuesTable)
+TEST_F(ExportTest, CtrlCCopiesTheCursorsAndTheValuesTable)
 {
     QApplication::clipboard()->clear();
     m_pView->setFocus();
     QTest::keyClick(m_pView, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     CComtradeAssay& record = m_pView->GetDocument()->Record();
-    ASSERT_EQ(lines.size(), static_cast<qsizetype>(record.AnalogChannels().size()) + 1);
+    // The two cursor lines and Δt, the heading, one row per analog channel.
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(record.AnalogChannels().size()) + 4);
+    const CObj* row = record.FirstChannelRow();
+    ASSERT_NE(row, nullptr);
+    for (const int cursor : {1, 2}) {
+        const QStringList cells = lines[cursor - 1].split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 3);
+        EXPECT_EQ(cells[0], QStringLiteral("Cursor %1").arg(cursor));
+        EXPECT_EQ(cells[1].toInt(), row->GetCursorSample(cursor));
+    }
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\u0394t\t")));
     for (size_t a = 0; a < record.AnalogChannels().size(); ++a) {
-        CAnalogObj& ch = *record.AnalogChannels()[a];
-        const QStringList cells = lines[static_cast<qsizetype>(a) + 1].split(QLatin1Char('\t'));
-        ASSERT_EQ(cells.size(), 8);
-        EXPECT_EQ(cells[0].toStdString(), ch.GetName());
-        ch.UpdateCursorValues(2);
-        EXPECT_EQ(cells[5].toStdString(), ch.GetCursorValue(2).m_strInstText);
-        EXPECT_EQ(cells[6].toStdString(), ch.GetCursorValue(2).m_strRmsText);
-        ch.UpdateCursorValues(1);
-        EXPECT_EQ(cells[2].toStdString(), ch.GetCursorValue(1).m_strInstText);
-        EXPECT_EQ(cells[4].toStdString(), ch.GetCursorValue(1).m_arrHarmText[0]);
+        const QStringList cells = lines[static_cast<qsizetype>(a) + 4].split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 12);
+        EXPECT_EQ(cells[0].toStdString(), record.AnalogChannels()[a]->GetName());
+        // Bare numbers: every value cell reads whole as one in the C locale.
+        for (int c = 2; c < 12; ++c) {
+            bool ok = false;
+            QLocale::c().toDouble(cells[c], &ok);
+            EXPECT_TRUE(ok) << "row " << a << " cell " << c << " '" << cells[c].toStdString() << "'";
+        }
     }
 }

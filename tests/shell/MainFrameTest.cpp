@@ -144,7 +144,7 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
                            "Close All Viewer", "Power System", "Phase &Sets...", "Summary", "Go to &Inception",
-                           "Go to C&learing", "Impedance", "Phasors by Phase Set", "-", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "Go to C&learing", "Impedance", "Phasors by Phase Set", "-", "&Find Channel...\tCtrl+F", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
                            "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
@@ -179,7 +179,8 @@ TEST_F(MainFrameTest, HiddenCommandsShowWhenTheMenuIsExpanded)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->actionGeometry(expand).center());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->actions().contains(cascade));
-    EXPECT_FALSE(window->actions().contains(expand));
+    // The entry stays under the pointer that clicked it.
+    EXPECT_TRUE(window->actions().contains(expand));
     const int at = window->actions().indexOf(cascade);
     EXPECT_EQ(window->actions().at(at - 1)->text(), QStringLiteral("&New Window"));
     EXPECT_EQ(window->actions().at(at + 1)->text(), QStringLiteral("&Tile"));
@@ -204,6 +205,84 @@ TEST_F(MainFrameTest, HiddenCommandsShowWhenTheMenuIsExpanded)
     window->Rebuild();
     EXPECT_TRUE(window->actions().contains(cascade));
     EXPECT_FALSE(window->actions().contains(expand));
+}
+
+// Growing in place keeps what the pointer and the keyboard are on: the File menu with a record open
+// holds Print Preview and Print behind the expanding entry, just above Exit.
+TEST_F(MainFrameTest, ExpansionMovesNeitherThePointersEntryNorTheKeyboards)
+{
+    ASSERT_NE(Open(MakeRecord("grow")), nullptr);
+    CExpandableMenu* file = Frame()->FindMenu("File");
+    QAction* expand = file->ExpandAction();
+    QAction* exit = Frame()->CommandBars()->Action(cmd::kAppExit);
+    QAction* print = Frame()->CommandBars()->Action(cmd::kFilePrint);
+    int exits = 0;
+    QObject::connect(exit, &QAction::triggered, file, [&exits] { ++exits; });
+    auto entryAt = [&](const QPoint& global) { return file->actionAt(file->mapFromGlobal(global)); };
+    auto open = [&](const QPoint& at) {
+        file->popup(at);
+        return WaitUntil([&] { return file->isVisible() && !file->geometry().isEmpty(); });
+    };
+    auto closeMenu = [&] {
+        file->close();
+        return WaitUntil([&] { return !file->isVisible() && !Frame()->CommandBars()->AreMenusExpanded(); });
+    };
+
+    // The pointer rests on "Show All Commands": after half a second the menu grows and the entry is still
+    // the one under the pointer, not Print.
+    ASSERT_TRUE(open(QPoint(40, 60)));
+    ASSERT_FALSE(file->actions().contains(print));
+    const QPoint onExpand = file->mapToGlobal(file->actionGeometry(expand).center());
+    QTest::mouseMove(file, file->mapFromGlobal(onExpand));
+    // The menu takes a hover only after the pointer has travelled some way; the entry is hovered as a move would.
+    file->setActiveAction(expand);
+    ASSERT_TRUE(WaitUntil([&] { return file->actions().contains(print); }, 3000));
+    ASSERT_EQ(entryAt(onExpand), expand);
+    EXPECT_NE(entryAt(onExpand), print);
+    // A click there does nothing more: no dialog, the menu stays open.
+    QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->mapFromGlobal(onExpand));
+    EXPECT_TRUE(file->isVisible());
+    ASSERT_TRUE(closeMenu());
+
+    // The pointer on Exit when the delay runs out: Exit stays under it (the menu moves up by the two rows).
+    ASSERT_TRUE(open(QPoint(40, 200)));
+    const QPoint onExit = file->mapToGlobal(file->actionGeometry(exit).center());
+    QTest::mouseMove(file, file->mapFromGlobal(onExit));
+    ASSERT_EQ(entryAt(onExit), exit);
+    EXPECT_TRUE(file->Expand(true));
+    EXPECT_TRUE(file->actions().contains(print));
+    EXPECT_EQ(entryAt(onExit), exit);
+    EXPECT_EQ(file->activeAction(), exit);
+    ASSERT_TRUE(closeMenu());
+
+    // No room above for that move at the screen's top: the delayed expansion waits while the pointer
+    // stays on Exit, and grows once it has left the menu.
+    ASSERT_TRUE(open(QPoint(40, 0)));
+    const QPoint onExitTop = file->mapToGlobal(file->actionGeometry(exit).center());
+    QTest::mouseMove(file, file->mapFromGlobal(onExitTop));
+    EXPECT_FALSE(file->Expand(true));
+    EXPECT_FALSE(file->actions().contains(print));
+    EXPECT_EQ(entryAt(onExitTop), exit);
+    QCursor::setPos(file->geometry().bottomRight() + QPoint(50, 50));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(file, &leave);
+    EXPECT_TRUE(WaitUntil([&] { return file->actions().contains(print); }, 3000));
+    ASSERT_TRUE(closeMenu());
+
+    // The keyboard: opened on its first entry, the menu grows, then Up goes round to where it would have
+    // gone without the growth, "Show All Commands", and Return there ends nothing.
+    ASSERT_TRUE(open(QPoint(40, 60)));
+    QAction* first = file->actions().front();
+    file->setActiveAction(first);
+    EXPECT_TRUE(file->Expand(true));
+    ASSERT_TRUE(file->actions().contains(print));
+    EXPECT_EQ(file->activeAction(), first);
+    QTest::keyClick(file, Qt::Key_Up);
+    ASSERT_EQ(file->activeAction(), expand) << file->activeAction()->text().toStdString();
+    QTest::keyClick(file, Qt::Key_Return);
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_EQ(exits, 0);
+    ASSERT_TRUE(closeMenu());
 }
 
 TEST_F(MainFrameTest, ToolbarHasTheNineteenButtonsInOrder)
@@ -304,14 +383,17 @@ TEST_F(MainFrameTest, StatusBarShowsPromptsAndKeyIndicators)
     // A platform that cannot tell: blank.
     keys->SetSource([] { return std::optional<CKeyIndicators::CLockState>(); });
     EXPECT_EQ(keys->NumLabel()->text(), QString());
-    // The indicators sit right of the message pane, in their order.
+    // The indicators sit right of the message pane, in their order (the cursors' readout, empty without a
+    // record, is left out here).
     const QList<QLabel*> labels = Frame()->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QList<QLabel*> ordered = labels;
     std::sort(ordered.begin(), ordered.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
     QStringList names;
     for (QLabel* label : ordered)
-        names.append(label->objectName());
+        if (label != Frame()->CursorReadout())
+            names.append(label->objectName());
     EXPECT_EQ(names, (QStringList{"MessagePane", "CAP", "NUM", "SCRL"}));
+    EXPECT_EQ(Frame()->CursorReadout()->text(), QString());
 }
 
 TEST_F(MainFrameTest, DroppedFilesOpenEachAsADocument)

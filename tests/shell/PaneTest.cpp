@@ -455,8 +455,9 @@ TEST_F(PaneTest, CtrlCAndCopyPutTheSelectedCellsOfAPaneGridOnTheClipboard)
     CSpreadSheet& sheet = Sheet(m_pFrame, CChildFrame::kPaneAnalog);
     CGridContent expected;
     CAnalogValueGrid(expected).BuildGrid(m_pDoc->Record());
-    // Rows 1 and 2, columns 3 to 5: channel names and their first two values at cursor 1.
-    std::string text;
+    // Rows 1 and 2, columns 3 to 5: channel names and their first two values at cursor 1, under the
+    // columns' headings.
+    std::string text = "Channel ID\t1st(Fundamental Wave)\tRMS/Status\n";
     for (int row = 1; row <= 2; ++row) {
         ASSERT_NE(expected.GetText(4, row), "");
         text += (row > 1 ? "\n" : "") + expected.GetText(3, row) + "\t" + expected.GetText(4, row) + "\t" +
@@ -711,13 +712,14 @@ TEST_F(PaneSheetTest, CopyGivesTheSelectedBlockTabSeparated)
         QString expected;
     };
     const Case cases[] = {
-        {"one cell", {{1, 1, 1, 1}}, Qt::ControlModifier | Qt::Key_C, "b2"},
-        {"a block", {{0, 1, 1, 2}}, Qt::ControlModifier | Qt::Key_C, "b1\tc1\nb2\tc2"},
+        // The columns' headings (row 0) come first.
+        {"one cell", {{1, 1, 1, 1}}, Qt::ControlModifier | Qt::Key_C, "b0\nb2"},
+        {"a block", {{0, 1, 1, 2}}, Qt::ControlModifier | Qt::Key_C, "b0\tc0\nb1\tc1\nb2\tc2"},
         {"two blocks: the gaps stay empty",
          {{0, 0, 0, 0}, {2, 2, 2, 3}},
          Qt::ControlModifier | Qt::Key_C,
-         "a1\t\t\t\n\t\t\t\n\t\tc3\td3"},
-        {"Ctrl+Insert", {{0, 3, 2, 3}}, Qt::ControlModifier | Qt::Key_Insert, "d1\nd2\nd3"},
+         "a0\tb0\tc0\td0\na1\t\t\t\n\t\t\t\n\t\tc3\td3"},
+        {"Ctrl+Insert", {{0, 3, 2, 3}}, Qt::ControlModifier | Qt::Key_Insert, "d0\nd1\nd2\nd3"},
     };
     m_sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_sheet));

@@ -194,6 +194,47 @@ TEST_F(PrintTest, PreviewShowsPageOneUnlessAllRows)
     dialog->close();
 }
 
+TEST_F(PrintTest, AllRowsPrintOnlyThePageRange)
+{
+    // Trigger window 20 mm and twenty rows of 30 mm on A4's 277 mm: 8 rows, then 9, then 3.
+    COndalisView* view = OpenView(QStringLiteral("taller"), 20, 0);
+    ASSERT_NE(view, nullptr);
+    const QString pdf = Path(QStringLiteral("range.pdf"));
+    const struct {
+        int from;
+        int to;
+        std::vector<std::size_t> rows;  // plot runs on each printed page
+    } cases[] = {{0, 0, {9, 9, 3}}, {2, 3, {9, 3}}, {3, 3, {3}}, {1, 2, {9, 9}}};
+    for (const auto& c : cases) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+        printer.setFromTo(c.from, c.to);
+        ASSERT_EQ(CViewPrinter::Print(*view, printer, true), static_cast<int>(c.rows.size())) << c.from << "-" << c.to;
+        const std::vector<QImage> pages = Rasterise(pdf);
+        ASSERT_EQ(pages.size(), c.rows.size()) << c.from << "-" << c.to;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(PlotRuns(pages[i], kMarginPx + 900).size(), c.rows[i]) << c.from << "-" << c.to << " page " << i;
+    }
+
+    // The preview of the same printer shows the range's pages only.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+    printer.setFromTo(2, 3);
+    std::unique_ptr<QPrintPreviewDialog> dialog = CViewPrinter::MakePreview(*view, printer);
+    dialog->show();
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    auto* allRows = dialog->findChild<QCheckBox*>(QStringLiteral("AllRows"));
+    ASSERT_NE(allRows, nullptr);
+    allRows->setChecked(true);
+    EXPECT_TRUE(WaitUntil([&] { return preview->pageCount() == 2; })) << preview->pageCount();
+    dialog->close();
+}
+
 TEST_F(PrintTest, PageLayoutKeptInTheSettings)
 {
     EXPECT_FALSE(CViewPrinter::SavedPageLayout().has_value());
