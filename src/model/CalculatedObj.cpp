@@ -192,8 +192,9 @@ int CCalculatedObj::YOf(double secondary) const
 {
     const double v = secondary * (m_bShowPrimary ? m_dPrimaryFactor : 1.0);
     const double share = (v - m_axis.low) / (m_axis.high - m_axis.low);
-    const double y = m_rcPlot.bottom + share * (m_rcPlot.top - m_rcPlot.bottom);
-    return static_cast<int>(std::clamp(std::trunc(y), -1e9, 1e9));
+    // Values beyond the axis (a loop's |Z| as its current dies) stay on the plot's edge.
+    const double y = m_rcPlot.bottom + std::clamp(share, 0.0, 1.0) * (m_rcPlot.top - m_rcPlot.bottom);
+    return static_cast<int>(std::trunc(y));
 }
 
 int CCalculatedObj::XAt(int position) const

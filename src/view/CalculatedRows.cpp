@@ -7,6 +7,7 @@
 #include "record/ComtradeAssay.h"
 #include "view/RecordLayout.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -57,7 +58,14 @@ CCalculatedObj* CCalculatedRows::Add(CComtradeAssay& record, const CPowerSystem&
     group->SetHeight(CRecordLayout::kGroupHeight);
     group->SetInstantaneous(row->IsInstantaneous());
     CCalculatedObj* added = static_cast<CCalculatedObj*>(group->AddObject(std::move(row)));
-    record.m_lstGroups.AddTail(std::move(group));
+    // After the analog channels and the rows added before, ahead of the status channels.
+    int at = record.m_lstGroups.GetCount();
+    for (int i = 0; i < record.m_lstGroups.GetCount(); ++i)
+        if (record.m_lstGroups.GetAt(i)->m_nKind == kKindDigital) {
+            at = i;
+            break;
+        }
+    record.m_lstGroups.InsertAt(at, std::move(group));
     return added;
 }
 
@@ -131,5 +139,29 @@ bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system
         return false;
     for (size_t i = 0; i < jobs.size(); ++i)
         jobs[i].row->StoreBlock(jobs[i].block, std::move(blocks[i]));
+    return true;
+}
+
+bool CCalculatedRows::AddNamed(CComtradeAssay& record, const CPowerSystem& system, const std::string& names, std::string& why)
+{
+    std::vector<CCalculatedQuantity> quantities;
+    size_t from = 0;
+    while (from <= names.size()) {
+        const size_t comma = std::min(names.find(',', from), names.size());
+        const std::string name = names.substr(from, comma - from);
+        const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(name, system);
+        if (!quantity) {
+            why = "unknown calculated row \"" + name + "\"; valid names: " + CCalculatedQuantity::ValidNames(system);
+            return false;
+        }
+        quantities.push_back(*quantity);
+        from = comma + 1;
+    }
+    for (const CCalculatedQuantity& quantity : quantities)
+        if (Find(record, quantity.Name()) == nullptr && Add(record, system, quantity, why) == nullptr) {
+            RemoveAll(record);
+            why = quantity.Name() + ": " + why;
+            return false;
+        }
     return true;
 }

@@ -10,13 +10,13 @@
 class CCalculatedObj;
 class CComtradeAssay;
 
-// The calculated rows of a record: each in a group of its own after the record's channels, named after
+// The calculated rows of a record: each in a group of its own after the analog channels, named after
 // its quantity ("SOURCE:V1"), so that the view lays it out, draws it, moves its cursors and prints it as
 // any row, while the walks over the analog channels (the exports, a trim, the panes' channels) never
 // meet it. The values come from CCalculatedSeries in blocks.
 class CCalculatedRows {
 public:
-    // A row of the quantity at the end of the record, its blocks still to come; null, with why, when the
+    // A row of the quantity after the analog channels, its blocks still to come; null, with why, when the
     // record cannot give the series or has the row already.
     static CCalculatedObj* Add(CComtradeAssay& record, const CPowerSystem& system, const CCalculatedQuantity& quantity,
                                std::string& why);
@@ -35,4 +35,7 @@ public:
     // Computes every missing block of every row on all cores and stores them, for a picture that cannot
     // wait; false when cancelled.
     static bool FillAll(CComtradeAssay& record, const CPowerSystem& system, const std::atomic<bool>* cancel = nullptr);
+    // Rows for a comma-separated list of names (CCalculatedQuantity's), all or none; false with a
+    // one-line reason that lists the valid names.
+    static bool AddNamed(CComtradeAssay& record, const CPowerSystem& system, const std::string& names, std::string& why);
 };
