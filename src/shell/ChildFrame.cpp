@@ -16,12 +16,17 @@
 #include "shell/PanePowerSystem.h"
 #include "shell/PaneSummary.h"
 #include "shell/PhaseSetsDlg.h"
+#include "shell/CalculatedRowDlg.h"
+#include "shell/CalculatedWorker.h"
+#include "model/CalculatedObj.h"
+#include "view/CalculatedRows.h"
 #include "shell/PaneVectorView.h"
 #include "shell/RecordCheckDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QMessageBox>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QAction>
@@ -82,6 +87,7 @@ CChildFrame::CChildFrame(COndalisDoc* document, QWidget* parent) : QMainWindow(p
     UpdateFrameTitle();
 }
 
+// The worker stops before the document, which outlives its frames, lets its record go.
 CChildFrame::~CChildFrame() = default;
 
 QString CChildFrame::PaneTitle(int paneId)
@@ -366,6 +372,9 @@ bool CChildFrame::OnCmdMsg(int id)
         case cmd::kPhaseSets:
             EditPhaseSets();
             return true;
+        case cmd::kAddCalculatedRow:
+            EditCalculatedRows();
+            return true;
         case cmd::kPhasorsBySet:
             SetPhasorsBySet(!m_bPhasorsBySet);
             return true;
@@ -425,6 +434,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kFileClose:
     case cmd::kRecordCheck:
     case cmd::kPhaseSets:
+    case cmd::kAddCalculatedRow:
         ui.Enable(m_pDocument != nullptr);
         return true;
     case cmd::kPhasorsBySet:
@@ -464,4 +474,41 @@ void CChildFrame::EditPhaseSets()
     CPhaseSetsDlg dialog(m_pDocument->Record(), m_pDocument->PowerSystem(), m_pDocument->FoundPowerSystem(), this);
     if (dialog.exec() == QDialog::Accepted)
         m_pDocument->SetPowerSystem(dialog.System());
+}
+
+void CChildFrame::EditCalculatedRows()
+{
+    if (!m_pDocument || m_pView == nullptr)
+        return;
+    CComtradeAssay& record = m_pDocument->Record();
+    const CPowerSystem& system = m_pDocument->PowerSystem();
+    std::vector<std::string> offered;
+    for (const CCalculatedQuantity& quantity : CCalculatedQuantity::Offered(system))
+        offered.push_back(quantity.Name());
+    std::vector<std::string> shown;
+    for (const CCalculatedObj* row : CCalculatedRows::Rows(record))
+        shown.push_back(row->GetName());
+    CCalculatedRowDlg dialog(offered, shown, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::string> checked = dialog.Checked();
+    for (CCalculatedObj* row : CCalculatedRows::Rows(record))
+        if (std::find(checked.begin(), checked.end(), row->GetName()) == checked.end())
+            CCalculatedRows::Remove(record, *row);
+    for (const std::string& name : checked) {
+        std::string why;
+        const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(name, system);
+        if (quantity && CCalculatedRows::Find(record, name) == nullptr && CCalculatedRows::Add(record, system, *quantity, why) == nullptr)
+            QMessageBox::warning(this, QStringLiteral("Add Calculated Row"), QString::fromStdString(name + ": " + why));
+    }
+    m_pView->Relayout(0, true);
+    m_pDocument->UpdateAllViews(m_pView);
+    if (m_pCalculated == nullptr) {
+        m_pCalculated = std::make_unique<CCalculatedWorker>(record);
+        connect(m_pCalculated.get(), &CCalculatedWorker::blocksReady, this, [this] {
+            if (m_pDocument)
+                m_pDocument->UpdateAllViews(nullptr);
+        });
+    }
+    m_pCalculated->Start(system);
 }
