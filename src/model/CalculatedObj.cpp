@@ -17,6 +17,12 @@
 namespace {
 
 constexpr COLORREF kPendingColour = RGB(160, 160, 160);
+// The weighted values' bins: 1e-6 to 1e9, a 7.5 % step; values beyond fall in the end bins.
+constexpr int kBinsPerDecade = 32;
+constexpr double kLowestBinned = 1e-6;
+constexpr int kBins = 15 * kBinsPerDecade;
+// The axis of weighted values reaches a little above the value below which this share of the weight lies.
+constexpr double kWeightedTopShare = 0.9;
 const char* const kEllipsis = "\xE2\x80\xA6";
 
 // The prefix that brings x into [1, 1000), for the units that take one.
@@ -80,13 +86,45 @@ void CCalculatedObj::AddGaps(int begin, const std::vector<float>& values)
     m_arrGaps = std::move(merged);
 }
 
-void CCalculatedObj::StoreBlock(int block, std::vector<float> values)
+void CCalculatedObj::AddWeights(const std::vector<float>& values, const std::vector<float>& weights)
+{
+    if (m_arrWeightBins.empty())
+        m_arrWeightBins.assign(kBins, 0.0);
+    const size_t count = std::min(values.size(), weights.size());
+    for (size_t i = 0; i < count; ++i) {
+        const double v = values[i];
+        const double w = weights[i];
+        if (!std::isfinite(v) || !(w > 0.0) || !std::isfinite(w))
+            continue;
+        const double decades = v > 0.0 ? std::log10(v / kLowestBinned) : 0.0;
+        const int bin = std::clamp(static_cast<int>(std::floor(decades * kBinsPerDecade)), 0, kBins - 1);
+        m_arrWeightBins[static_cast<size_t>(bin)] += w;
+        m_dWeightSum += w;
+    }
+}
+
+double CCalculatedObj::WeightedQuantile(double share) const
+{
+    if (!(m_dWeightSum > 0.0))
+        return NAN;
+    double below = 0.0;
+    for (int bin = 0; bin < kBins; ++bin) {
+        below += m_arrWeightBins[static_cast<size_t>(bin)];
+        if (below >= share * m_dWeightSum)
+            return kLowestBinned * std::pow(10.0, static_cast<double>(bin + 1) / kBinsPerDecade);
+    }
+    return kLowestBinned * std::pow(10.0, static_cast<double>(kBins) / kBinsPerDecade);
+}
+
+void CCalculatedObj::StoreBlock(int block, std::vector<float> values, const std::vector<float>& weights)
 {
     if (block < 0 || block >= BlockCount() || HasBlock(block))
         return;
     const int begin = BlockBegin(block);
     values.resize(static_cast<size_t>(std::min(kBlockSamples, m_nCount - begin)), NAN);
     AddGaps(begin, values);
+    if (!weights.empty())
+        AddWeights(values, weights);
     // The extremes, then every missing value takes its neighbour's.
     float fill = 0.0f;
     bool found = false;
@@ -156,10 +194,13 @@ CCalculatedObj::Axis CCalculatedObj::CalcAxis() const
         return axis;
     }
     switch (m_eAxis) {
-    case EAxis::FromZero:
+    case EAxis::FromZero: {
+        // Weighted values reach the axis top only as far as their weight's upper quantile does.
+        const double weighted = WeightedQuantile(kWeightedTopShare) * side;
         axis.low = 0.0;
-        axis.high = 1.1 * std::max(high, 0.0);
+        axis.high = 1.1 * std::max(std::isfinite(weighted) ? std::min(weighted, high) : high, 0.0);
         break;
+    }
     case EAxis::AroundZero:
         axis.high = 1.1 * std::max(std::fabs(low), std::fabs(high));
         axis.low = -axis.high;

@@ -26,7 +26,9 @@ public:
     int BlockCount() const { return (m_nCount + kBlockSamples - 1) / kBlockSamples; }
     static int BlockBegin(int block) { return CRmsBlockCache::BlockBegin(block); }
     // Values of block `block` in secondary units, NaN where the row has none; on the thread that draws.
-    void StoreBlock(int block, std::vector<float> values);
+    // Weights, one a value, make the axis top a weighted quantile of the values instead of their largest,
+    // so that a few values that say little (a loop's |Z| as its current dies) do not squeeze the rest.
+    void StoreBlock(int block, std::vector<float> values, const std::vector<float>& weights = {});
     bool HasBlock(int block) const { return m_values.Find(block) != nullptr; }
     bool IsComplete() const { return m_nStored == BlockCount(); }
     std::vector<int> MissingBlocks() const;
@@ -74,6 +76,9 @@ private:
     // The runs of positions with values inside [first, last).
     std::vector<std::pair<int, int>> ValidRuns(int first, int last) const;
     void AddGaps(int begin, const std::vector<float>& values);
+    void AddWeights(const std::vector<float>& values, const std::vector<float>& weights);
+    // The value below which `share` of the weight lies, secondary; NaN without weights.
+    double WeightedQuantile(double share) const;
     std::pair<int, int> VisibleRange(const CDC& dc) const;
 
     int m_nCount = 0;
@@ -88,5 +93,8 @@ private:
     double m_dLow = 0.0;  // of the values kept, secondary
     double m_dHigh = 0.0;
     bool m_bAnyValue = false;
+    // The weights summed in bins of log10(value), kBinsPerDecade a decade from kLowestBinned up.
+    std::vector<double> m_arrWeightBins;
+    double m_dWeightSum = 0.0;
     Axis m_axis;
 };

@@ -186,7 +186,7 @@ float CCalculatedSeries::FrequencyAt(const std::vector<Phasor>& positive, int of
     return static_cast<float>(hz);
 }
 
-double CCalculatedSeries::ValueAt(const std::vector<Phasor>* phases, size_t i) const
+double CCalculatedSeries::ValueAt(const std::vector<Phasor>* phases, size_t i, float& weight) const
 {
     using EKind = CCalculatedQuantity::EKind;
     const EKind kind = m_quantity.m_eKind;
@@ -221,6 +221,7 @@ double CCalculatedSeries::ValueAt(const std::vector<Phasor>* phases, size_t i) c
         const Phasor c = ground ? x[3 + p] + m_k0 * (x[3] + x[4] + x[5]) : x[3 + p] - x[3 + q];
         if (!(std::abs(c) > m_dSmallestCurrent))
             return NAN;
+        weight = static_cast<float>(std::norm(c));
         return std::abs(u / c);
     }
     case EKind::Frequency: break;
@@ -228,8 +229,12 @@ double CCalculatedSeries::ValueAt(const std::vector<Phasor>* phases, size_t i) c
     return NAN;
 }
 
-bool CCalculatedSeries::ComputeBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const
+bool CCalculatedSeries::ComputeBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel,
+                                     std::vector<float>* weights) const
 {
+    const bool weighted = weights != nullptr && m_quantity.m_eKind == CCalculatedQuantity::EKind::Impedance;
+    if (weights != nullptr)
+        weights->clear();
     const int begin = block * kBlockSamples;
     const int end = std::min(m_nCount, begin + kBlockSamples);
     values.assign(static_cast<size_t>(std::max(0, end - begin)), NAN);
@@ -255,7 +260,13 @@ bool CCalculatedSeries::ComputeBlock(int block, std::vector<float>& values, cons
             values[static_cast<size_t>(p - begin)] = FrequencyAt(positive, p - start);
         return true;
     }
-    for (int p = begin; p < end; ++p)
-        values[static_cast<size_t>(p - begin)] = static_cast<float>(ValueAt(phases, static_cast<size_t>(p - start)));
+    if (weighted)
+        weights->assign(values.size(), 0.0f);
+    for (int p = begin; p < end; ++p) {
+        float weight = 0.0f;
+        values[static_cast<size_t>(p - begin)] = static_cast<float>(ValueAt(phases, static_cast<size_t>(p - start), weight));
+        if (weighted)
+            (*weights)[static_cast<size_t>(p - begin)] = weight;
+    }
     return true;
 }

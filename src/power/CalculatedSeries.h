@@ -29,8 +29,11 @@ public:
     const std::string& Problem() const { return m_strProblem; }
     int Count() const { return m_nCount; }
     int Blocks() const { return (m_nCount + kBlockSamples - 1) / kBlockSamples; }
-    // The values of block `block`; false when cancelled.
-    bool ComputeBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel = nullptr) const;
+    // The values of block `block`; false when cancelled. With weights, a loop's |Z| gives each value's
+    // squared loop current too (how much the value says: one of a loop that carries little current says
+    // little); the other quantities leave them empty.
+    bool ComputeBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel = nullptr,
+                      std::vector<float>* weights = nullptr) const;
     // From the secondary values to the primary ones: the channels' ratios.
     double PrimaryFactor() const { return m_dPrimaryFactor; }
     const CCalculatedQuantity& Quantity() const { return m_quantity; }
@@ -39,7 +42,7 @@ public:
 private:
     // The phasors of channel slot k at positions [begin, end), NaN where none.
     void SlidePhasors(const CAnalogObj& channel, double scale, int begin, int end, std::vector<Phasor>& out) const;
-    double ValueAt(const std::vector<Phasor>* phases, size_t i) const;
+    double ValueAt(const std::vector<Phasor>* phases, size_t i, float& weight) const;
     float FrequencyAt(const std::vector<Phasor>& positive, int offset) const;
     void Setup(const CComtradeAssay& record, const CPowerSystem& system);
     bool TakeSet(const CPhaseSet* set, int first);

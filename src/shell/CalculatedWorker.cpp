@@ -33,7 +33,7 @@ void CCalculatedWorker::Start(const CPowerSystem& system)
                 continue;
             series = std::make_shared<CCalculatedSeries>(m_record, m_system, *quantity);
         }
-        jobs.push_back({missing.row->GetName(), missing.block, series, {}});
+        jobs.push_back({missing.row->GetName(), missing.block, series, {}, {}});
     }
     if (jobs.empty())
         return;
@@ -43,7 +43,7 @@ void CCalculatedWorker::Start(const CPowerSystem& system)
 void CCalculatedWorker::Run(std::vector<SJob> jobs)
 {
     RunParallel(
-        jobs.size(), [&](size_t i) { jobs[i].series->ComputeBlock(jobs[i].block, jobs[i].values, &m_bStop); },
+        jobs.size(), [&](size_t i) { jobs[i].series->ComputeBlock(jobs[i].block, jobs[i].values, &m_bStop, &jobs[i].weights); },
         [this](double) { return !m_bStop.load(); });
     if (m_bStop)
         return;
@@ -57,7 +57,7 @@ void CCalculatedWorker::OnDone(std::vector<SJob> jobs)
         m_thread.join();
     for (SJob& job : jobs)
         if (CCalculatedObj* row = CCalculatedRows::Find(m_record, job.row); row != nullptr && !row->HasBlock(job.block))
-            row->StoreBlock(job.block, std::move(job.values));
+            row->StoreBlock(job.block, std::move(job.values), job.weights);
     if (m_bAgain) {
         m_bAgain = false;
         Start(m_system);

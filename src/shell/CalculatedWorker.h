@@ -39,6 +39,7 @@ private:
         int block = 0;
         std::shared_ptr<const CCalculatedSeries> series;
         std::vector<float> values;
+        std::vector<float> weights;
     };
     void Run(std::vector<SJob> jobs);
     void OnDone(std::vector<SJob> jobs);

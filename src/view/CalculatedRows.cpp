@@ -127,18 +127,19 @@ bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system
         seriesOf.push_back(series.size() - 1);
     }
     std::vector<std::vector<float>> blocks(jobs.size());
+    std::vector<std::vector<float>> weights(jobs.size());
     std::atomic<bool> stop {false};
     const bool done = RunParallel(
         jobs.size(),
         [&](size_t i) {
-            if (!series[seriesOf[i]]->ComputeBlock(jobs[i].block, blocks[i], cancel))
+            if (!series[seriesOf[i]]->ComputeBlock(jobs[i].block, blocks[i], cancel, &weights[i]))
                 stop = true;
         },
         [&](double) { return !(cancel != nullptr && cancel->load()); });
     if (!done || stop)
         return false;
     for (size_t i = 0; i < jobs.size(); ++i)
-        jobs[i].row->StoreBlock(jobs[i].block, std::move(blocks[i]));
+        jobs[i].row->StoreBlock(jobs[i].block, std::move(blocks[i]), weights[i]);
     return true;
 }
 

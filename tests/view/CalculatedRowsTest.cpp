@@ -2,6 +2,7 @@
 // two-source model's answers, and the exports that must not see them.
 #include "diagram/ObjectKind.h"
 #include "model/CalculatedObj.h"
+#include "power/LineData.h"
 #include "power/PhaseSetFinder.h"
 #include "record/ComtradeAssay.h"
 #include "record/RecordTrimmer.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -98,6 +100,46 @@ TEST(CalculatedRowsTest, CursorTextsAreTheModelsValuesOnEitherSide)
     f.record.SetShowPrimaryAll(true);
     expectText(v1.CursorText(1), volts / 1000.0, "kV");
     EXPECT_EQ(v1.GetScaleUnit(), "kV");
+}
+
+TEST(CalculatedRowsTest, ALoopsAxisTopFollowsTheFaultNotTheDyingCurrent)
+{
+    struct Case {
+        const char* fault;
+        const char* loop;
+        double place;
+    };
+    for (const Case c : {Case {"AG", "Z-AG", 0.5}, Case {"BC", "Z-BC", 0.3}, Case {"ABC", "Z-AB", 0.8}}) {
+        CTempDir dir;
+        const std::string options = std::string("--fault ") + c.fault + " --place " + std::to_string(c.place);
+        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --duration 0.4 " + options, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::ifstream in(dir.File("m.json"));
+        const Json answers = Json::parse(in, nullptr, false);
+        CComtradeAssay record;
+        ASSERT_EQ(record.Load(dir.File("m.cfg")), 0);
+        CPowerSystem system = CPhaseSetFinder::Find(record);
+        const Json& l = answers["model"]["line"];
+        system.FillLine(CLineData(l[0], l[1], l[2], l[3], l[4]));
+        std::string why;
+        ASSERT_TRUE(CCalculatedRows::AddNamed(record, system, c.loop, why)) << why;
+        ASSERT_TRUE(CCalculatedRows::FillAll(record, system));
+        CCalculatedObj& row = *CCalculatedRows::Rows(record).front();
+        row.SetShowPrimary(true);
+        // The line's impedance from the relay to the fault, primary ohms.
+        const double toFault = c.place * std::hypot(l[0].get<double>(), l[1].get<double>());
+        double largest = 0.0;
+        for (int i = 0; i < row.GetValueCount(); ++i)
+            if (std::isfinite(row.ValueAt(i)))
+                largest = std::max(largest, row.ValueAt(i));
+        // As the breaker clears, the window's last bits of current give |Z| far above the fault's.
+        ASSERT_GT(largest, 50.0 * toFault) << c.fault;
+        const CCalculatedObj::Axis axis = row.CalcAxis();
+        const double top = axis.high;
+        EXPECT_EQ(axis.low, 0.0) << c.fault;
+        EXPECT_GT(top, 1.05 * toFault) << c.fault;
+        EXPECT_LT(top, 2.0 * toFault) << c.fault;
+    }
 }
 
 TEST(CalculatedRowsTest, TheCsvExportAndATrimLeaveThemOut)
