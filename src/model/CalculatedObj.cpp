@@ -171,16 +171,31 @@ double CCalculatedObj::ValueAt(int position) const
     return v * (m_bShowPrimary ? m_dPrimaryFactor : 1.0);
 }
 
-std::string CCalculatedObj::CursorText(int cursor) const
+bool CCalculatedObj::HasCursorBlock(int cursor) const
 {
-    const int position = GetCursorSample(cursor);
-    if (!HasBlock(CRmsBlockCache::BlockOf(std::clamp(position, 0, std::max(0, m_nCount - 1)))))
-        return kEllipsis;
-    const double v = ValueAt(position);
+    return HasBlock(CRmsBlockCache::BlockOf(std::clamp(GetCursorSample(cursor), 0, std::max(0, m_nCount - 1))));
+}
+
+std::string CCalculatedObj::ValueText(double v, int digits) const
+{
     if (!std::isfinite(v))
         return "-";
     const auto [factor, unit] = Prefixed(std::fabs(v), m_strUnit);
-    return Number(v / factor, m_strUnit == "Hz" ? 6 : 4) + " " + unit;
+    return Number(v / factor, digits) + " " + unit;
+}
+
+std::string CCalculatedObj::CursorText(int cursor) const
+{
+    if (!HasCursorBlock(cursor))
+        return kEllipsis;
+    return ValueText(ValueAt(GetCursorSample(cursor)), m_strUnit == "Hz" ? 6 : 4);
+}
+
+std::string CCalculatedObj::DeltaText() const
+{
+    if (!HasCursorBlock(1) || !HasCursorBlock(2))
+        return kEllipsis;
+    return ValueText(ValueAt(GetCursorSample(2)) - ValueAt(GetCursorSample(1)), 4);
 }
 
 CCalculatedObj::Axis CCalculatedObj::CalcAxis() const

@@ -41,6 +41,8 @@ public:
     double ValueAt(int position) const;
     // A cursor's value with its unit, "…" before the blocks are in and "-" where the row has no value.
     std::string CursorText(int cursor) const;
+    // Cursor 2's value less cursor 1's with its unit, "…" and "-" as for a cursor.
+    std::string DeltaText() const;
     // The value axis from what is kept: its bottom and top on the side shown, and the unit's prefix.
     struct Axis {
         double low = 0.0;
@@ -67,6 +69,8 @@ public:
     const std::vector<std::pair<int, int>>& Gaps() const { return m_arrGaps; }
 
 private:
+    bool HasCursorBlock(int cursor) const;
+    std::string ValueText(double v, int digits) const;
     void DrawValueAxis(CDC& dc, int dx) const;
     void DrawPending(CDC& dc) const;
     // The envelope of the values [first, last), at most four points per device column.
