@@ -406,7 +406,7 @@ void CCalculatedObj::DrawRun(CDC& dc, int first, int last, std::vector<CPoint>& 
         dc.Polyline(pts.data(), static_cast<int>(pts.size()));
 }
 
-void CCalculatedObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx, int /*dy*/,
+void CCalculatedObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& /*record*/, int dx, int /*dy*/,
                               int /*startX*/, int /*startY*/, int /*furtherX*/, int /*baseY*/, double /*fullScale*/,
                               int /*unitKind*/, CWaveScratch& scratch) const
 {
@@ -420,7 +420,8 @@ void CCalculatedObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordI
         for (const auto& [begin, end] : ValidRuns(first, last))
             DrawRun(dc, begin, end, scratch.Points());
     }
-    if (record.m_nGroupMode == 0) {
+    // In either group mode: the row's group draws nothing of its own.
+    {
         const int oldMode = dc.SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
         const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
