@@ -83,6 +83,7 @@ CChildFrame::CChildFrame(COndalisDoc* document, QWidget* parent) : QMainWindow(p
     if (m_pDocument) {
         connect(m_pDocument, &COndalisDoc::pathChanged, this, &CChildFrame::UpdateFrameTitle);
         connect(m_pDocument, &COndalisDoc::closeFramesRequested, this, &CChildFrame::CloseWithoutAsking);
+        connect(m_pDocument, &COndalisDoc::powerSystemChanged, this, &CChildFrame::RecomputeCalculatedRows);
     }
     UpdateFrameTitle();
 }
@@ -503,12 +504,51 @@ void CChildFrame::EditCalculatedRows()
     }
     m_pView->Relayout(0, true);
     m_pDocument->UpdateAllViews(m_pView);
+    StartCalculatedWorker();
+}
+
+void CChildFrame::StartCalculatedWorker()
+{
     if (m_pCalculated == nullptr) {
-        m_pCalculated = std::make_unique<CCalculatedWorker>(record);
+        m_pCalculated = std::make_unique<CCalculatedWorker>(m_pDocument->Record());
         connect(m_pCalculated.get(), &CCalculatedWorker::blocksReady, this, [this] {
             if (m_pDocument)
                 m_pDocument->UpdateAllViews(nullptr);
         });
     }
-    m_pCalculated->Start(system);
+    m_pCalculated->Start(m_pDocument->PowerSystem());
+}
+
+void CChildFrame::RecomputeCalculatedRows()
+{
+    // What this frame's worker computes belongs to the sets before; it goes before the rows do.
+    m_pCalculated.reset();
+    if (!m_pDocument || m_pView == nullptr)
+        return;
+    CComtradeAssay& record = m_pDocument->Record();
+    std::vector<std::string> names;
+    for (const CCalculatedObj* row : CCalculatedRows::Rows(record))
+        names.push_back(row->GetName());
+    if (names.empty())
+        return;
+    CCalculatedRows::RemoveAll(record);
+    const CPowerSystem& system = m_pDocument->PowerSystem();
+    QStringList removed;
+    for (const std::string& name : names) {
+        std::string why = "the phase sets have no such quantity now";
+        const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(name, system);
+        if (!quantity || CCalculatedRows::Add(record, system, *quantity, why) == nullptr)
+            removed << QString::fromStdString(name + ": " + why);
+    }
+    m_pView->Relayout(0, true);
+    m_pDocument->UpdateAllViews(nullptr);
+    if (!CCalculatedRows::Rows(record).empty())
+        StartCalculatedWorker();
+    // After the other frames have followed the sets too: a message box's own loop would let their
+    // workers' old blocks in meanwhile.
+    if (!removed.isEmpty())
+        QTimer::singleShot(0, this, [this, removed] {
+            QMessageBox::information(this, QStringLiteral("Phase Sets"),
+                                     QStringLiteral("Calculated rows removed:\n") + removed.join(QLatin1Char('\n')));
+        });
 }

@@ -77,6 +77,9 @@ public:
     void EditPhaseSets();
     // View > Add Calculated Row...: the rows chosen added, the others removed, their blocks computed aside.
     void EditCalculatedRows();
+    // After the phase sets changed: every calculated row computed again, or removed with a message
+    // where the sets no longer give its quantity.
+    void RecomputeCalculatedRows();
     // The keyboard's cursor moves, enabled only while the waveform view has the focus.
     static bool IsCursorCommand(int id);
     bool IsViewFocused() const;
@@ -106,6 +109,8 @@ private:
     void CreatePaneView(int paneId);
     void ShowPane(int paneId);
     void FocusNextPane(bool forward);
+    // The calculated rows' missing blocks, with the document's phase sets.
+    void StartCalculatedWorker();
 
     QPointer<COndalisDoc> m_pDocument;
     COndalisView* m_pView = nullptr;
