@@ -65,5 +65,6 @@ void AddRenderCommand(CCommandLine& line)
     });
     render->add_flag("--every-sample", o.everySample);
     render->add_flag("--tolerant", args->tolerant);
+    render->add_option("--calculated", args->calculated, "calculated rows: V0 V1 V2 I0 I1 I2 P Q f Z-AG ... Z-CA, SOURCE:NAME");
     AddEncodingOption(*render, args->encoding);
 }

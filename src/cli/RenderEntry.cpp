@@ -4,7 +4,9 @@
 #include "cli/RenderRequest.h"
 #include "cli/TolerantLoad.h"
 #include "record/WriteGuard.h"
+#include "power/PhaseSetFinder.h"
 #include "render/RecordRenderer.h"
+#include "view/CalculatedRows.h"
 
 #include <cstdio>
 #include <memory>
@@ -38,7 +40,21 @@ int Render(const CRenderRequest& args)
     CTolerantLoad load(args.tolerant, args.encoding);
     if (const int status = load.LoadOrReport(graph->m_record, args.record); status >= 0)
         return status;
+    if (!args.calculated.empty()) {
+        const CPowerSystem system = CPhaseSetFinder::Find(graph->m_record);
+        std::string why;
+        if (!CCalculatedRows::AddNamed(graph->m_record, system, args.calculated, why)) {
+            std::fprintf(stderr, "ondalis-cli: %s\n", why.c_str());
+            return CCommandLine::kExitUsage;
+        }
+        CCalculatedRows::FillAll(graph->m_record, system);
+    }
     CRecordRenderer renderer(*graph, OptionsOf(args));
+    if (!args.calculated.empty()) {
+        // The first layout leaves room for the channels alone.
+        renderer.Controller().Relayout(0, true);
+        renderer.SetScroll(args.scrollX, args.scrollY);
+    }
     CWriteGuard source;
     source.Protect(args.record);
     if (const std::string why = source.Refusal(args.out); !why.empty()) {
@@ -55,7 +71,7 @@ int Render(const CRenderRequest& args)
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int ondalis_render_v1(const CRenderRequest& request)
+extern "C" __attribute__((visibility("default"))) int ondalis_render_v2(const CRenderRequest& request)
 {
     return Render(request);
 }

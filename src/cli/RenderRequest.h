@@ -19,8 +19,9 @@ struct CRenderRequest {
     bool everySample = false;
     bool tolerant = false;
     std::string encoding;
+    std::string calculated;  // the calculated rows' names, comma separated
 };
 
 // The drawing library's one entry, looked up by this name; a new layout of the request takes a new name.
-inline constexpr const char* kRenderEntryName = "ondalis_render_v1";
+inline constexpr const char* kRenderEntryName = "ondalis_render_v2";
 using RenderEntry = int (*)(const CRenderRequest& request);

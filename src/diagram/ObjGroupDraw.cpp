@@ -1,5 +1,6 @@
 // Drawing of a signal group: in group mode 0 every request goes on to the rows; in group mode 1 an
-// analog group draws one shared diagram with its channels overlaid on a common scale.
+// analog group draws one shared diagram with its channels overlaid on a common scale, while a calculated
+// row, alone in its group with an axis of its own, still draws itself.
 #include "diagram/ObjGroup.h"
 
 #include "diagram/ObjectKind.h"
@@ -22,12 +23,12 @@ const char* XAxisUnit(const CViewSettings& view)
 
 bool CObjGroup::IsSharedDiagram(int groupMode) const
 {
-    return groupMode == 1 && m_nKind != kKindDigital && m_nKind != kKindTrigger;
+    return groupMode == 1 && m_nKind != kKindDigital && m_nKind != kKindTrigger && m_nKind != kKindCalculated;
 }
 
 void CObjGroup::DrawPlotArea(CDC& dc, int dx, int dy, int groupMode) const
 {
-    if (groupMode != 0 && m_nKind != kKindDigital) {
+    if (groupMode != 0 && m_nKind != kKindDigital && m_nKind != kKindCalculated) {
         if (IsVisible(dc)) {
             FillRect(dc, m_rcPlot, m_crPlotBack);
             DrawBaseline(dc, dx, dy);
@@ -58,7 +59,7 @@ void CObjGroup::DrawWave(const CViewSettings& view, CDC& dc, const CRecordInfo& 
             object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, 0, 0, 0.0, 0, scratch);
         return;
     }
-    if (record.m_nGroupMode != 1) {
+    if (record.m_nGroupMode != 1 || m_nKind == kKindCalculated) {
         for (CObj* object : m_lstObjects)
             object->DrawWave(view, dc, record, dx, dy, m_rcPlot.left, startY, m_rcPlot.left, baseY,
                              static_cast<double>(m_nRawMax), m_nUnitKind, scratch);
@@ -126,7 +127,7 @@ void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& reco
                 object->Draw(view, dc, record, dx, dy, groupMode);
         return;
     }
-    if (m_nKind != kKindTrigger && groupMode == 0) {
+    if (m_nKind != kKindTrigger && (groupMode == 0 || m_nKind == kKindCalculated)) {
         for (CObj* object : m_lstObjects)
             if (object->IsVisible(dc))
                 object->Draw(view, dc, record, dx, dy, 0);
@@ -147,7 +148,7 @@ void CObjGroup::Draw(const CViewSettings& view, CDC& dc, const CRecordInfo& reco
 
 void CObjGroup::DrawBackground(CDC& dc, int dx, int dy, int groupMode) const
 {
-    if (groupMode != 0) {
+    if (groupMode != 0 && m_nKind != kKindCalculated) {
         if (IsVisible(dc))
             FillRect(dc, m_rcMargin.Shifted(dx, 0), m_crBack);
         return;

@@ -8,14 +8,17 @@ enum ObjectKind : int {
     kKindFrequency = 3,
     kKindDigital = 4,
     kKindTrigger = 5,
+    // A quantity the power layer computes from the channels, drawn as a row of its own.
+    kKindCalculated = 6,
 };
 
 // Which groups a walk over the record's rows visits.
 enum class EGroupFilter {
     All,
     Channels,  // every group but the trigger window
-    Analog,    // neither the digital group nor the trigger window
+    Analog,    // the analog channels: neither the digital group, the trigger window nor a calculated row
     Digital,
+    Calculated,
 };
 
 constexpr bool PassesFilter(int kind, EGroupFilter filter)
@@ -23,8 +26,9 @@ constexpr bool PassesFilter(int kind, EGroupFilter filter)
     switch (filter) {
     case EGroupFilter::All: return true;
     case EGroupFilter::Channels: return kind != kKindTrigger;
-    case EGroupFilter::Analog: return kind != kKindTrigger && kind != kKindDigital;
+    case EGroupFilter::Analog: return kind != kKindTrigger && kind != kKindDigital && kind != kKindCalculated;
     case EGroupFilter::Digital: return kind == kKindDigital;
+    case EGroupFilter::Calculated: return kind == kKindCalculated;
     }
     return false;
 }

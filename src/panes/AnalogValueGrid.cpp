@@ -2,9 +2,11 @@
 
 #include "diagram/ObjectKind.h"
 #include "model/AnalogObj.h"
+#include "model/CalculatedObj.h"
 #include "panes/Sheet.h"
 #include "platform/Format.h"
 #include "record/ComtradeAssay.h"
+#include "view/CalculatedRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,10 +115,12 @@ void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
 {
     const bool relay = IsRelayModel(record.m_strStationName);
     const int analog = record.m_nAnalogCh;
+    const int calculated = static_cast<int>(CCalculatedRows::Rows(record).size());
+    const int lastRow = calculated > 0 ? FirstCalculatedRow(record) + calculated - 1 : analog;
     if (analog > 0) {
         const int cols = relay ? kRelayColumns : kColumns;
         m_sheet.SetMaxCols(cols);
-        m_sheet.SetMaxRows(std::max(analog, 3));
+        m_sheet.SetMaxRows(std::max(lastRow, 3));
         for (int col = 1; col <= cols; ++col)
             m_sheet.SetText(col, 0, kHeadings[col - 1]);
         const struct {
@@ -125,7 +129,7 @@ void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
             COLORREF colour;
         } cursors[] = {{1, "Cursor1", CObj::kCursor1Colour}, {8, "Cursor2", CObj::kCursor2Colour}};
         for (const auto& cursor : cursors) {
-            Join(m_sheet, cursor.col, 1, 1, analog);
+            Join(m_sheet, cursor.col, 1, 1, lastRow);
             m_sheet.SetText(cursor.col, 1, cursor.text);
             m_sheet.SetForeColor(cursor.col, 1, cursor.colour);
             m_sheet.SetBackColor(cursor.col, 1, kCursorBack);
@@ -164,6 +168,8 @@ void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
             ++channelRow;
         }
     });
+    if (analog > 0)
+        BuildCalculatedRows(record);
     UpdateCursorColumns(record, 1);
     UpdateCursorColumns(record, 2);
 
@@ -201,6 +207,44 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
     if (ratios)
         for (int i = 0; i < 3; ++i)
             m_sheet.SetText(kRatioCol, 1 + i, pending ? std::string(kPending) : RatioText(second[i], fundamental[i]));
+    FillCalculatedRows(record, cursor);
+}
+
+int CAnalogValueGrid::FirstCalculatedRow(const CComtradeAssay& record)
+{
+    // Rows 1 to 3 of the time columns hold the cursors' distances.
+    return std::max(record.m_nAnalogCh, 3) + 1;
+}
+
+void CAnalogValueGrid::BuildCalculatedRows(const CComtradeAssay& record)
+{
+    const std::vector<CCalculatedObj*> rows = CCalculatedRows::Rows(record);
+    if (rows.empty())
+        return;
+    const int first = FirstCalculatedRow(record);
+    const int count = static_cast<int>(rows.size());
+    for (const int col : {2, 9}) {
+        Join(m_sheet, col, first, 1, count);
+        m_sheet.SetText(col, first, "Calculated");
+    }
+    Join(m_sheet, kSectionCol, first, 1, count);
+    m_sheet.SetText(kSectionCol, first, "Cursor2-Cursor1");
+    for (int i = 0; i < count; ++i)
+        for (const int col : {3, 10}) {
+            m_sheet.SetText(col, first + i, rows[static_cast<size_t>(i)]->GetName());
+            m_sheet.SetForeColor(col, first + i, rows[static_cast<size_t>(i)]->GetColor());
+        }
+}
+
+void CAnalogValueGrid::FillCalculatedRows(const CComtradeAssay& record, int cursor)
+{
+    const int first = FirstCalculatedRow(record);
+    int row = first;
+    for (const CCalculatedObj* calculated : CCalculatedRows::Rows(record)) {
+        m_sheet.SetText(cursor == 1 ? 6 : 13, row, calculated->CursorText(cursor));
+        m_sheet.SetText(kDeltaCol, row, calculated->DeltaText());
+        ++row;
+    }
 }
 
 void CAnalogValueGrid::FillChannelRow(const CComtradeAssay& record, const CAnalogObj& channel, int row, int cursor)

@@ -3,6 +3,7 @@
 #include <string>
 
 class CAnalogObj;
+class CCalculatedObj;
 class CComtradeAssay;
 class CSheet;
 
@@ -12,8 +13,10 @@ class CSheet;
 // differential currents (column 18), whose rows 13 to 21 show the instantaneous value alone. The
 // channels are evaluated by the caller or the build; the grid lays their texts out and computes only
 // the times and the ratios. Voltage, current, frequency and other groups are shown; digital status and
-// the trigger window are not. Cursor numbers other than 1 and 2 write nothing. The build expects a
-// sheet that has not been laid out before.
+// the trigger window are not. The calculated rows follow the channels (after row 3 at the earliest),
+// each with its own cursor texts in the instantaneous columns and cursor 2's value less cursor 1's in
+// column 16. Cursor numbers other than 1 and 2 write nothing. The build expects a sheet that has not
+// been laid out before.
 class CAnalogValueGrid {
 public:
     static constexpr int kColumns = 16;
@@ -37,7 +40,12 @@ public:
     static CAnalogObj* ChannelAt(const CComtradeAssay& record, int row);
     // One channel's texts for one cursor in its row.
     void FillChannelRow(const CComtradeAssay& record, const CAnalogObj& channel, int row, int cursor);
+    // The grid row of the first calculated row.
+    static int FirstCalculatedRow(const CComtradeAssay& record);
 
 private:
+    void BuildCalculatedRows(const CComtradeAssay& record);
+    void FillCalculatedRows(const CComtradeAssay& record, int cursor);
+
     CSheet& m_sheet;
 };

@@ -511,7 +511,7 @@ CDataDecoder::ChannelMap CDataDecoder::MapChannels() const
     m_record.ForEachObject(EGroupFilter::Channels, [&map](CObjGroup& group, CObj& object) {
         if (group.m_nKind == kKindDigital) {
             map.digital.push_back(static_cast<CDigitalObj*>(&object));
-        } else {
+        } else if (group.m_nKind != kKindCalculated) {
             map.analog.push_back(static_cast<CAnalogObj*>(&object));
             map.analogGroup.push_back(&group);
         }

@@ -18,6 +18,10 @@
 #include "shell/PanePowerSystem.h"
 #include "shell/PaneSummary.h"
 #include "shell/PhaseSetsDlg.h"
+#include "shell/CalculatedRowDlg.h"
+#include "shell/CalculatedWorker.h"
+#include "model/CalculatedObj.h"
+#include "view/CalculatedRows.h"
 #include "shell/PaneVectorView.h"
 #include "shell/RecordCheckDlg.h"
 #include "shell/SpreadSheet.h"
@@ -27,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QShortcut>
+#include <QMessageBox>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QAction>
@@ -83,10 +88,12 @@ CChildFrame::CChildFrame(COndalisDoc* document, QWidget* parent) : QMainWindow(p
     if (m_pDocument) {
         connect(m_pDocument, &COndalisDoc::pathChanged, this, &CChildFrame::UpdateFrameTitle);
         connect(m_pDocument, &COndalisDoc::closeFramesRequested, this, &CChildFrame::CloseWithoutAsking);
+        connect(m_pDocument, &COndalisDoc::powerSystemChanged, this, &CChildFrame::RecomputeCalculatedRows);
     }
     UpdateFrameTitle();
 }
 
+// The worker stops before the document, which outlives its frames, lets its record go.
 CChildFrame::~CChildFrame() = default;
 
 QString CChildFrame::PaneTitle(int paneId)
@@ -411,6 +418,9 @@ bool CChildFrame::OnCmdMsg(int id)
         case cmd::kPhaseSets:
             EditPhaseSets();
             return true;
+        case cmd::kAddCalculatedRow:
+            EditCalculatedRows();
+            return true;
         case cmd::kPhasorsBySet:
             SetPhasorsBySet(!m_bPhasorsBySet);
             return true;
@@ -470,6 +480,7 @@ bool CChildFrame::OnUpdateCmdUI(int id, CCmdUI& ui) const
     case cmd::kFileClose:
     case cmd::kRecordCheck:
     case cmd::kPhaseSets:
+    case cmd::kAddCalculatedRow:
         ui.Enable(m_pDocument != nullptr);
         return true;
     case cmd::kPhasorsBySet:
@@ -509,4 +520,80 @@ void CChildFrame::EditPhaseSets()
     CPhaseSetsDlg dialog(m_pDocument->Record(), m_pDocument->PowerSystem(), m_pDocument->FoundPowerSystem(), this);
     if (dialog.exec() == QDialog::Accepted)
         m_pDocument->SetPowerSystem(dialog.System());
+}
+
+void CChildFrame::EditCalculatedRows()
+{
+    if (!m_pDocument || m_pView == nullptr)
+        return;
+    CComtradeAssay& record = m_pDocument->Record();
+    const CPowerSystem& system = m_pDocument->PowerSystem();
+    std::vector<std::string> offered;
+    for (const CCalculatedQuantity& quantity : CCalculatedQuantity::Offered(system))
+        offered.push_back(quantity.Name());
+    std::vector<std::string> shown;
+    for (const CCalculatedObj* row : CCalculatedRows::Rows(record))
+        shown.push_back(row->GetName());
+    CCalculatedRowDlg dialog(offered, shown, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::string> checked = dialog.Checked();
+    for (CCalculatedObj* row : CCalculatedRows::Rows(record))
+        if (std::find(checked.begin(), checked.end(), row->GetName()) == checked.end())
+            CCalculatedRows::Remove(record, *row);
+    for (const std::string& name : checked) {
+        std::string why;
+        const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(name, system);
+        if (quantity && CCalculatedRows::Find(record, name) == nullptr && CCalculatedRows::Add(record, system, *quantity, why) == nullptr)
+            QMessageBox::warning(this, QStringLiteral("Add Calculated Row"), QString::fromStdString(name + ": " + why));
+    }
+    m_pView->Relayout(0, true);
+    m_pDocument->UpdateAllViews(m_pView);
+    StartCalculatedWorker();
+}
+
+void CChildFrame::StartCalculatedWorker()
+{
+    if (m_pCalculated == nullptr) {
+        m_pCalculated = std::make_unique<CCalculatedWorker>(m_pDocument->Record());
+        connect(m_pCalculated.get(), &CCalculatedWorker::blocksReady, this, [this] {
+            if (m_pDocument)
+                m_pDocument->UpdateAllViews(nullptr);
+        });
+    }
+    m_pCalculated->Start(m_pDocument->PowerSystem());
+}
+
+void CChildFrame::RecomputeCalculatedRows()
+{
+    // What this frame's worker computes belongs to the sets before; it goes before the rows do.
+    m_pCalculated.reset();
+    if (!m_pDocument || m_pView == nullptr)
+        return;
+    CComtradeAssay& record = m_pDocument->Record();
+    std::vector<std::string> names;
+    for (const CCalculatedObj* row : CCalculatedRows::Rows(record))
+        names.push_back(row->GetName());
+    if (names.empty())
+        return;
+    CCalculatedRows::RemoveAll(record);
+    const CPowerSystem& system = m_pDocument->PowerSystem();
+    QStringList removed;
+    for (const std::string& name : names) {
+        std::string why = "the phase sets have no such quantity now";
+        const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(name, system);
+        if (!quantity || CCalculatedRows::Add(record, system, *quantity, why) == nullptr)
+            removed << QString::fromStdString(name + ": " + why);
+    }
+    m_pView->Relayout(0, true);
+    m_pDocument->UpdateAllViews(nullptr);
+    if (!CCalculatedRows::Rows(record).empty())
+        StartCalculatedWorker();
+    // After the other frames have followed the sets too: a message box's own loop would let their
+    // workers' old blocks in meanwhile.
+    if (!removed.isEmpty())
+        QTimer::singleShot(0, this, [this, removed] {
+            QMessageBox::information(this, QStringLiteral("Phase Sets"),
+                                     QStringLiteral("Calculated rows removed:\n") + removed.join(QLatin1Char('\n')));
+        });
 }

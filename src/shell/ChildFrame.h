@@ -4,8 +4,10 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 class CCursorPane;
+class CCalculatedWorker;
 class COndalisDoc;
 class COndalisView;
 class QDockWidget;
@@ -80,6 +82,11 @@ public:
     bool OnUpdateCmdUI(int id, CCmdUI& ui) const;
     // View > Phase Sets...: the document's sets and bays, changed when the dialog is accepted.
     void EditPhaseSets();
+    // View > Add Calculated Row...: the rows chosen added, the others removed, their blocks computed aside.
+    void EditCalculatedRows();
+    // After the phase sets changed: every calculated row computed again, or removed with a message
+    // where the sets no longer give its quantity.
+    void RecomputeCalculatedRows();
     // The keyboard's cursor moves, enabled only while the waveform view has the focus.
     static bool IsCursorCommand(int id);
     bool IsViewFocused() const;
@@ -111,6 +118,8 @@ private:
     void CreatePaneView(int paneId);
     void ShowPane(int paneId);
     void FocusNextPane(bool forward);
+    // The calculated rows' missing blocks, with the document's phase sets.
+    void StartCalculatedWorker();
 
     QPointer<COndalisDoc> m_pDocument;
     COndalisView* m_pView = nullptr;
@@ -126,6 +135,7 @@ private:
     CCursorPane* m_pPowerSystem = nullptr;
     CCursorPane* m_pImpedance = nullptr;
     bool m_bPhasorsBySet = false;
+    std::unique_ptr<CCalculatedWorker> m_pCalculated;
     int m_nWindowNumber = 0;
     bool m_bAskBeforeClose = true;
     bool m_bLayoutRestored = false;

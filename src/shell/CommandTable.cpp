@@ -68,6 +68,7 @@ std::vector<CCommandInfo> MakeTable()
          false, QString()},
         {kPanePowerSystem, "Power System", "Sequences, power, frequency, loops and fault place at the cursor\nPower System", true, kView},
         {kPhaseSets, "Phase &Sets...", "Change the phase sets, bays and line data of the record's recorder\nPhase Sets", false, kView},
+        {kAddCalculatedRow, "Add &Calculated Row...", "Add or remove rows of sequence magnitudes, power, frequency and loop impedances\nAdd Calculated Row", false, kView},
         {kPaneSummary, "Summary", "What happened: inception, fault type, clearing, peaks, contacts and the sequence of events\nSummary", true, kView},
         {kGoToInception, "Go to &Inception", "Put cursor 1 on the fault's inception\nGo to Inception", false, kView},
         {kGoToClearing, "Go to C&learing", "Put cursor 2 on the fault's clearing\nGo to Clearing", false, kView},

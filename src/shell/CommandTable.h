@@ -67,6 +67,8 @@ constexpr int kFaultReport = 35052;
 // The Impedance pane, and the vector view's diagrams by phase set.
 constexpr int kPaneImpedance = 32804;
 constexpr int kPhasorsBySet = 35041;
+// Rows computed from the phase sets and bays.
+constexpr int kAddCalculatedRow = 35042;
 // The index of many records.
 constexpr int kFileArchive = 35060;
 // The next row whose name holds a text.

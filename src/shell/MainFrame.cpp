@@ -218,6 +218,7 @@ void CMainFrame::CreateMenus()
         view->AddCommand(act(id));
     view->AddCommand(act(kPanePowerSystem));
     view->AddCommand(act(kPhaseSets));
+    view->AddCommand(act(kAddCalculatedRow));
     view->AddCommand(act(kPaneSummary));
     view->AddCommand(act(kGoToInception));
     view->AddCommand(act(kGoToClearing));

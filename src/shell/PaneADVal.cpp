@@ -1,6 +1,11 @@
 #include "shell/PaneADVal.h"
 
+#include "model/CalculatedObj.h"
+#include "shell/OndalisDoc.h"
 #include "shell/SpreadSheet.h"
+#include "view/CalculatedRows.h"
+
+#include <algorithm>
 
 CPaneADVal::CPaneADVal(COndalisDoc* document, QWidget* parent) : CSheetPane(document, parent), m_grid(*Sheet())
 {
@@ -14,16 +19,50 @@ CPaneADVal::CPaneADVal(COndalisDoc* document, QWidget* parent) : CSheetPane(docu
             if (CAnalogObj* channel = CAnalogValueGrid::ChannelAt(*record, row + 1))
                 emit channelClicked(channel);
     });
+    if (document != nullptr)
+        connect(document, &COndalisDoc::viewsUpdate, this, &CPaneADVal::FollowCalculatedRows);
 }
 
 void CPaneADVal::BuildGrid()
 {
-    if (CComtradeAssay* record = Record())
-        m_grid.BuildGrid(*record);
+    CComtradeAssay* record = Record();
+    if (record == nullptr)
+        return;
+    // The grid is laid out on an empty sheet.
+    Sheet()->SetMaxRows(0);
+    Sheet()->SetMaxCols(0);
+    m_grid.BuildGrid(*record);
+    m_rowsState = CalculatedRowsState();
 }
 
 void CPaneADVal::UpdateCursorColumns(int cursor)
 {
     if (const CComtradeAssay* record = Record())
         m_grid.UpdateCursorColumns(*record, cursor);
+}
+
+CPaneADVal::RowsState CPaneADVal::CalculatedRowsState() const
+{
+    RowsState state;
+    if (const CComtradeAssay* record = Record())
+        for (const CCalculatedObj* row : CCalculatedRows::Rows(*record))
+            state.emplace_back(row->GetName(), row->IsComplete());
+    return state;
+}
+
+void CPaneADVal::FollowCalculatedRows()
+{
+    const RowsState state = CalculatedRowsState();
+    if (state == m_rowsState)
+        return;
+    const bool sameRows = state.size() == m_rowsState.size() &&
+                          std::equal(state.begin(), state.end(), m_rowsState.begin(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; });
+    if (!sameRows) {
+        BuildGrid();
+        return;
+    }
+    m_rowsState = state;
+    UpdateCursorColumns(1);
+    UpdateCursorColumns(2);
 }

@@ -3,10 +3,15 @@
 #include "panes/AnalogValueGrid.h"
 #include "shell/SheetPane.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class CAnalogObj;
 
-// "Analog Value": every analog channel's values at both cursors and the times between them. The grid
-// is laid out when the pane's view is made; a cursor move rewrites that cursor's columns.
+// "Analog Value": every analog channel's values at both cursors and the times between them, then the
+// calculated rows' values. The grid is laid out when the pane's view is made and again when the
+// calculated rows change; a cursor move rewrites that cursor's columns.
 class CPaneADVal : public CSheetPane {
     Q_OBJECT
 public:
@@ -22,5 +27,12 @@ signals:
     void channelClicked(CAnalogObj* channel);
 
 private:
+    // The calculated rows by name, and whether their values are in.
+    using RowsState = std::vector<std::pair<std::string, bool>>;
+    RowsState CalculatedRowsState() const;
+    // After the views were told to update: a new layout when rows came or went, new texts when values came.
+    void FollowCalculatedRows();
+
     CAnalogValueGrid m_grid;
+    RowsState m_rowsState;
 };

@@ -5,10 +5,17 @@
 #include "panes/PaneRecord.h"
 #include "platform/Format.h"
 #include "record/ComtradeAssay.h"
+#include "model/CalculatedObj.h"
+#include "power/PhaseSetFinder.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
+#include "view/CalculatedRows.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -405,4 +412,72 @@ TEST(AnalogValueGrid, GeneratedRelayRecordShowsTheChannelsOwnTexts)
     const double ms = 1000.0 / 1920;
     EXPECT_EQ(grid.GetText(16, 1), Format("%.2f", (inFault - record->m_nTriggerSample) * ms));
     EXPECT_EQ(grid.GetText(16, 3), Format("%.2f", (inFault - record->m_nTriggerSample / 2) * ms));
+}
+
+TEST(AnalogValueGrid, CalculatedRowsFollowTheChannelsWithTheModelsValuesAndTheirDifference)
+{
+    CTempDir dir;
+    const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --fault AG --duration 0.4", dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream in(dir.File("m.json"));
+    const nlohmann::json answers = nlohmann::json::parse(in, nullptr, false);
+    CComtradeAssay record;
+    ASSERT_EQ(record.Load(dir.File("m.cfg")), 0);
+    const CPowerSystem system = CPhaseSetFinder::Find(record);
+    std::string why;
+    ASSERT_TRUE(CCalculatedRows::AddNamed(record, system, "V1,I0", why)) << why;
+    const int prefault = answers["prefault"]["sample"].get<int>();
+    const int fault = answers["fault"]["sample"].get<int>();
+    record.ForEachObject(EGroupFilter::Channels, [&](CObjGroup&, CObj& object) {
+        object.SetCursorSample(1, prefault);
+        object.SetCursorSample(2, fault);
+    });
+    EvaluateCursors(record);
+    CGridContent grid;
+    CAnalogValueGrid(grid).BuildGrid(record);
+    // Seven channels, then the two rows; the cursors' blocks span them all.
+    ASSERT_EQ(CAnalogValueGrid::FirstCalculatedRow(record), 8);
+    ASSERT_EQ(grid.GetMaxRows(), 9);
+    EXPECT_EQ(SpanAt(grid, 1, 1), std::make_pair(1, 9));
+    EXPECT_EQ(SpanAt(grid, 8, 1), std::make_pair(1, 9));
+    EXPECT_EQ(grid.GetText(2, 8), "Calculated");
+    EXPECT_EQ(SpanAt(grid, 9, 8), std::make_pair(1, 2));
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(grid.GetText(3, 8), ":V1")) << grid.GetText(3, 8);
+    EXPECT_TRUE(endsWith(grid.GetText(10, 9), ":I0")) << grid.GetText(10, 9);
+    EXPECT_EQ(grid.GetForeColor(3, 9), CCalculatedRows::Rows(record)[1]->GetColor());
+    // The values are still being computed.
+    for (const int col : {6, 13, 16})
+        EXPECT_EQ(grid.GetText(col, 8), "…") << col;
+
+    ASSERT_TRUE(CCalculatedRows::FillAll(record, system));
+    CAnalogValueGrid values(grid);
+    values.UpdateCursorColumns(record, 1);
+    values.UpdateCursorColumns(record, 2);
+    // "63.21 V": the number and the unit with its prefix.
+    const auto expectText = [&grid](int col, int row, double expected, const std::string& unit) {
+        const std::string text = grid.GetText(col, row);
+        const size_t space = text.find(' ');
+        ASSERT_NE(space, std::string::npos) << text;
+        EXPECT_EQ(text.substr(space + 1), unit) << text;
+        EXPECT_NEAR(std::stod(text.substr(0, space)), expected, 0.005 * std::fabs(expected)) << text;
+    };
+    // The model's primary answers over 132000/110 V and 1000/1 A.
+    const double before = answers["prefault"]["voltage"]["positive"][0].get<double>() / 1200.0;
+    const double during = answers["fault"]["voltage"]["positive"][0].get<double>() / 1200.0;
+    expectText(6, 8, before, "V");
+    expectText(13, 8, during, "V");
+    expectText(16, 8, during - before, "V");
+    expectText(13, 9, answers["fault"]["current"]["zero"][0].get<double>(), "mA");
+    EXPECT_EQ(grid.GetText(15, 8), "Cursor2-Cursor1");
+    // The channels' own rows and the cursors' distances are as without the rows.
+    EXPECT_EQ(grid.GetText(3, 7), record.AnalogChannels()[6]->GetName());
+    EXPECT_EQ(grid.GetText(16, 1), Format("%.2f", (record.m_nTriggerSample > prefault ? record.m_nTriggerSample - prefault
+                                                                                   : prefault - record.m_nTriggerSample) * 0.25));
+    // And on the primary side.
+    record.SetShowPrimaryAll(true);
+    values.UpdateCursorColumns(record, 2);
+    expectText(13, 8, during * 1.2, "kV");
 }

@@ -143,8 +143,9 @@ TEST_F(MainFrameTest, MenusWithoutAndWithARecord)
                            "E&xit", "Show All Commands"}));
     EXPECT_EQ(Describe(Frame()->FindMenu("View")),
               (QStringList{"Vector View", "Harmonic List(%)", "Harmonic List(Mag)", "Analog Value", "Inform. View",
-                           "Close All Viewer", "Power System", "Phase &Sets...", "Summary", "Go to &Inception",
-                           "Go to C&learing", "Impedance", "Phasors by Phase Set", "-", "&Find Channel...\tCtrl+F", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
+                           "Close All Viewer", "Power System", "Phase &Sets...", "Add &Calculated Row...", "Summary",
+                           "Go to &Inception", "Go to C&learing", "Impedance", "Phasors by Phase Set", "-",
+                           "&Find Channel...\tCtrl+F", "Record C&heck...", "-", "&Status Bar", "&Toolbars>", "&Toolbar", "-",
                            "&Customize...", "<"}));
     // Cascade waits behind the expanding entry; the window list shows the one frame, checked.
     EXPECT_EQ(Describe(Frame()->FindMenu("Window")),
