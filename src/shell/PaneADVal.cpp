@@ -5,6 +5,8 @@
 CPaneADVal::CPaneADVal(COndalisDoc* document, QWidget* parent) : CSheetPane(document, parent), m_grid(*Sheet())
 {
     setObjectName(QStringLiteral("PaneADVal"));
+    // Every column's heading in view, a relay model's two more included.
+    Sheet()->SetFitsWidth(true);
     BuildGrid();
 }
 
