@@ -52,8 +52,19 @@ void CSpreadSheet::FitColumns()
         units += GetColWidth(col);
     const double font = FontCharWidth();
     double unit = 0;
-    if (m_bFitsWidth && units > 0 && viewport()->width() < units * font)
-        unit = std::max(font * kMinUnitShare, std::floor(viewport()->width() / units * 100) / 100);
+    if (m_bFitsWidth && units > 0 && viewport()->width() < units * font) {
+        const double least = font * kMinUnitShare;
+        unit = std::max(least, std::floor(viewport()->width() / units * 100) / 100);
+        // Each column's pixels are rounded: step down until their sum fits too.
+        const auto pixels = [this](double u) {
+            int sum = 0;
+            for (int col = 1; col <= m_nCols; ++col)
+                sum += static_cast<int>(std::lround(GetColWidth(col) * u));
+            return sum;
+        };
+        while (unit - 0.01 >= least && pixels(unit) > viewport()->width())
+            unit -= 0.01;
+    }
     if (unit == m_dFitUnit)
         return;
     m_dFitUnit = unit;
@@ -299,8 +310,11 @@ void CSpreadSheet::changeEvent(QEvent* event)
     }
 }
 
-void CSpreadSheet::resizeEvent(QResizeEvent* event)
+bool CSpreadSheet::viewportEvent(QEvent* event)
 {
-    QTableWidget::resizeEvent(event);
-    FitColumns();
+    // The viewport's own size: the row numbers and the scroll bars have taken theirs.
+    const bool handled = QTableWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        FitColumns();
+    return handled;
 }

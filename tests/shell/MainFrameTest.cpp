@@ -556,16 +556,18 @@ TEST_F(MainFrameTest, FirstLayoutShowsEveryValueHeadingAndTheWholeDiagrams)
 {
     struct Case {
         const char* name;
+        int analog;
         bool relay;
         int columns;
     };
-    const Case cases[] = {{"plain21", false, 16}, {"relay21", true, 18}};
+    // Eight channels leave the grid without a vertical scroll bar.
+    const Case cases[] = {{"plain21", 21, false, 16}, {"relay21", 21, true, 18}, {"plain8", 8, false, 16}};
     Frame()->resize(1600, 1000);
     ASSERT_TRUE(WaitUntil([&] { return Frame()->size() == QSize(1600, 1000); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGenerateSettings settings;
-        settings.m_nAnalog = 21;
+        settings.m_nAnalog = c.analog;
         settings.m_nDigital = 2;
         settings.m_dDuration = 0.2;
         settings.m_bRelayLayout = c.relay;
