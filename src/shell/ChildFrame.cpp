@@ -243,8 +243,16 @@ void CChildFrame::ApplyDefaultPaneSizes()
     // Heights first, then the bottom row's widths: the information pane keeps its 400 and the
     // harmonic lists take the rest of the row (the docks share out any difference from the row's
     // width in proportion, so the two add up to it). On a small screen the waveform keeps half the frame.
-    const int height = std::min(kPaneHeight, this->height() / 4);
-    resizeDocks({GetPane(kPaneAnalog), GetPane(kPaneHarmonicList)}, {TopPaneHeight(), height}, Qt::Vertical);
+    const int row = std::min(kPaneHeight, this->height() / 4);
+    QDockWidget* top = GetPane(kPaneAnalog);
+    resizeDocks({top, GetPane(kPaneHarmonicList)}, {row, row}, Qt::Vertical);
+    layout()->activate();
+    // The top row grows by what its views lack, measured in place: its title and tab bar take their share.
+    const int grown = row + TopPaneViewHeight() - top->widget()->height();
+    if (grown > row && this->height() - grown - row >= this->height() / 4) {
+        resizeDocks({top, GetPane(kPaneHarmonicList)}, {grown, row}, Qt::Vertical);
+        layout()->activate();
+    }
     const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
     const int header = std::min(kHeaderWidth, width() / 2);
     const int lists = std::max(1, width() - separator - header);
@@ -252,18 +260,16 @@ void CChildFrame::ApplyDefaultPaneSizes()
     layout()->activate();
 }
 
-int CChildFrame::TopPaneHeight() const
+int CChildFrame::TopPaneViewHeight() const
 {
-    // The value grid's heading and ten rows over its scroll bar, and the vector view's diagrams whole,
-    // under the pane's title, where the waveform keeps a quarter of the frame.
-    const int title = fontMetrics().height() + kPaneTitlePadding;
-    const int grid = (kTopPaneRows + 1) * (fontMetrics().height() + CSpreadSheet::kRowPadding) +
-                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // The value grid's headings on two lines and ten rows, and the vector view's diagrams whole, each
+    // over its scroll bar and inside its frame.
+    const int line = fontMetrics().height();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int frames = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int grid = kTopPaneRows * (line + CSpreadSheet::kRowPadding) + 2 * line + CSpreadSheet::kRowPadding;
     const int vectors = 2 * (CVectorDiagrams::kRadius + CVectorDiagrams::kScrollExtra);
-    const int row = std::min(kPaneHeight, this->height() / 4);
-    const int need = std::max(grid, vectors) + title;
-    // On a small screen the rows keep their plain height, so that the waveform keeps half the frame.
-    return this->height() - need - row >= this->height() / 4 ? std::max(row, need) : row;
+    return std::max(grid, vectors) + bar + frames;
 }
 
 void CChildFrame::LoadLayout()

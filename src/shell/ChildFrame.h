@@ -31,13 +31,13 @@ public:
                                                     kPanePowerSystem, kPaneSummary, kPaneImpedance};
     // Version of a saved pane arrangement; a layout of another version is not applied.
     static constexpr int kLayoutVersion = 1;
-    // The panes' places when the frame opens: the top row as high as TopPaneHeight gives, the bottom
-    // row 200 high, the information pane 400 wide at the right of the harmonic lists.
+    // The panes' places when the frame opens: the top row as high as its views need where the waveform
+    // keeps a quarter of the frame, else 200 like the bottom row; the information pane 400 wide at the
+    // right of the harmonic lists.
     static constexpr int kPaneHeight = 200;
     static constexpr int kHeaderWidth = 400;
     // The top row grows to show this many rows of the value grid, and the vector view's diagrams.
     static constexpr int kTopPaneRows = 10;
-    static constexpr int kPaneTitlePadding = 8;
 
     explicit CChildFrame(COndalisDoc* document, QWidget* parent = nullptr);
     ~CChildFrame() override;
@@ -110,8 +110,8 @@ private:
     void EvaluateCursorsOnce();
     void CreatePanes();
     void LoadLayout();
-    // The first height of the top row of panes.
-    int TopPaneHeight() const;
+    // The height the top row's views need at the first layout.
+    int TopPaneViewHeight() const;
     QDockWidget* MakePane(int paneId);
     void OnPaneVisible(int paneId);
     // Makes the pane's view unless it has one; it lives as long as the pane's window.

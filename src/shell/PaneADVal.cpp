@@ -10,6 +10,8 @@
 CPaneADVal::CPaneADVal(COndalisDoc* document, QWidget* parent) : CSheetPane(document, parent), m_grid(*Sheet())
 {
     setObjectName(QStringLiteral("PaneADVal"));
+    // Every column's heading in view, a relay model's two more included.
+    Sheet()->SetFitsWidth(true);
     BuildGrid();
     connect(Sheet(), &QTableWidget::cellClicked, this, [this](int row, int column) {
         // Columns 3 to 7 and 10 to 14 (from 1) are a channel's own: its name and its values at a cursor.

@@ -28,10 +28,47 @@ CSpreadSheet::CSpreadSheet(QWidget* parent) : QTableWidget(parent)
     ApplyFontSizes();
 }
 
-int CSpreadSheet::CharWidth() const
+int CSpreadSheet::FontCharWidth() const
 {
     // Wider than a digit: headings such as "1st(Fundamental Wave)" have to fit their 15.
     return static_cast<int>(std::lround(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 1.5));
+}
+
+double CSpreadSheet::CharWidth() const
+{
+    return m_dFitUnit > 0 ? m_dFitUnit : FontCharWidth();
+}
+
+void CSpreadSheet::SetFitsWidth(bool fits)
+{
+    m_bFitsWidth = fits;
+    FitColumns();
+}
+
+void CSpreadSheet::FitColumns()
+{
+    double units = 0;
+    for (int col = 1; col <= m_nCols; ++col)
+        units += GetColWidth(col);
+    const double font = FontCharWidth();
+    double unit = 0;
+    if (m_bFitsWidth && units > 0 && viewport()->width() < units * font) {
+        const double least = font * kMinUnitShare;
+        unit = std::max(least, std::floor(viewport()->width() / units * 100) / 100);
+        // Each column's pixels are rounded: step down until their sum fits too.
+        const auto pixels = [this](double u) {
+            int sum = 0;
+            for (int col = 1; col <= m_nCols; ++col)
+                sum += static_cast<int>(std::lround(GetColWidth(col) * u));
+            return sum;
+        };
+        while (unit - 0.01 >= least && pixels(unit) > viewport()->width())
+            unit -= 0.01;
+    }
+    if (unit == m_dFitUnit)
+        return;
+    m_dFitUnit = unit;
+    ApplyFontSizes();
 }
 
 void CSpreadSheet::SetMaxCols(int cols)
@@ -176,6 +213,7 @@ void CSpreadSheet::SetColWidth(int col, double width)
         return;
     m_mapWidths[col] = width;
     setColumnWidth(col - 1, static_cast<int>(std::lround(width * CharWidth())));
+    FitColumns();
 }
 
 double CSpreadSheet::GetColWidth(int col) const
@@ -189,6 +227,16 @@ void CSpreadSheet::ApplyFontSizes()
     // Rows as a spreadsheet has them, a line of text and a little room; the style's own are far taller.
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
+    // Narrowed headings take two lines, each word on one where it fits.
+    QHeaderView* headings = horizontalHeader();
+    headings->setDefaultAlignment(m_dFitUnit > 0 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap)
+                                                 : Qt::Alignment(Qt::AlignCenter));
+    headings->setMinimumHeight(m_dFitUnit > 0 ? 2 * headings->fontMetrics().height() + kRowPadding : 0);
+    ApplyColWidths();
+}
+
+void CSpreadSheet::ApplyColWidths()
+{
     // The default first: it resizes every column.
     horizontalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(kDefaultColWidth * CharWidth())));
     for (const auto& [col, width] : m_mapWidths)
@@ -260,6 +308,17 @@ void CSpreadSheet::keyPressEvent(QKeyEvent* event)
 void CSpreadSheet::changeEvent(QEvent* event)
 {
     QTableWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         ApplyFontSizes();
+        FitColumns();
+    }
+}
+
+bool CSpreadSheet::viewportEvent(QEvent* event)
+{
+    // The viewport's own size: the row numbers and the scroll bars have taken theirs.
+    const bool handled = QTableWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        FitColumns();
+    return handled;
 }

@@ -12,6 +12,8 @@
 // The grid of the tabular panes, over Qt's table. Row 0 is the heading row above the cells; the cells
 // are read only, and the selected ones copy to the clipboard as tab-separated text, one line per row.
 // Widths count in character widths of the grid's font (CharWidth pixels each), kept across font changes.
+// A grid that fits its width narrows that unit so that every column is in view, down to half of it, and
+// its headings then wrap onto two lines.
 class CSpreadSheet : public QTableWidget, public CSheet {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     static constexpr double kDefaultColWidth = 8;
     // Pixels a row has beyond the font's line height.
     static constexpr int kRowPadding = 8;
+    // The narrowest unit of a grid that fits its width, as a share of the font's own.
+    static constexpr double kMinUnitShare = 0.5;
 
     explicit CSpreadSheet(QWidget* parent = nullptr);
 
@@ -38,8 +42,14 @@ public:
     void SetColWidth(int col, double width) override;
 
     bool Contains(int col, int row) const { return col >= 1 && col <= m_nCols && row >= 0 && row <= m_nRows; }
-    // One character width in pixels: the unit of SetColWidth.
-    int CharWidth() const;
+    // One character width in pixels: the unit of SetColWidth; narrower while the grid fits its width.
+    double CharWidth() const;
+    // The unit the grid's font gives.
+    int FontCharWidth() const;
+    // The columns follow the grid's width: as wide as set while they fit, else narrowed to fit.
+    void SetFitsWidth(bool fits);
+    // The unit that puts every column in the viewport, within its limits; applied at once.
+    void FitColumns();
     // The width a column was given, in character widths.
     double GetColWidth(int col) const;
     // The joined block whose first cell is (col, row): its size, or 1 x 1.
@@ -58,6 +68,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct CSpan {
@@ -69,6 +80,7 @@ private:
     // The cell's item, made when first needed; null outside the grid.
     QTableWidgetItem* Item(int col, int row);
     void ApplyFontSizes();
+    void ApplyColWidths();
     void ApplySpans();
 
     int m_nCols = 0;
@@ -76,6 +88,9 @@ private:
     // The texts as put, by row from 0 and column from 1, to compare a new text with.
     std::vector<std::vector<std::string>> m_arrTexts;
     std::map<int, double> m_mapWidths;
+    bool m_bFitsWidth = false;
+    // The unit while the columns are narrowed to fit, else 0.
+    double m_dFitUnit = 0;
     std::vector<CSpan> m_arrSpans;
     std::function<QString()> m_fnCopyText;
 };

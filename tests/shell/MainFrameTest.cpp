@@ -3,6 +3,7 @@
 // panes with their icons and sizes, the About box and the one place that reports exceptions.
 #include "ShellTestSupport.h"
 
+#include "cli/RecordGenerator.h"
 #include "platform/InvalidArgException.h"
 #include "model/AnalogObj.h"
 #include "shell/AboutDlg.h"
@@ -629,6 +630,55 @@ TEST_F(MainFrameTest, PanesOpenInTheirPlacesAndSizes)
         }
         // The information pane's caption has room for its whole title.
         EXPECT_GE(header->width(), header->fontMetrics().horizontalAdvance(header->windowTitle()) + 16 + 60);
+    }
+}
+
+// At the window the viewer is made for, a 21-channel record's first layout shows every heading of the
+// value grid, a relay model's two extra columns included, and the vector view's diagrams whole.
+TEST_F(MainFrameTest, FirstLayoutShowsEveryValueHeadingAndTheWholeDiagrams)
+{
+    struct Case {
+        const char* name;
+        int analog;
+        bool relay;
+        int columns;
+    };
+    // Eight channels leave the grid without a vertical scroll bar.
+    const Case cases[] = {{"plain21", 21, false, 16}, {"relay21", 21, true, 18}, {"plain8", 8, false, 16}};
+    Frame()->resize(1600, 1000);
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->size() == QSize(1600, 1000); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGenerateSettings settings;
+        settings.m_nAnalog = c.analog;
+        settings.m_nDigital = 2;
+        settings.m_dDuration = 0.2;
+        settings.m_bRelayLayout = c.relay;
+        if (c.relay)
+            settings.m_strStation = "M-ARC R7400";
+        ASSERT_TRUE(CRecordGenerator(settings).WriteFiles(QFile::encodeName(Path(c.name)).toStdString()));
+        ASSERT_NE(Open(Path(c.name) + QStringLiteral(".cfg")), nullptr);
+        CChildFrame* child = ActiveChild();
+        QDockWidget* analog = child->GetPane(CChildFrame::kPaneAnalog);
+        ASSERT_TRUE(WaitUntil([&] { return analog->findChild<QTableWidget*>() != nullptr; }));
+        QTableWidget* grid = analog->findChild<QTableWidget*>();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid->columnCount(), c.columns);
+        const int last = grid->columnCount() - 1;
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width())
+            << "the last heading lies off to the right";
+        // The fundamental's column is half as wide again as the RMS column beside it, and the headings
+        // take two lines above ten rows.
+        EXPECT_NEAR(grid->columnWidth(3), 1.5 * grid->columnWidth(4), 1.5);
+        EXPECT_GE(grid->horizontalHeader()->height(), 2 * grid->horizontalHeader()->fontMetrics().height());
+        EXPECT_GE(grid->viewport()->height(), 10 * grid->verticalHeader()->defaultSectionSize());
+        QDockWidget* vector = child->GetPane(CChildFrame::kPaneVector);
+        vector->raise();
+        ASSERT_TRUE(WaitUntil([&] { return vector->widget()->findChild<QAbstractScrollArea*>() != nullptr; }));
+        auto* diagrams = vector->widget()->findChild<QAbstractScrollArea*>();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(diagrams->verticalScrollBar()->maximum(), 0) << "the diagrams scroll up and down";
     }
 }
 

@@ -671,6 +671,59 @@ TEST_F(PaneSheetTest, ColoursAndWidthsInCharacterWidths)
     EXPECT_EQ(m_sheet.columnWidth(3), std::lround(CSpreadSheet::kDefaultColWidth * m_sheet.CharWidth()));
 }
 
+// A grid that fits its width keeps the columns as set while they fit, narrows them in their proportions
+// to the viewport when they do not, never below half the font's unit, and then wraps its headings.
+TEST_F(PaneSheetTest, AFittingGridNarrowsItsColumnsToTheViewport)
+{
+    const double widths[] = {10, 15, 10, 10};
+    m_sheet.SetMaxCols(4);
+    m_sheet.SetMaxRows(2);
+    for (int col = 1; col <= 4; ++col) {
+        m_sheet.SetText(col, 0, "Two words");
+        m_sheet.SetColWidth(col, widths[col - 1]);
+    }
+    m_sheet.verticalHeader()->hide();
+    m_sheet.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sheet.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sheet.SetFitsWidth(true);
+    m_sheet.show();
+    const int unit = m_sheet.FontCharWidth();
+    const int frames = 2 * m_sheet.frameWidth();
+    const int line = m_sheet.horizontalHeader()->fontMetrics().height();
+    struct Case {
+        const char* name;
+        int viewport;
+        double expectedUnit;
+        bool wrapped;
+    };
+    // 45 units in all.
+    const Case cases[] = {
+        {"room to spare", 60 * unit, static_cast<double>(unit), false},
+        {"exactly wide enough", 45 * unit, static_cast<double>(unit), false},
+        {"two thirds", 30 * unit, 30.0 * unit / 45, true},
+        {"too narrow: half the unit", 10 * unit, unit / 2.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sheet.resize(c.viewport + frames, 200);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_sheet.viewport()->width(), c.viewport);
+        int right = 0;
+        for (int col = 1; col <= 4; ++col) {
+            EXPECT_NEAR(m_sheet.columnWidth(col - 1), widths[col - 1] * c.expectedUnit, 1.0) << col;
+            EXPECT_EQ(m_sheet.GetColWidth(col), widths[col - 1]) << "the set width stays";
+            right += m_sheet.columnWidth(col - 1);
+        }
+        if (c.viewport >= 45 * unit / 2) {
+            EXPECT_LE(right, c.viewport) << "every column in view";
+        }
+        EXPECT_EQ(m_sheet.horizontalHeader()->height() >= 2 * line, c.wrapped);
+    }
+    // A grid that does not fit keeps its widths whatever its viewport.
+    m_sheet.SetFitsWidth(false);
+    EXPECT_EQ(m_sheet.columnWidth(1), 15 * unit);
+}
+
 // The widest texts of the panes fit the widths the panes give their columns.
 TEST_F(PaneSheetTest, ThePanesTextsFitTheirColumns)
 {
