@@ -137,6 +137,8 @@ public:
     // and its lists are empty.
     virtual CCursorValue EvaluateCursor(int cursor) const;
     void SetCursorValue(int cursor, CCursorValue value);
+    // Whether the cursor has been evaluated (or set) since the values were last let go.
+    bool HasCursorValue(int cursor) const { return m_pCursorValues[cursor == 1 ? 0 : 1] != nullptr; }
     void UpdateCursorValues(int cursor) override { SetCursorValue(cursor, EvaluateCursor(cursor)); }
     // Lets go of both cursors' values, for a report that is done with them: a wide record would otherwise
     // keep them for every channel.

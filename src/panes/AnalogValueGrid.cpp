@@ -99,6 +99,13 @@ bool CAnalogValueGrid::IsRelayModel(const std::string& station)
     return station == "M-ARC R7400" || station == "M-ARC R7100";
 }
 
+std::vector<CAnalogObj*> CAnalogValueGrid::ShownChannels(const CComtradeAssay& record)
+{
+    std::vector<CAnalogObj*> channels;
+    ForEachShownChannel(record, [&channels](CObjGroup&, CAnalogObj& channel, int) { channels.push_back(&channel); });
+    return channels;
+}
+
 void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
 {
     const bool relay = IsRelayModel(record.m_strStationName);
@@ -148,6 +155,8 @@ void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
             if (channel == nullptr)
                 continue;
             for (const int col : {3, 10}) {
+                if (!m_sheet.HoldsRow(channelRow))
+                    break;
                 m_sheet.SetText(col, channelRow, channel->GetName());
                 m_sheet.SetForeColor(col, channelRow, channel->GetColor());
             }
@@ -181,7 +190,8 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
                                                       ? SegmentDeltaText(record, channel, i)
                                                       : DeltaText(static_cast<double>(distances[i]), record.m_dSampRate));
         }
-        FillChannelRow(record, channel, row, cursor);
+        if (m_sheet.HoldsRow(row))
+            FillChannelRow(record, channel, row, cursor);
         pending = pending || channel.GetCursorValue(cursor).m_bPending;
         if (ratios && row >= kFundamentalRow && row < kFundamentalRow + 3)
             fundamental[row - kFundamentalRow] = channel.GetCursorValue(cursor).m_dInst;

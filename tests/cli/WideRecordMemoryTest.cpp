@@ -1,7 +1,7 @@
 // Memory the commands may cost on a record of half a million analog channels and a few samples: the
 // outputs are written as they are made, a channel's object stays small and a report lets go of each
-// channel's harmonics once written, so that info, check, analyse and export keep within 32 times the configuration's
-// size and 64 MiB.
+// channel's harmonics once written, and the panes' grids are built, evaluated and written a batch of rows at a
+// time, so that info, check, analyse, export and panes keep within 32 times the configuration's size and 64 MiB.
 #include "support/ChildPeak.h"
 #include "support/Sanitizer.h"
 #include "support/TestFiles.h"
@@ -47,6 +47,7 @@ TEST(WideRecordMemory, HalfAMillionAnalogChannelsKeepEveryCommandWithinTheBound)
         {"check", path},
         {"analyse", path, "--sample", "1"},
         {"export", path, dir.File("wide.csv")},
+        {"panes", path},
     };
     for (const std::vector<std::string>& args : commands) {
         const std::string what = args.front() + (args[1] == "--jsonl" ? " --jsonl" : "");
