@@ -51,7 +51,7 @@ void Load(benchmark::State& state, const std::string& cfg)
         const int code = record.Load(cfg);
         if (code != 0)
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(record.AnalogChannels().front()->m_dMaxRms);
+        benchmark::DoNotOptimize(record.AnalogChannels().front()->GetMaxRms());
     }
 }
 

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const CAnalogObj* ch : record.AnalogChannels())
-        FuzzRequire(!(ch->m_dRawMin > ch->m_dRawMax), "raw range in order");
+        FuzzRequire(!(ch->GetRawValueMin() > ch->GetRawValueMax()), "raw range in order");
     record.DeleteGroups();
     return 0;
 }

@@ -86,7 +86,7 @@ void CDataFuzzCase::Run(EDataType type, const std::uint8_t* data, std::size_t si
     const int samples = record.Timeline().GetCount();
     const int cursor = samples == 0 ? 0 : (control >> 4) * samples / 15;
     for (CAnalogObj* ch : record.AnalogChannels()) {
-        FuzzRequire(!(ch->m_dRawMin > ch->m_dRawMax), "raw range in order");
+        FuzzRequire(!(ch->GetRawValueMin() > ch->GetRawValueMax()), "raw range in order");
         ch->m_nCursor1Sample = cursor;
         ch->m_nCursor2Sample = samples - 1 - cursor;
         ch->UpdateCursorValues(1);

@@ -19,10 +19,16 @@
 #include "view/ViewController.h"
 #include "view/ViewHost.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 
@@ -67,48 +73,142 @@ std::string ColourText(COLORREF colour)
     return Format("#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-// The grid as an object of its counts, its cells' texts, its joined blocks and its cells' colours, the
-// cells one at a time.
-void WriteGrid(const CGridContent& grid, CJsonWriter& out)
+// Rows of a grid built and written at a time: a wide record's grids and cursor values are never held
+// whole.
+constexpr int kBandRows = 16384;
+
+// The channels' values at the cursors, over the cores as a whole record's evaluation would be.
+void EvaluateChannels(const CComtradeAssay& record, std::span<CAnalogObj* const> channels,
+                      const std::vector<int>& cursors)
 {
+    for (const int cursor : cursors) {
+        std::vector<CCursorValue> values = CCursorAnalysis::Compute(channels, cursor, CCursorAnalysis::IsLong(record));
+        for (size_t c = 0; c < channels.size(); ++c)
+            channels[c]->SetCursorValue(cursor, std::move(values[c]));
+    }
+}
+
+// What a band of a pane's grid needs of the record: its channels evaluated at the cursors the grid
+// shows before the build, let go after it unless the values were there before (a view's operation
+// evaluated them), so that a later cursor without a sample keeps showing what it showed.
+class CBandValues {
+public:
+    CBandValues(const CComtradeAssay& record, std::initializer_list<int> cursors) : m_record(record), m_cursors(cursors)
+    {
+        const std::vector<CAnalogObj*> all = record.AnalogChannels();
+        m_bKeep = !all.empty() && all.front()->HasCursorValue(1);
+    }
+    // The channels in rows first to last of a grid whose row r shows shown[r - 1].
+    void Evaluate(const std::vector<CAnalogObj*>& shown, int first, int last)
+    {
+        const size_t begin = static_cast<size_t>(std::clamp(first - 1, 0, static_cast<int>(shown.size())));
+        const size_t end = static_cast<size_t>(std::clamp(last, 0, static_cast<int>(shown.size())));
+        m_band = std::span<CAnalogObj* const>(shown.data() + begin, end - begin);
+        EvaluateChannels(m_record, m_band, m_cursors);
+    }
+    void Release()
+    {
+        if (!m_bKeep)
+            for (CAnalogObj* channel : m_band)
+                channel->ForgetCursorValues();
+        m_band = {};
+    }
+    bool KeepsValues() const { return m_bKeep; }
+
+private:
+    const CComtradeAssay& m_record;
+    std::vector<int> m_cursors;
+    bool m_bKeep = false;
+    std::span<CAnalogObj* const> m_band;
+};
+
+struct SColouredCell {
+    int row;
+    int col;
+    COLORREF colour;
+};
+
+// A pane's grid as an object of its counts, its cells' texts, its joined blocks and its cells'
+// colours, built band by band of rows: each band's cells are written and let go before the next band is
+// built, and only the colours wait for the end.
+template <class Builder>
+void WritePaneGrid(CComtradeAssay& record, const std::string& key, std::initializer_list<int> cursors, CJsonWriter& out)
+{
+    out.Key(key);
     out.BeginObject();
-    out.Member("rows", grid.GetMaxRows());
-    out.Member("cols", grid.GetMaxCols());
-    out.Key("cells");
-    out.BeginArray();
-    for (const auto& [place, cell] : grid.GetCells())
-        if (!cell.m_strText.empty())
-            out.Value(Json::array({place.second, place.first, cell.m_strText}));
+    CBandValues values(record, cursors);
+    std::vector<CAnalogObj*> shown;
+    std::vector<SColouredCell> colours;
+    std::vector<CGridContent::CSpan> spans;
+    for (int first = 0;; first += kBandRows) {
+        const int last = first + kBandRows - 1;
+        CGridContent grid;
+        grid.HoldRows(first, last);
+        Builder builder(grid);
+        if (first == 0)
+            shown = builder.ShownChannels(record);
+        values.Evaluate(shown, first, last);
+        builder.BuildGrid(record);
+        values.Release();
+        if (first == 0) {
+            out.Member("rows", grid.GetMaxRows());
+            out.Member("cols", grid.GetMaxCols());
+            out.Key("cells");
+            out.BeginArray();
+        }
+        for (const auto& [place, cell] : grid.GetCells()) {
+            if (!cell.m_strText.empty())
+                out.Value(Json::array({place.second, place.first, cell.m_strText}));
+            if (cell.m_crFore)
+                colours.push_back({place.first, place.second, *cell.m_crFore});
+        }
+        spans = grid.GetSpans();
+        if (last >= grid.GetMaxRows())
+            break;
+    }
     out.EndArray();
     out.Key("spans");
     out.BeginArray();
-    for (const CGridContent::CSpan& span : grid.GetSpans())
+    for (const CGridContent::CSpan& span : spans)
         out.Value(Json::array({span.m_nCol, span.m_nRow, span.m_nCols, span.m_nRows}));
     out.EndArray();
     out.Key("textColours");
     out.BeginArray();
-    for (const auto& [place, cell] : grid.GetCells())
-        if (cell.m_crFore)
-            out.Value(Json::array({place.second, place.first, ColourText(*cell.m_crFore)}));
+    for (const SColouredCell& cell : colours)
+        out.Value(Json::array({cell.col, cell.row, ColourText(cell.colour)}));
     out.EndArray();
     out.EndObject();
 }
 
-// A pane's grid built, written and let go before the next one is built.
-template <class Builder>
-void WritePaneGrid(CComtradeAssay& record, const std::string& key, CJsonWriter& out)
+// Every channel's fundamental at cursor 1, evaluated band by band when the values are not kept.
+std::unordered_map<const CAnalogObj*, std::pair<double, double>> Fundamentals(CComtradeAssay& record)
 {
-    CGridContent grid;
-    Builder(grid).BuildGrid(record);
-    out.Key(key);
-    WriteGrid(grid, out);
+    std::unordered_map<const CAnalogObj*, std::pair<double, double>> fundamentals;
+    const std::vector<CAnalogObj*> channels = record.AnalogChannels();
+    fundamentals.reserve(channels.size());
+    CBandValues values(record, {1});
+    for (size_t first = 0; first < channels.size(); first += kBandRows) {
+        const int row = static_cast<int>(first) + 1;
+        values.Evaluate(channels, row, row + kBandRows - 1);
+        for (size_t c = first; c < std::min(channels.size(), first + kBandRows); ++c)
+            fundamentals.emplace(channels[c], CVectorDiagrams::EvaluatedFundamental(*channels[c]));
+        values.Release();
+    }
+    return fundamentals;
 }
 
-Json Vectors(const CVectorDiagrams& view)
+// The diagrams one at a time, their arrows one at a time.
+void WriteVectors(const CVectorDiagrams& view, CJsonWriter& out)
 {
-    Json diagrams = Json::array();
+    out.Key("vectors");
+    out.BeginArray();
     for (const CVectorDiagram& diagram : view.GetDiagrams()) {
-        Json arrows = Json::array();
+        out.BeginObject();
+        out.Member("name", diagram.GetName());
+        out.Member("centre", Json::array({diagram.GetCentre().x, diagram.GetCentre().y}));
+        out.Member("radius", diagram.GetRadius());
+        out.Key("arrows");
+        out.BeginArray();
         for (const CVectorArrow& arrow : diagram.GetArrows()) {
             Json json;
             json["label"] = arrow.GetLabel();
@@ -116,16 +216,12 @@ Json Vectors(const CVectorDiagrams& view)
             json["length"] = arrow.GetLength();
             json["tip"] = Json::array({arrow.GetTip().x, arrow.GetTip().y});
             json["colour"] = Format("#%08X", arrow.GetArrowColor());
-            arrows.push_back(std::move(json));
+            out.Value(json);
         }
-        Json json;
-        json["name"] = diagram.GetName();
-        json["centre"] = Json::array({diagram.GetCentre().x, diagram.GetCentre().y});
-        json["radius"] = diagram.GetRadius();
-        json["arrows"] = std::move(arrows);
-        diagrams.push_back(std::move(json));
+        out.EndArray();
+        out.EndObject();
     }
-    return diagrams;
+    out.EndArray();
 }
 
 // The sample under a cursor as the view placed it: the first analog channel's; 0 without one.
@@ -157,19 +253,21 @@ int ShowPanes(const PanesArgs& args)
         object.SetCursorSample(2, samples[1]);
     });
 
-    // Both cursors evaluated once, over the cores for a large record; the panes read the values.
-    for (const int cursor : {1, 2})
-        CCursorAnalysis::Evaluate(record, cursor);
+    // The grids evaluate the cursors band by band as they are written; the panes read the values.
     return CCommandLine::PrintStreamed([&record, &samples](CJsonWriter& out) {
         out.BeginObject();
         out.Member("cursor1", samples[0]);
         out.Member("cursor2", samples[1]);
-        WritePaneGrid<CAnalogValueGrid>(record, "analogValue", out);
-        WritePaneGrid<CHarmonicListGrid>(record, "harmonicPercent", out);
-        WritePaneGrid<CHarmonicValGrid>(record, "harmonicMagPhase", out);
+        WritePaneGrid<CAnalogValueGrid>(record, "analogValue", {1, 2}, out);
+        WritePaneGrid<CHarmonicListGrid>(record, "harmonicPercent", {1}, out);
+        WritePaneGrid<CHarmonicValGrid>(record, "harmonicMagPhase", {1}, out);
         CVectorDiagrams vectors;
-        vectors.BuildDiagrams(record);
-        out.Member("vectors", Vectors(vectors));
+        const auto fundamentals = Fundamentals(record);
+        vectors.BuildDiagrams(record, [&fundamentals](const CAnalogObj& channel) {
+            const auto it = fundamentals.find(&channel);
+            return it != fundamentals.end() ? it->second : CVectorDiagrams::EvaluatedFundamental(channel);
+        });
+        WriteVectors(vectors, out);
         const CVectorDiagrams::CExtent scroll = vectors.GetScrollSize();
         out.Member("vectorScrollSize", Json::array({scroll.cx, scroll.cy}));
         const CHeaderText header = CHeaderText::Decode(record);

@@ -68,23 +68,23 @@ Json Analog(const CAnalogObj& ch)
     json["name"] = ch.m_strName;
     json["phase"] = ch.GetPhase();
     json["circuit"] = ch.GetCircuit();
-    json["unit"] = ch.m_strUnit;
-    json["unitKind"] = ch.m_nUnitKind;
-    json["a"] = ch.m_dA;
-    json["b"] = ch.m_dB;
-    json["skew"] = ch.m_nSkew;
-    json["min"] = ch.m_nMin;
-    json["max"] = ch.m_nMax;
-    json["primary"] = ch.m_dPrimary;
-    json["secondary"] = ch.m_dSecondary;
-    json["ps"] = ch.m_strPS;
-    json["ratio"] = ch.m_dRatio;
+    json["unit"] = ch.GetUnit();
+    json["unitKind"] = ch.GetUnitKind();
+    json["a"] = ch.GetA();
+    json["b"] = ch.GetB();
+    json["skew"] = ch.GetSkew();
+    json["min"] = ch.GetMin();
+    json["max"] = ch.GetMax();
+    json["primary"] = ch.GetPrimary();
+    json["secondary"] = ch.GetSecondary();
+    json["ps"] = ch.GetPS();
+    json["ratio"] = ch.GetRatio();
     json["type"] = ch.m_nType;
     json["group"] = ch.GetGroupName();
     json["samples"] = ch.GetValueCount();
-    json["rawMin"] = ch.m_nRawMin;
-    json["rawMax"] = ch.m_nRawMax;
-    json["maxRms"] = ch.m_dMaxRms;
+    json["rawMin"] = ch.GetRawMin();
+    json["rawMax"] = ch.GetRawMax();
+    json["maxRms"] = ch.GetMaxRms();
     json["firstRaw"] = FirstValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); });
     json["lastRaw"] = LastValues(ch.GetValueCount(), [&](int i) { return ch.GetRaw(i); });
     if (ch.IsFloat()) {
@@ -98,8 +98,8 @@ Json Analog(const CAnalogObj& ch)
             last.push_back(ch.GetRawValue(i));
         json["firstRaw"] = first;
         json["lastRaw"] = last;
-        json["rawMin"] = ch.m_dRawMin;
-        json["rawMax"] = ch.m_dRawMax;
+        json["rawMin"] = ch.GetRawValueMin();
+        json["rawMax"] = ch.GetRawValueMax();
     }
     return json;
 }

@@ -137,7 +137,9 @@ void CObj::TrackCursor2(int x, int /*y*/, int dx, int /*dy*/, int /*draw*/)
 
 void CObj::DrawCursor(CDC& dc, int c, COLORREF colour, int draw) const
 {
-    if (m_nType == kKindTrigger || !draw)
+    // A line far outside the clip box shows nothing: a vector picture of a tall record would hold
+    // one for every row.
+    if (m_nType == kKindTrigger || !draw || !IsVisible(dc, kEdgeSlack))
         return;
     const int saved = dc.SaveDC();
     dc.SetROP2(R2_NOTXORPEN);

@@ -129,11 +129,11 @@ double TickStep(int n, int zoom, bool integral)
 
 }  // namespace
 
-bool CObjectEx::IsVisible(const CDC& dc) const
+bool CObjectEx::IsVisible(const CDC& dc, int slack) const
 {
     const CRect clip = dc.GetClipBox();
-    const int top = std::max({m_rcPlot.top, m_rcLabel.top, m_rcPlot.bottom, m_rcLabel.bottom});
-    const int bottom = std::min({m_rcPlot.bottom, m_rcLabel.bottom, m_rcPlot.top, m_rcLabel.top});
+    const long long top = std::max({m_rcPlot.top, m_rcLabel.top, m_rcPlot.bottom, m_rcLabel.bottom}) + 0LL + slack;
+    const long long bottom = std::min({m_rcPlot.bottom, m_rcLabel.bottom, m_rcPlot.top, m_rcLabel.top}) + 0LL - slack;
     return bottom <= clip.top && top >= clip.bottom;
 }
 

@@ -57,9 +57,11 @@ public:
     // by the view over its picture, so the draw flag only says whether this row has a line.
     virtual void TrackCursor1(int /*x*/, int /*y*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
     virtual void TrackCursor2(int /*x*/, int /*y*/, int /*dx*/, int /*dy*/, int /*draw*/) {}
-    // Whether any part of the row (label column or plot) lies inside the clip box vertically; rows
-    // outside it need not be drawn.
-    bool IsVisible(const CDC& dc) const;
+    // Whether any part of the row (label column or plot), reaching slack logical units further up and
+    // down, lies inside the clip box vertically; rows outside it need not be drawn.
+    bool IsVisible(const CDC& dc, int slack = 0) const;
+    // How far past its edges a row may draw (a text below its margin, a line's caps): 10 mm.
+    static constexpr int kEdgeSlack = 1000;
 
     virtual void SetPlotBackColor(COLORREF c) { m_crPlotBack = c; }
     virtual void SetAxisColor(COLORREF c) { m_crAxis = c; }

@@ -50,6 +50,11 @@ public:
     std::string GetPS() const { return m_strPS; }
     double GetRatio() const { return m_dRatio; }
     double GetMaxRms() const override { return m_dMaxRms; }
+    // The range of the raw samples read; for float samples the integers follow the unrounded range.
+    int GetRawMin() const { return m_nRawMin; }
+    int GetRawMax() const { return m_nRawMax; }
+    double GetRawValueMin() const { return m_dRawMin; }
+    double GetRawValueMax() const { return m_dRawMax; }
 
     void UpdateRawRange(int raw, bool reset);
     // The range of a channel of float samples, missing ones left out; the integer range follows it.
@@ -137,6 +142,8 @@ public:
     // and its lists are empty.
     virtual CCursorValue EvaluateCursor(int cursor) const;
     void SetCursorValue(int cursor, CCursorValue value);
+    // Whether the cursor has been evaluated (or set) since the values were last let go.
+    bool HasCursorValue(int cursor) const { return m_pCursorValues[cursor == 1 ? 0 : 1] != nullptr; }
     void UpdateCursorValues(int cursor) override { SetCursorValue(cursor, EvaluateCursor(cursor)); }
     // Lets go of both cursors' values, for a report that is done with them: a wide record would otherwise
     // keep them for every channel.
@@ -158,23 +165,8 @@ public:
     static int ClassifyUnit(const std::string& unit, int previous);
 
 public:
-    std::string m_strUnit;
-    int m_nUnitKind = 0;
-    double m_dA = 0.0;
-    double m_dB = 0.0;
-    std::int64_t m_nSkew = 0;
-    int m_nMin = 0;
-    int m_nMax = 0;
-    double m_dPrimary = 0.0;
-    double m_dSecondary = 0.0;
+    // Set by CalcRatio from the factors; the only field without a setter.
     double m_dRatio = 0.0;
-    std::string m_strPS;
-    int m_nRawMin = 0;
-    int m_nRawMax = 0;
-    // The same range unrounded, for float samples (for integer ones the integers above).
-    double m_dRawMin = 0.0;
-    double m_dRawMax = 0.0;
-    double m_dMaxRms = 0.0;
 
 private:
     // A value and the unit it is shown in, one rung of the unit's prefix ladder up or down.
@@ -257,6 +249,23 @@ private:
     // the window's mean square.
     bool ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const;
     bool ComputeSegmentMaxRms(double& rms, const std::atomic<bool>* cancel) const;
+
+    std::string m_strUnit;
+    int m_nUnitKind = 0;
+    double m_dA = 0.0;
+    double m_dB = 0.0;
+    std::int64_t m_nSkew = 0;
+    int m_nMin = 0;
+    int m_nMax = 0;
+    double m_dPrimary = 0.0;
+    double m_dSecondary = 0.0;
+    std::string m_strPS;
+    int m_nRawMin = 0;
+    int m_nRawMax = 0;
+    // The same range unrounded, for float samples (for integer ones the integers above).
+    double m_dRawMin = 0.0;
+    double m_dRawMax = 0.0;
+    double m_dMaxRms = 0.0;
 
     CSampleArray<std::int16_t> m_arrRaw;
     // Per sample: the window's sum of squares (with segments its mean square), 0 where it has no RMS;

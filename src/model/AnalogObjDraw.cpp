@@ -489,7 +489,9 @@ void CAnalogObj::DrawEnvelope(CDC& dc, const TraceScale& s, int first, int last,
 
 void CAnalogObj::FinishWave(const CViewSettings& view, CDC& dc, const CRecordInfo& record, int dx) const
 {
-    if (record.m_nGroupMode == 0) {
+    // Far outside the clip box the text shows nothing, as a vector picture of a tall record would
+    // otherwise hold for every row.
+    if (record.m_nGroupMode == 0 && IsVisible(dc, kEdgeSlack)) {
         const int oldMode = dc.SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
         const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);

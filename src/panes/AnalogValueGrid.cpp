@@ -111,6 +111,13 @@ CAnalogObj* CAnalogValueGrid::ChannelAt(const CComtradeAssay& record, int row)
     return found;
 }
 
+std::vector<CAnalogObj*> CAnalogValueGrid::ShownChannels(const CComtradeAssay& record)
+{
+    std::vector<CAnalogObj*> channels;
+    ForEachShownChannel(record, [&channels](CObjGroup&, CAnalogObj& channel, int) { channels.push_back(&channel); });
+    return channels;
+}
+
 void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
 {
     const bool relay = IsRelayModel(record.m_strStationName);
@@ -162,6 +169,8 @@ void CAnalogValueGrid::BuildGrid(CComtradeAssay& record)
             if (channel == nullptr)
                 continue;
             for (const int col : {3, 10}) {
+                if (!m_sheet.HoldsRow(channelRow))
+                    break;
                 m_sheet.SetText(col, channelRow, channel->GetName());
                 m_sheet.SetForeColor(col, channelRow, channel->GetColor());
             }
@@ -197,7 +206,8 @@ void CAnalogValueGrid::UpdateCursorColumns(const CComtradeAssay& record, int cur
                                                       ? SegmentDeltaText(record, channel, i)
                                                       : DeltaText(static_cast<double>(distances[i]), record.m_dSampRate));
         }
-        FillChannelRow(record, channel, row, cursor);
+        if (m_sheet.HoldsRow(row))
+            FillChannelRow(record, channel, row, cursor);
         pending = pending || channel.GetCursorValue(cursor).m_bPending;
         if (ratios && row >= kFundamentalRow && row < kFundamentalRow + 3)
             fundamental[row - kFundamentalRow] = channel.GetCursorValue(cursor).m_dInst;

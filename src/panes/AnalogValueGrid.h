@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CAnalogObj;
 class CCalculatedObj;
@@ -28,6 +29,8 @@ public:
     // must match exactly.
     static bool IsRelayModel(const std::string& station);
 
+    // The channels in their rows' order, row 1 first.
+    static std::vector<CAnalogObj*> ShownChannels(const CComtradeAssay& record);
     // Lays the grid out once: counts, headings, the cursor and group blocks, names in their colours,
     // widths; fills both cursors' columns from the channels' values (the panes read, the caller
     // evaluates). A record without analog channels leaves the grid as it is.

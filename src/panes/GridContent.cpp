@@ -35,11 +35,19 @@ void CGridContent::SetMaxRows(int rows)
 
 CGridContent::CCell* CGridContent::Cell(int col, int row)
 {
-    return Contains(col, row) ? &m_mapCells[{row, col}] : nullptr;
+    return Contains(col, row) && HoldsRow(row) ? &m_mapCells[{row, col}] : nullptr;
+}
+
+void CGridContent::HoldRows(int first, int last)
+{
+    m_nFirstHeld = first;
+    m_nLastHeld = last;
 }
 
 void CGridContent::SetText(int col, int row, const std::string& text)
 {
+    if (!HoldsRow(row))
+        return;
     CWrite write{col, row, false};
     if (Contains(col, row)) {
         const auto it = m_mapCells.find({row, col});

@@ -2,6 +2,7 @@
 
 #include "panes/Sheet.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,12 @@ public:
     void AddCellSpan(int col, int row, int cols, int rows) override;
     void SetColWidth(int col, double width) override;
 
+    // From now on only rows first to last keep what is put into them, texts, tool tips and colours (a put
+    // elsewhere is not even noted as a write); the counts, blocks and widths are kept as before. By
+    // default every row is held.
+    void HoldRows(int first, int last);
+    bool HoldsRow(int row) const override { return row >= m_nFirstHeld && row <= m_nLastHeld; }
+
     bool Contains(int col, int row) const { return col >= 1 && col <= m_nCols && row >= 0 && row <= m_nRows; }
     // Null when nothing was put into the cell.
     const CCell* FindCell(int col, int row) const;
@@ -82,4 +89,6 @@ private:
     std::map<int, double> m_mapWidths;
     std::vector<CWrite> m_arrWrites;
     int m_nLayoutCalls = 0;
+    int m_nFirstHeld = std::numeric_limits<int>::min();
+    int m_nLastHeld = std::numeric_limits<int>::max();
 };

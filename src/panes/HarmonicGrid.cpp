@@ -55,9 +55,24 @@ void CHarmonicGrid::ForEachEvaluatedChannel(CComtradeAssay& record,
             auto* channel = dynamic_cast<CAnalogObj*>(object);
             if (channel == nullptr)
                 continue;
-            fn(*channel, row++);
+            if (m_sheet.HoldsRow(row))
+                fn(*channel, row);
+            ++row;
         }
     }
+}
+
+std::vector<CAnalogObj*> CHarmonicGrid::ShownChannels(const CComtradeAssay& record) const
+{
+    std::vector<CAnalogObj*> channels;
+    for (CObjGroup* group : record.m_lstGroups) {
+        if (!IsShownGroup(record, *group))
+            continue;
+        for (CObj* object : group->m_lstObjects)
+            if (auto* channel = dynamic_cast<CAnalogObj*>(object))
+                channels.push_back(channel);
+    }
+    return channels;
 }
 
 void CHarmonicGrid::BuildGrid(CComtradeAssay& record)
@@ -91,7 +106,7 @@ void CHarmonicGrid::BuildGrid(CComtradeAssay& record)
         for (CObj* object : group->m_lstObjects) {
             if (dynamic_cast<CAnalogObj*>(object) == nullptr)
                 continue;
-            if (channelRow <= gridRows && m_sheet.GetMaxCols() >= 2) {
+            if (channelRow <= gridRows && m_sheet.GetMaxCols() >= 2 && m_sheet.HoldsRow(channelRow)) {
                 m_sheet.SetText(2, channelRow, object->GetName());
                 m_sheet.SetForeColor(2, channelRow, object->GetColor());
                 m_sheet.SetBackColor(2, channelRow, kWhite);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CAnalogObj;
 class CComtradeAssay;
@@ -29,6 +30,9 @@ public:
     // a cell for which the channel has no value keeps its text. Texts only.
     virtual void FillValues(CComtradeAssay& record) = 0;
 
+    // The shown channels in their rows' order, row 1 first, beyond the grid's rows too.
+    std::vector<CAnalogObj*> ShownChannels(const CComtradeAssay& record) const;
+
     // "1st", "2nd", "3rd", then "4th" on, 11th to 13th included.
     static std::string HarmonicHeading(int n);
     // The highest order a record's grid shows.
@@ -41,7 +45,7 @@ protected:
     virtual double HarmonicColWidth() const { return 0; }
 
     // The shown channels in row order from row 1, as evaluated at cursor 1: fn(channel, row). The walk
-    // goes on beyond the grid's rows.
+    // goes on beyond the grid's rows; rows the sheet does not hold are passed over.
     void ForEachEvaluatedChannel(CComtradeAssay& record, const std::function<void(CAnalogObj&, int)>& fn) const;
     // Puts a text into a cell the grid has.
     void Put(int col, int row, const std::string& text);

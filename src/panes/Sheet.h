@@ -26,6 +26,9 @@ public:
     virtual void AddCellSpan(int col, int row, int cols, int rows) = 0;
     // In character widths of the grid's font.
     virtual void SetColWidth(int col, double width) = 0;
+    // Whether puts into the row are kept: a sheet that holds a band of rows at a time lets a build skip
+    // formatting the texts of the others.
+    virtual bool HoldsRow(int /*row*/) const { return true; }
 
     // The whole grid from the heading row down, its cells tab-separated, one line a row: what a copy of
     // a pane gives.

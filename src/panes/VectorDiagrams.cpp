@@ -21,7 +21,13 @@ CPoint CVectorDiagrams::CentreAt(int position, int radius)
     return {(2 * position - 1) * radius + kGap * position, radius + kGap};
 }
 
-void CVectorDiagrams::BuildDiagrams(const CComtradeAssay& record)
+std::pair<double, double> CVectorDiagrams::EvaluatedFundamental(const CAnalogObj& channel)
+{
+    const CCursorValue& value = channel.GetCursorValue(1);
+    return {value.m_dFundMag, value.m_dFundPhase};
+}
+
+void CVectorDiagrams::BuildDiagrams(const CComtradeAssay& record, const Fundamental& fundamental)
 {
     m_arrDiagrams.clear();
     m_bBySet = false;
@@ -40,7 +46,7 @@ void CVectorDiagrams::BuildDiagrams(const CComtradeAssay& record)
         ++position;
     }
     if (!record.m_lstGroups.IsEmpty())
-        ScaleVectors(record);
+        ScaleVectors(record, fundamental);
 }
 
 void CVectorDiagrams::BuildSetDiagrams(const CComtradeAssay& record, const CPowerSystem& system)
@@ -72,10 +78,10 @@ void CVectorDiagrams::BuildSetDiagrams(const CComtradeAssay& record, const CPowe
         m_arrSetChannels.push_back({set.m_arrChannel[CPhaseSet::kA], set.m_arrChannel[CPhaseSet::kB],
                                     set.m_arrChannel[CPhaseSet::kC]});
     }
-    ScaleSetVectors(record);
+    ScaleSetVectors(record, EvaluatedFundamental);
 }
 
-void CVectorDiagrams::ScaleSetVectors(const CComtradeAssay& record)
+void CVectorDiagrams::ScaleSetVectors(const CComtradeAssay& record, const Fundamental& fundamental)
 {
     const std::vector<CAnalogObj*> channels = record.AnalogChannels();
     for (size_t d = 0; d < m_arrDiagrams.size() && d < m_arrSetChannels.size(); ++d) {
@@ -85,10 +91,10 @@ void CVectorDiagrams::ScaleSetVectors(const CComtradeAssay& record)
         for (int ph = 0; ph < 3; ++ph) {
             const int index = m_arrSetChannels[d][static_cast<size_t>(ph)];
             const CAnalogObj* channel = index < static_cast<int>(channels.size()) ? channels[static_cast<size_t>(index)] : nullptr;
-            const CCursorValue* value = channel != nullptr ? &channel->GetCursorValue(1) : nullptr;
-            const bool known = value != nullptr && std::isfinite(value->m_dFundMag) && std::isfinite(value->m_dFundPhase);
-            const double magnitude = known ? value->m_dFundMag : 0.0;
-            const double angle = known ? value->m_dFundPhase : 0.0;
+            const std::pair<double, double> value = channel != nullptr ? fundamental(*channel) : std::pair(0.0, 0.0);
+            const bool known = channel != nullptr && std::isfinite(value.first) && std::isfinite(value.second);
+            const double magnitude = known ? value.first : 0.0;
+            const double angle = known ? value.second : 0.0;
             phasors[ph] = std::polar(magnitude, angle * CVectorArrow::kRadiansPerDegree);
             magnitudes.push_back(magnitude);
             diagram.GetAt(ph).SetAngle(angle);
@@ -104,10 +110,10 @@ void CVectorDiagrams::ScaleSetVectors(const CComtradeAssay& record)
     }
 }
 
-void CVectorDiagrams::ScaleVectors(const CComtradeAssay& record)
+void CVectorDiagrams::ScaleVectors(const CComtradeAssay& record, const Fundamental& fundamental)
 {
     if (m_bBySet) {
-        ScaleSetVectors(record);
+        ScaleSetVectors(record, fundamental);
         return;
     }
     size_t next = 0;
@@ -124,10 +130,10 @@ void CVectorDiagrams::ScaleVectors(const CComtradeAssay& record)
             if (channel == nullptr || arrow == diagram.GetCount())
                 continue;
             // A window with a missing value has no phasor: its arrow stays at rest.
-            const CCursorValue& value = channel->GetCursorValue(1);
-            const bool known = std::isfinite(value.m_dFundMag);
-            magnitudes.push_back(known ? value.m_dFundMag : 0.0);
-            diagram.GetAt(arrow++).SetAngle(known ? value.m_dFundPhase : 0.0);
+            const auto [magnitude, phase] = fundamental(*channel);
+            const bool known = std::isfinite(magnitude);
+            magnitudes.push_back(known ? magnitude : 0.0);
+            diagram.GetAt(arrow++).SetAngle(known ? phase : 0.0);
         }
         diagram.ScaleLengths(magnitudes);
     }

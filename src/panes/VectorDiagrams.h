@@ -3,8 +3,11 @@
 #include "panes/VectorDiagram.h"
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
+class CAnalogObj;
 class CComtradeAssay;
 class CObjGroup;
 class CPowerSystem;
@@ -36,9 +39,14 @@ public:
     // Where the diagram of the group at list position p is centred.
     static CPoint CentreAt(int position, int radius = kRadius);
 
+    // A channel's fundamental at cursor 1: magnitude and phase in degrees, NaN where unknown.
+    using Fundamental = std::function<std::pair<double, double>(const CAnalogObj&)>;
+    // The fundamental as the channel's last evaluation at cursor 1 left it.
+    static std::pair<double, double> EvaluatedFundamental(const CAnalogObj& channel);
+
     // Builds the diagrams afresh, one arrow per analog channel of each group, and scales them with the
-    // channels' current values when the record has groups.
-    void BuildDiagrams(const CComtradeAssay& record);
+    // channels' current values when the record has groups: those fundamental gives, else the evaluated.
+    void BuildDiagrams(const CComtradeAssay& record, const Fundamental& fundamental = EvaluatedFundamental);
     // View > Phasors by Phase Set: one diagram per phase set with its three phases, side by side in the
     // sets' order, each with the set's zero, positive and negative sequence components dashed after the
     // phases, all on the diagram's one scale. A set short of a phase gets no diagram.
@@ -47,7 +55,7 @@ public:
     // Every arrow's angle and length from the channels' fundamental phase and magnitude as their last
     // evaluation left them; the diagrams are paired in order with the shown groups, each group's
     // magnitudes compared among themselves.
-    void ScaleVectors(const CComtradeAssay& record);
+    void ScaleVectors(const CComtradeAssay& record, const Fundamental& fundamental = EvaluatedFundamental);
 
     int GetCount() const { return static_cast<int>(m_arrDiagrams.size()); }
     bool IsEmpty() const { return m_arrDiagrams.empty(); }
@@ -63,7 +71,7 @@ public:
     static constexpr int kSequenceWidth = 2;
 
 private:
-    void ScaleSetVectors(const CComtradeAssay& record);
+    void ScaleSetVectors(const CComtradeAssay& record, const Fundamental& fundamental);
 
     std::vector<CVectorDiagram> m_arrDiagrams;
     bool m_bBySet = false;

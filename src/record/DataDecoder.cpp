@@ -458,7 +458,7 @@ void ApplyFloatRanges(const std::vector<CAnalogObj*>& analog, const std::vector<
             analog[c]->UpdateRawValueRange(v);
             groups[c]->UpdateRawValueRange(v);
         }
-        for (const int v : {analog[c]->m_nRawMin, analog[c]->m_nRawMax})
+        for (const int v : {analog[c]->GetRawMin(), analog[c]->GetRawMax()})
             groups[c]->UpdateRawRange(v, false);
         if (floats[c].missing != 0)
             repairs.Add(0, "data: " + std::to_string(floats[c].missing) + " values not numbers in channel " + analog[c]->GetName(),

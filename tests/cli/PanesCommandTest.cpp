@@ -176,6 +176,71 @@ TEST(PanesCommand, SampleAndCorpusRecordsMatchTheAnalysis)
     EXPECT_GE(checked, 1) << "the bundled sample at least";
 }
 
+// A record of more channels than the command builds a grid's rows at a time: every row, those around
+// the joins of the batches most of all, holds its own channel's texts as `analyse` gives them, once, and
+// every arrow its channel's fundamental.
+TEST(PanesCommand, GridsOfManyThousandRowsHoldEveryChannelOnce)
+{
+    constexpr int kCount = 20000;
+    std::string text = "Wide,1,1999\n" + std::to_string(kCount) + "," + std::to_string(kCount) + "A,0D\n";
+    for (int k = 1; k <= kCount; ++k)
+        text += std::to_string(k) + ",IA-" + std::to_string(k) + ",A,,A,0.01,0,0,-32767,32767,1,1,S\n";
+    text += "50\n1\n1000,3\n01/01/2020,00:00:00.000000\n01/01/2020,00:00:00.000000\nASCII\n1\n";
+    std::string data;
+    for (int s = 1; s <= 3; ++s) {
+        data += std::to_string(s) + "," + std::to_string((s - 1) * 1000);
+        for (int k = 0; k < kCount; ++k)
+            data += "," + std::to_string((k * 7 + s * 13) % 2000 - 1000);
+        data += "\n";
+    }
+    CTempDir dir;
+    const std::string cfg = dir.Write("wide.cfg", text);
+    dir.Write("wide.dat", data);
+    const Json panes = RunJson("panes " + cfg + " --cursor1 1 --cursor2 3", dir);
+    ASSERT_TRUE(panes.is_object());
+    std::map<std::string, Json> at[2];
+    for (int k = 0; k < 2; ++k)
+        for (const Json& ch : RunJson("analyse " + cfg + " --sample " + std::to_string(k == 0 ? 1 : 3), dir))
+            at[k][ch["name"].get<std::string>()] = ch;
+    ASSERT_EQ(at[0].size(), static_cast<size_t>(kCount));
+
+    for (const char* key : {"analogValue", "harmonicPercent", "harmonicMagPhase"}) {
+        const Json& grid = panes[key];
+        EXPECT_EQ(grid["rows"], kCount) << key;
+        std::map<std::pair<int, int>, std::string> cells;
+        for (const Json& cell : grid["cells"])
+            EXPECT_TRUE(cells.emplace(std::pair(cell[1].get<int>(), cell[0].get<int>()), cell[2]).second)
+                << key << ": cell " << cell.dump() << " twice";
+        const auto cellAt = [&cells](int row, int col) { return cells[std::pair(row, col)]; };
+        const int nameCol = std::string(key) == "analogValue" ? 3 : 2;
+        int coloured = 0;
+        for (const Json& colour : grid["textColours"])
+            coloured += colour[0] == nameCol ? 1 : 0;
+        EXPECT_EQ(coloured, kCount) << key << ": each name in its colour";
+        for (int row = 1; row <= kCount; ++row) {
+            const std::string name = "IA-" + std::to_string(row);
+            ASSERT_EQ(cellAt(row, nameCol), name) << key << " row " << row;
+            if (nameCol == 3) {
+                for (int k = 0; k < 2; ++k) {
+                    const int first = k == 0 ? 4 : 11;
+                    EXPECT_EQ(cellAt(row, first), at[k][name]["fundText"]) << name;
+                    EXPECT_EQ(cellAt(row, first + 1), at[k][name]["rmsText"]) << name;
+                    EXPECT_EQ(cellAt(row, first + 2), at[k][name]["instText"]) << name;
+                }
+            } else {
+                EXPECT_FALSE(cellAt(row, 3).empty()) << key << " " << name;
+            }
+        }
+    }
+    const Json& arrows = panes["vectors"][0]["arrows"];
+    ASSERT_EQ(arrows.size(), static_cast<size_t>(kCount));
+    for (int k = 0; k < kCount; ++k) {
+        const std::string name = "IA-" + std::to_string(k + 1);
+        EXPECT_EQ(arrows[k]["label"], name);
+        EXPECT_EQ(arrows[k]["angle"].get<double>(), at[0][name]["fundPhase"].get<double>()) << name;
+    }
+}
+
 // A record whose rate changes: the harmonic grids have the columns of the fast run, and a cursor in
 // the slow run shows "--" for the harmonics its window cannot hold.
 TEST(PanesCommand, HarmonicGridsShowWhatTheCursorsRunHolds)

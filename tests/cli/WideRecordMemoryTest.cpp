@@ -1,7 +1,8 @@
 // Memory the commands may cost on a record of half a million analog channels and a few samples: the
 // outputs are written as they are made, a channel's object stays small and a report lets go of each
-// channel's harmonics once written, so that info, check, analyse and export keep within 32 times the configuration's
-// size and 64 MiB.
+// channel's harmonics once written, and the panes' grids are built, evaluated and written a batch of rows at a
+// time, and a picture draws nothing for the rows far off its page, so that every command keeps within 32 times the
+// configuration's size and 64 MiB.
 #include "support/ChildPeak.h"
 #include "support/Sanitizer.h"
 #include "support/TestFiles.h"
@@ -47,9 +48,14 @@ TEST(WideRecordMemory, HalfAMillionAnalogChannelsKeepEveryCommandWithinTheBound)
         {"check", path},
         {"analyse", path, "--sample", "1"},
         {"export", path, dir.File("wide.csv")},
+        {"panes", path},
+        {"render", path, dir.File("wide.svg")},
+        {"render", path, dir.File("wide.png")},
+        {"measure", path, "--sample", "1"},
     };
     for (const std::vector<std::string>& args : commands) {
-        const std::string what = args.front() + (args[1] == "--jsonl" ? " --jsonl" : "");
+        const std::string what = args.front() + (args[1] == "--jsonl" ? " --jsonl" : "") +
+                                 (args.front() == "render" ? " " + args[2].substr(args[2].size() - 3) : "");
         const SChildPeak run = RunCliInChild(args);
         std::printf("[ memory ] %s: peak %lld KiB, bound %lld KiB\n", what.c_str(), run.peakKiB, boundKiB);
         EXPECT_EQ(run.status, 0) << what;

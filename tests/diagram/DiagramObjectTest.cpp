@@ -143,9 +143,9 @@ TEST(DiagramObject, CalcMaxRmsNeverLowersTheGroupValue)
 {
     CObjGroup group(kKindVoltage, "V", 1);
     auto a = std::make_unique<CAnalogObj>();
-    a->m_dMaxRms = 3.0;
+    a->SetMaxRms(3.0);
     auto b = std::make_unique<CAnalogObj>();
-    b->m_dMaxRms = 5.0;
+    b->SetMaxRms(5.0);
     group.AddObject(std::move(a));
     group.AddObject(std::move(b));
     group.CalcMaxRms();

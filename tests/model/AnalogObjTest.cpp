@@ -49,13 +49,13 @@ TEST(AnalogObj, RawRangeAlwaysContainsZero)
     CAnalogObj positive;
     for (int v : {3, 9, 4})
         positive.UpdateRawRange(v, false);
-    EXPECT_EQ(positive.m_nRawMin, 0);
-    EXPECT_EQ(positive.m_nRawMax, 9);
+    EXPECT_EQ(positive.GetRawMin(), 0);
+    EXPECT_EQ(positive.GetRawMax(), 9);
     CAnalogObj negative;
     for (int v : {-3, -9, -4})
         negative.UpdateRawRange(v, false);
-    EXPECT_EQ(negative.m_nRawMin, -9);
-    EXPECT_EQ(negative.m_nRawMax, 0);
+    EXPECT_EQ(negative.GetRawMin(), -9);
+    EXPECT_EQ(negative.GetRawMax(), 0);
 }
 
 TEST(AnalogObj, WindowKeepsTheLastSamplesOldestFirst)

@@ -108,7 +108,7 @@ TEST(DrawingGeometry, ValueAxisTicksAndLabels)
     EXPECT_EQ(ch.GetScaleUnit(), "V");
 
     ch.SetInstantaneous(false);
-    ch.m_dMaxRms = 40.0;  // full scale 44
+    ch.SetMaxRms(40.0);  // full scale 44
     dc.Clear();
     DrawScaledAxis(ch, dc);
     EXPECT_EQ(TextsOf(dc), (std::vector<std::string>{"40", "30", "20", "10", "0"}));

@@ -123,7 +123,7 @@ TEST(HarmonicAnalysis, EveryRecordMatchesTheLiteralAlgorithmBitForBit)
                     if (::testing::Test::HasFailure())
                         return;
                 }
-                EXPECT_SAME_BITS(p.channel.m_dMaxRms, p.reference.m_dMaxRms);
+                EXPECT_SAME_BITS(p.channel.GetMaxRms(), p.reference.m_dMaxRms);
                 EXPECT_EQ(p.channel.GetWindow().Items(), p.reference.m_arrWindow);
             }
         }
@@ -232,7 +232,7 @@ TEST(HarmonicAnalysis, KnownSignals)
     EXPECT_NEAR(sine->channel.GetCursorValue(1).m_dRmsWindow, 70.71, 0.01);
     EXPECT_NEAR(std::fmod(sine->channel.GetCursorValue(1).m_dFundPhase + 180, 360) - 180, 0.0, 0.01);
     EXPECT_LT(sine->channel.GetCursorValue(1).m_dThd, 0.05);
-    EXPECT_NEAR(sine->channel.m_dMaxRms, 70.71, 0.02);
+    EXPECT_NEAR(sine->channel.GetMaxRms(), 70.71, 0.02);
 
     // Peak a quarter period before the newest sample: leading by 90 degrees.
     auto lead = load([&](int i) { return 10000 * std::cos(w * (i - (2 * N - 1) + N / 4)); });
@@ -260,7 +260,7 @@ TEST(HarmonicAnalysis, KnownSignals)
     EXPECT_EQ(dead->channel.GetCursorValue(1).m_dFundMag, 0.0);
     EXPECT_EQ(dead->channel.GetCursorValue(1).m_dRmsWindow, 0.0);
     EXPECT_EQ(dead->channel.GetCursorValue(1).m_strThdText, "--");
-    EXPECT_EQ(dead->channel.m_dMaxRms, 0.0);
+    EXPECT_EQ(dead->channel.GetMaxRms(), 0.0);
 }
 
 TEST(HarmonicAnalysis, MissingSampleKeepsThePreviousValuesAndEmptiesTheLists)

@@ -90,12 +90,12 @@ TEST(AxisScale, NiceNumbers)
 TEST(AxisScale, ChannelScaleFollowsTheDisplaySwitches)
 {
     CAnalogObj ch = Channel("kV");
-    ch.m_dA = 0.01;
-    ch.m_dB = 0.0;
+    ch.SetA(0.01);
+    ch.SetB(0.0);
     ch.m_dRatio = 1000;
-    ch.m_nRawMin = -47000;
-    ch.m_nRawMax = 30000;
-    ch.m_dMaxRms = 300;
+    ch.UpdateRawRange(-47000, true);
+    ch.UpdateRawRange(30000, false);
+    ch.SetMaxRms(300);
     double t[4];
     ch.CalcAxisScale(t);  // 470 kV
     EXPECT_DOUBLE_EQ(ch.m_dScaleValue, 470);

@@ -82,3 +82,28 @@ TEST(GridContent, SpansReplaceOverlapsAndStopAtTheEdges)
     grid.SetMaxCols(1);
     EXPECT_TRUE(grid.GetSpans().empty());
 }
+
+// A grid that holds a band of rows keeps the texts and colours of those rows alone, and the counts and
+// blocks of the whole.
+TEST(GridContent, HoldsOnlyTheRowsOfItsBand)
+{
+    CGridContent grid;
+    grid.HoldRows(3, 4);
+    grid.SetMaxCols(2);
+    grid.SetMaxRows(6);
+    for (int row = 0; row <= 6; ++row) {
+        grid.SetText(1, row, "r" + std::to_string(row));
+        grid.SetForeColor(2, row, RGB(row, 0, 0));
+    }
+    grid.AddCellSpan(1, 1, 1, 5);
+    EXPECT_EQ(grid.GetMaxRows(), 6);
+    EXPECT_EQ(grid.GetSpans().size(), 1u);
+    for (int row = 0; row <= 6; ++row) {
+        const bool held = row == 3 || row == 4;
+        EXPECT_EQ(grid.HoldsRow(row), held) << row;
+        EXPECT_EQ(grid.GetText(1, row), held ? "r" + std::to_string(row) : "") << row;
+        EXPECT_EQ(grid.GetForeColor(2, row).has_value(), held) << row;
+    }
+    EXPECT_EQ(grid.GetCells().size(), 4u);
+    EXPECT_EQ(grid.GetWrites().size(), 2u);
+}

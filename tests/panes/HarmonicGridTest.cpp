@@ -141,14 +141,14 @@ TEST(HarmonicGrid, CellFormatsAndCellsWithoutValues)
     CPresetChannel& full = static_cast<CPresetChannel&>(*record->AnalogChannels()[0]);
     CPresetChannel& frequencyType = static_cast<CPresetChannel&>(*record->AnalogChannels()[1]);
     // The third channel has no harmonic values at all.
-    full.m_strUnit = "kV";
+    full.SetUnit("kV");
     full.At(1).m_arrPercent = {12.346, 0, 99.999};
     full.At(1).m_arrMag = {1.23456789, 0.5, 0, 1e-5};
     full.At(1).m_arrPhase = {359.96, -0.04, 180, -179.96};
     // A frequency-type channel in a shown group has only its "100".
     frequencyType.SetType(kKindFrequency);
     frequencyType.At(1) = full.At(1);
-    frequencyType.m_strUnit = "Hz";
+    frequencyType.SetUnit("Hz");
 
     CHarmonicGrids grids;
     grids.Build(*record);
@@ -294,7 +294,7 @@ TEST(HarmonicGrid, ValuesAreThoseOfCursorOneWhicheverCursorMoved)
     const std::vector<CAnalogObj*> channels = record->AnalogChannels();
     for (CAnalogObj* object : channels) {
         auto& ch = static_cast<CPresetChannel&>(*object);
-        ch.m_strUnit = "A";
+        ch.SetUnit("A");
         ch.At(1).m_arrPercent = {10, 20};
         ch.At(1).m_arrMag = {5, 0.5, 1};
         ch.At(1).m_arrPhase = {30, 60, 90};

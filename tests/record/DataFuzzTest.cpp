@@ -161,7 +161,7 @@ TEST(DataFuzz, DamagedWideAndSingleFileDataReadTolerantlyOrFailWithAKnownCode)
                     o->UpdateCursorValues(1);
                 }
             for (const CAnalogObj* ch : record.AnalogChannels())
-                EXPECT_LE(ch->m_dRawMin, ch->m_dRawMax);
+                EXPECT_LE(ch->GetRawValueMin(), ch->GetRawValueMax());
         }
     }
     // Most damage leaves records to read: the readers must have been reached.

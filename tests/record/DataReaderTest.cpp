@@ -107,8 +107,8 @@ TEST(DataReader, BinaryRecordLayoutForEveryDigitalWordCount)
         EXPECT_EQ(a[0]->GetRaw(0), -1);     // signed: the configured minimum is below 0
         EXPECT_EQ(a[1]->GetRaw(0), 65535);  // unsigned: minimum 0
         EXPECT_EQ(a[2]->GetRaw(2), 200);
-        EXPECT_EQ(a[1]->m_nRawMin, 0);
-        EXPECT_EQ(a[1]->m_nRawMax, 65535);
+        EXPECT_EQ(a[1]->GetRawMin(), 0);
+        EXPECT_EQ(a[1]->GetRawMax(), 65535);
         EXPECT_EQ(record.Timeline().GetSample(2), 3);
         EXPECT_EQ(record.Timeline().GetTime(2), 2000);
         const std::vector<CDigitalObj*> d = record.DigitalChannels();
@@ -224,7 +224,7 @@ TEST(DataReader, RecordsBelowOneSamplePerCycleAreShownWithoutAnalysis)
         ASSERT_EQ(record.Load(f.cfg), 0) << rate;
         CAnalogObj* ch = record.AnalogChannels()[0];
         EXPECT_EQ(ch->GetValueCount(), 3);
-        EXPECT_EQ(ch->m_dMaxRms, 0.0);
+        EXPECT_EQ(ch->GetMaxRms(), 0.0);
         EXPECT_EQ(ch->GetRmsWindow(1), 0.0);
         ch->m_nCursor1Sample = 2;
         ch->UpdateCursorValues(1);

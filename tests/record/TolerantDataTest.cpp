@@ -218,10 +218,10 @@ TEST(TolerantData, Binary32KeepsEveryValueOfTheFullRange)
     EXPECT_EQ(repairs.Texts(), std::vector<std::string>{"line 13: 'BINARY32': data type the strict reading does not know, read as 32-bit integers"});
     ExpectSamples(record, samples);
     const std::vector<CAnalogObj*> analog = record.AnalogChannels();
-    EXPECT_EQ(analog[0]->m_nRawMin, kLow);
-    EXPECT_EQ(analog[0]->m_nRawMax, kHigh);
-    EXPECT_EQ(analog[2]->m_nRawMin, -65537);
-    EXPECT_EQ(analog[2]->m_nRawMax, 32768);
+    EXPECT_EQ(analog[0]->GetRawMin(), kLow);
+    EXPECT_EQ(analog[0]->GetRawMax(), kHigh);
+    EXPECT_EQ(analog[2]->GetRawMin(), -65537);
+    EXPECT_EQ(analog[2]->GetRawMax(), 32768);
     // a x raw + b in double: 0.1 x raw + 0.5 for the third channel.
     EXPECT_DOUBLE_EQ(analog[2]->GetValue(1).m_dInst, 0.1 * -65537 + 0.5);
 
@@ -392,13 +392,13 @@ TEST(TolerantData, Float32ValuesAreKeptExactlyFromBinaryAndText)
             EXPECT_EQ(analog[2]->GetValue(at).m_dInst, 0.1 * static_cast<double>(-2.5e-7f) + 0.5) << i;
             EXPECT_EQ(record.DigitalChannels()[0]->GetState(at), static_cast<int>(i % 4 & 1)) << i;
         }
-        EXPECT_EQ(analog[0]->m_dRawMax, 1e30f);
-        EXPECT_EQ(analog[0]->m_dRawMin, -7.0);
-        EXPECT_EQ(analog[2]->m_dRawMin, static_cast<double>(-2.5e-7f));
-        EXPECT_EQ(analog[2]->m_dRawMax, 0.0);  // ranges start at 0, as the integer ones do
+        EXPECT_EQ(analog[0]->GetRawValueMax(), 1e30f);
+        EXPECT_EQ(analog[0]->GetRawValueMin(), -7.0);
+        EXPECT_EQ(analog[2]->GetRawValueMin(), static_cast<double>(-2.5e-7f));
+        EXPECT_EQ(analog[2]->GetRawValueMax(), 0.0);  // ranges start at 0, as the integer ones do
         // The integer range holds the float one.
-        EXPECT_LE(analog[0]->m_nRawMin, -7);
-        EXPECT_EQ(analog[0]->m_nRawMax, std::numeric_limits<int>::max());
+        EXPECT_LE(analog[0]->GetRawMin(), -7);
+        EXPECT_EQ(analog[0]->GetRawMax(), std::numeric_limits<int>::max());
     }
     CComtradeAssay strict;
     dir.Write("rec.dat", bytes);
@@ -508,8 +508,8 @@ TEST(TolerantData, MarksOfMissingIntegerValuesAreGapsInTheTolerantReadingOnly)
             }
         }
         // The range leaves the marks out.
-        EXPECT_EQ(ch.m_nRawMin, -30000);
-        EXPECT_EQ(ch.m_nRawMax, row.marked ? 10 : static_cast<int>(row.mark));
+        EXPECT_EQ(ch.GetRawMin(), -30000);
+        EXPECT_EQ(ch.GetRawMax(), row.marked ? 10 : static_cast<int>(row.mark));
         EXPECT_EQ(repairs.Count(), (row.marked ? 1u : 0u) + (row.width == 4 ? 1u : 0u));  // and BINARY32's own
         // The strict reading keeps the marks as values.
         if (row.width != 4) {

@@ -39,7 +39,7 @@ std::string ModelSnapshot(const CComtradeAssay& record)
             out << "  row " << object->m_strName << " s1=" << object->m_nCursor1Sample << " s2=" << object->m_nCursor2Sample;
             Row(out, *object);
             if (const auto* analog = dynamic_cast<const CAnalogObj*>(object))
-                out << " maxRms=" << analog->m_dMaxRms << " inst=" << analog->GetCursorValue(1).m_dInst
+                out << " maxRms=" << analog->GetMaxRms() << " inst=" << analog->GetCursorValue(1).m_dInst
                     << " rms=" << analog->GetCursorValue(1).m_dRmsWindow;
             out << '\n';
         }
