@@ -17,12 +17,12 @@
 #include "support/Sanitizer.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -152,13 +152,13 @@ TEST_F(CursorBackgroundTest, ClosingTheRecordStopsItsCursorAnalysis)
     ASSERT_NE(ValueSheet(), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !doc->IsAnalysingCursor(1) && !doc->IsAnalysingCursor(2); }, 60000));
     ASSERT_TRUE(CursorCommandsReady());
+    // A cancelled analysis evaluates no channel further and hands back nothing to apply.
+    std::atomic<bool> cancelled {true};
+    EXPECT_TRUE(CCursorAnalysis::Compute(doc->Record(), 1, &cancelled).empty());
     Command(cmd::kCursorNextCycle);
     ASSERT_TRUE(doc->IsAnalysingCursor(1));
-    QElapsedTimer closing;
-    closing.start();
+    // The window closes with the job running: the job is cancelled and joined before the record goes.
     Frame()->findChild<QMdiSubWindow*>()->close();
     ASSERT_TRUE(WaitUntil([&] { return doc.isNull(); }));
-    // Bounded by the channels in hand when it was cancelled, not by the whole analysis (which the
-    // sanitizers slow several times).
-    EXPECT_LT(closing.elapsed(), kMeasurableMemory ? 3000 : 15000);
+    EXPECT_EQ(Frame()->findChild<QMdiSubWindow*>(), nullptr);
 }
