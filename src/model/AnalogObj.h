@@ -118,9 +118,9 @@ public:
     void SetMaxRms(double rms) { m_dMaxRms = rms; }
     // From its kept block, else computed for this window alone.
     double GetRmsWindow(int i) const;
-    // The window RMS series in blocks: a block's sums of squares computed without changing the
-    // channel (any thread), stored on the thread that draws. A drawing reads kept blocks only and
-    // notes the missing ones in its scratch.
+    // The window RMS series in blocks: a block's sums of squares (from exact integer sums) computed
+    // without changing the channel (any thread), stored on the thread that draws. A drawing reads kept
+    // blocks only and notes the missing ones in its scratch.
     bool ComputeRmsBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const;
     void StoreRmsBlock(int block, std::vector<float> values) { m_rmsBlocks.Store(block, std::move(values)); }
     const CRmsBlockCache& RmsBlocks() const { return m_rmsBlocks; }
@@ -246,8 +246,10 @@ private:
     const CHarmonicTables* TablesAt(int position) const;
     int HarmonicsAt(int position) const;
     // Fills values[0, count) for the windows ending at begin .. begin + count - 1 run by run, each value
-    // the window's mean square.
-    bool ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const;
+    // the window's mean square: from exact integer sums for drawing, as the per-window analysis sums
+    // for the largest.
+    bool ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel,
+                           bool exactSums) const;
     bool ComputeSegmentMaxRms(double& rms, const std::atomic<bool>* cancel) const;
 
     std::string m_strUnit;

@@ -5,6 +5,7 @@
 #include "diagram/RateSegments.h"
 #include "model/HarmonicAnalysis.h"
 #include "model/HarmonicTables.h"
+#include "model/RmsWindowSums.h"
 #include "platform/Format.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ void CAnalogObj::SetSegmentAnalysis(const CRateSegments* runs, RunTables tables,
     m_nMaxHarmonic = maxHarmonic;
 }
 
-bool CAnalogObj::ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel) const
+bool CAnalogObj::ComputeSegmentRms(int begin, int count, float* values, const std::atomic<bool>* cancel,
+                                   bool exactSums) const
 {
     std::fill(values, values + count, 0.0f);
     const int end = std::min(begin + count, m_arrRaw.GetSize());
@@ -42,7 +44,10 @@ bool CAnalogObj::ComputeSegmentRms(int begin, int count, float* values, const st
         if (tables == nullptr || from >= to)
             continue;
         float* out = values + (from - begin);
-        if (!CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *tables, from, to - from, out, cancel, s.begin))
+        const bool done = exactSums
+                              ? CRmsWindowSums::ComputeRange(m_arrRaw, m_dA, m_dB, *tables, from, to - from, out, cancel, s.begin)
+                              : CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *tables, from, to - from, out, cancel, s.begin);
+        if (!done)
             return false;
         // Mean squares, so that runs of different window lengths compare and draw on one scale.
         const double N = tables->GetSamplesPerCycle();
@@ -59,7 +64,7 @@ bool CAnalogObj::ComputeSegmentMaxRms(double& rms, const std::atomic<bool>* canc
     float largest = 0.0f;
     for (int begin = 0; begin < m_arrRaw.GetSize(); begin += CHarmonicAnalysis::kSeriesPiece) {
         const int count = std::min(CHarmonicAnalysis::kSeriesPiece, m_arrRaw.GetSize() - begin);
-        if (!ComputeSegmentRms(begin, count, values.data(), cancel))
+        if (!ComputeSegmentRms(begin, count, values.data(), cancel, false))
             return false;
         for (int t = 0; t < count; ++t)
             largest = std::max(largest, values[static_cast<size_t>(t)]);
@@ -130,8 +135,8 @@ bool CAnalogObj::ComputeRmsBlock(int block, std::vector<float>& values, const st
     if (!HasAnalysis() || count == 0)
         return true;
     if (HasSegments())
-        return ComputeSegmentRms(begin, count, values.data(), cancel);
-    return CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *m_pTables, begin, count, values.data(), cancel);
+        return ComputeSegmentRms(begin, count, values.data(), cancel, true);
+    return CRmsWindowSums::ComputeRange(m_arrRaw, m_dA, m_dB, *m_pTables, begin, count, values.data(), cancel);
 }
 
 float CAnalogObj::RmsSq(int i) const
@@ -139,12 +144,12 @@ float CAnalogObj::RmsSq(int i) const
     const int block = CRmsBlockCache::BlockOf(i);
     if (const std::vector<float>* values = m_rmsBlocks.Find(block))
         return (*values)[static_cast<size_t>(i - CRmsBlockCache::BlockBegin(block))];
-    // Any range gives the values of the whole series, so one window alone is exact too.
+    // Any range gives the values of the blocks, so one window alone is the same too.
     float q = 0.0f;
     if (HasSegments())
-        ComputeSegmentRms(i, 1, &q, nullptr);
+        ComputeSegmentRms(i, 1, &q, nullptr, true);
     else
-        CHarmonicAnalysis::AnalyseRmsRange(m_arrRaw, m_dA, m_dB, *m_pTables, i, 1, &q, nullptr);
+        CRmsWindowSums::ComputeRange(m_arrRaw, m_dA, m_dB, *m_pTables, i, 1, &q, nullptr);
     return q;
 }
 

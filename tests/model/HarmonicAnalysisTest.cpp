@@ -1,6 +1,7 @@
 // The fast analysis against the literal per-sample algorithm: every result to the last bit.
 #include "model/AnalogObj.h"
 #include "model/HarmonicTables.h"
+#include "support/ExactWindowSum.h"
 #include "support/ReferenceAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,9 @@ TEST(HarmonicAnalysis, EveryRecordMatchesTheLiteralAlgorithmBitForBit)
                 SCOPED_TRACE("N=" + std::to_string(N) + " shape=" + std::to_string(shape) + " a=" + std::to_string(f[0]));
                 for (int i = 0; i < static_cast<int>(raw.size()); ++i) {
                     ExpectSameRecord(p.channel.GetValue(i), *p.reference.m_lstValues[static_cast<size_t>(i)]);
-                    EXPECT_SAME_BITS(p.channel.GetRmsWindow(i), p.reference.m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow);
+                    // The drawn RMS is the exact window sum, and none where the analysis finds no fundamental.
+                    const double literal = p.reference.m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow;
+                    EXPECT_SAME_BITS(p.channel.GetRmsWindow(i), literal == 0.0 ? 0.0 : ExactWindowRms(raw, i, N, f[0], f[1]));
                     if (::testing::Test::HasFailure())
                         return;
                 }

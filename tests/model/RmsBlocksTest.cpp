@@ -1,6 +1,7 @@
 // The window RMS kept in blocks, and the largest window RMS found without the whole series, against the
 // literal per-sample analysis; an RMS row that may not compute waits for its scale and its blocks, and
 // a drawing notes the blocks it read for the budget instead of touching it.
+#include "diagram/RateSegments.h"
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
 #include "diagram/ViewSettings.h"
@@ -11,6 +12,7 @@
 #include "model/RmsBlockBudget.h"
 #include "model/RmsBlockCache.h"
 #include "platform/RecordingDC.h"
+#include "support/ExactWindowSum.h"
 #include "support/ReferenceAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +94,8 @@ TEST(RmsBlocks, BlocksMatchTheLiteralWindowsAtTheirEdges)
     const int n = 2 * CRmsBlockCache::kBlockSamples + 300;
     for (const int shape : {2, 3}) {
         SCOPED_TRACE(shape);
-        Analysed c(Signal(shape, n, 20, rng), 20, true);
+        const std::vector<int> raw = Signal(shape, n, 20, rng);
+        Analysed c(raw, 20, true);
         std::vector<int> positions = {0, 1, 19, 20, n - 1};
         for (const int edge : {CRmsBlockCache::kBlockSamples, 2 * CRmsBlockCache::kBlockSamples})
             for (int d = -3; d <= 3; ++d)
@@ -100,9 +103,14 @@ TEST(RmsBlocks, BlocksMatchTheLiteralWindowsAtTheirEdges)
         std::uniform_int_distribution<int> anywhere(0, n - 1);
         for (int k = 0; k < 300; ++k)
             positions.push_back(anywhere(rng));
-        // Window by window while no block is kept (asking keeps none), then from the kept blocks.
+        // Window by window while no block is kept (asking keeps none), then from the kept blocks: the
+        // exact window sums, none where the literal analysis finds no fundamental.
+        auto literal = [&](int i) {
+            return c.reference->m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow == 0.0 ? 0.0
+                                                                                        : ExactWindowRms(raw, i, 20, 0.01, 0.0);
+        };
         for (const int i : positions)
-            ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(c.reference->m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow)) << i;
+            ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(literal(i))) << i;
         EXPECT_EQ(c.channel.RmsBlocks().KeptBlocks(), 0u);
         for (int block = 0; block < 3; ++block) {
             std::vector<float> values;
@@ -111,7 +119,7 @@ TEST(RmsBlocks, BlocksMatchTheLiteralWindowsAtTheirEdges)
         }
         EXPECT_EQ(c.channel.RmsBlocks().KeptBlocks(), 3u);
         for (const int i : positions)
-            ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(c.reference->m_lstValues[static_cast<size_t>(i)]->m_dRmsWindow)) << i;
+            ASSERT_EQ(Bits(c.channel.GetRmsWindow(i)), Bits(literal(i))) << i;
 
         // A range that starts inside a block gives the values of the whole series.
         std::vector<float> whole;
@@ -321,5 +329,136 @@ TEST(RmsBlocks, ADrawingLeavesTheBudgetAloneAndItsBlocksStayOnceMarkedDrawn)
         EXPECT_TRUE(drawn.channel.RmsBlocks().Find(1) != nullptr);
         EXPECT_EQ(other.Find(0) == nullptr, marked);
         EXPECT_LE(budget->KeptBytes(), budget->Limit());
+    }
+}
+
+namespace {
+
+// A channel of four-sample cycles D + A sin(2 pi i / 4): raw D, D + A, D, D - A; with a cycle from
+// `stepAt` on of amplitude A2.
+struct FourSampleWave {
+    CSampleTimeline timeline;
+    CAnalogObj channel;
+    std::vector<int> raw;
+
+    FourSampleWave(int n, int D, int A, int A2, int stepAt, double a, double b)
+    {
+        channel.SetA(a);
+        channel.SetB(b);
+        channel.InitWindow(4);
+        channel.SetTimeline(&timeline);
+        const int shape[4] = {0, 1, 0, -1};
+        for (int i = 0; i < n; ++i) {
+            const int v = D + (i < stepAt ? A : A2) * shape[i % 4];
+            raw.push_back(v);
+            timeline.Append(i + 1, static_cast<std::int64_t>(i) * 250);
+            channel.AddSample(v);
+            channel.UpdateRawRange(v, false);
+        }
+        channel.SetAnalysis(std::make_shared<CHarmonicTables>(4, 2), 2);
+    }
+    // The RMS of the window ending at i from the kept blocks' sums of squares.
+    double BlockRms(int i) const
+    {
+        const std::vector<float>* values = channel.RmsBlocks().Find(CRmsBlockCache::BlockOf(i));
+        const size_t at = static_cast<size_t>(i - CRmsBlockCache::BlockBegin(CRmsBlockCache::BlockOf(i)));
+        return values == nullptr ? -1.0 : std::sqrt((*values)[at] / 4);  // as the drawing takes it
+    }
+};
+
+}  // namespace
+
+TEST(RmsBlocks, SumsOfKnownWavesAcrossBlocksAndBeforeTheFirstSample)
+{
+    // D = 400, A = 3000 raw at 0.01 a count: 4 + 30 sin; a window of a whole cycle has RMS
+    // sqrt(4^2 + 30^2 / 2) = sqrt(466); from sample 20000 on A = 1000: sqrt(16 + 50) = sqrt(66).
+    const int n = 2 * CRmsBlockCache::kBlockSamples + 100;
+    struct Case {
+        double b;
+        double steady;      // before the step
+        double afterStep;   // a whole cycle after it
+        double first;       // the window of sample 0: three paddings b and 4 + b
+        double second;      // of sample 1: paddings, 4 + b, 34 + b
+    };
+    const Case cases[] = {
+        {0.0, std::sqrt(466.0), std::sqrt(66.0), std::sqrt(16.0 / 4), std::sqrt((16.0 + 1156.0) / 4)},
+        // An offset b moves the padding too: 0.5, 0.5, 0.5, 4.5 and 0.5, 0.5, 4.5, 34.5.
+        {0.5, std::sqrt(1881.0 / 4), std::sqrt((4.5 * 4.5 * 2 + 14.5 * 14.5 + 5.5 * 5.5) / 4),
+         std::sqrt((3 * 0.25 + 20.25) / 4), std::sqrt((0.5 + 20.25 + 1190.25) / 4)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.b);
+        FourSampleWave w(n, 400, 3000, 1000, 20000, 0.01, k.b);
+        for (int block = 0; block < 3; ++block) {
+            std::vector<float> values;
+            ASSERT_TRUE(w.channel.ComputeRmsBlock(block, values, nullptr));
+            w.channel.StoreRmsBlock(block, std::move(values));
+        }
+        constexpr double kTol = 2e-6;  // single precision sums of squares
+        EXPECT_NEAR(w.BlockRms(0), k.first, kTol * k.first);
+        EXPECT_NEAR(w.BlockRms(1), k.second, kTol * k.second);
+        for (int i = 3; i < n; ++i) {
+            // Windows that take the step hold cycles of both amplitudes: summed here one by one.
+            double q = 0.0;
+            for (int s = i - 3; s <= i; ++s) {
+                const double x = w.raw[static_cast<size_t>(s)] * 0.01 + k.b;
+                q += x * x;
+            }
+            const double expected = i < 20000 ? k.steady : i >= 20003 ? k.afterStep : std::sqrt(q / 4);
+            ASSERT_NEAR(w.BlockRms(i), expected, kTol * expected) << i;
+            // One window alone, as a cursor between kept blocks asks, gives the same.
+            if (i % 4093 == 0 || (i >= CRmsBlockCache::kBlockSamples - 4 && i <= CRmsBlockCache::kBlockSamples + 4)) {
+                ASSERT_EQ(w.channel.GetRmsWindow(i), w.BlockRms(i)) << i;
+            }
+        }
+    }
+}
+
+TEST(RmsBlocks, ARateChangeStartsTheWindowAfresh)
+{
+    // 40 samples of four-sample cycles, then 48 of eight-sample cycles D + A sin(2 pi i / 8) with D = 0,
+    // A = 1000 at 0.01: a whole cycle of either has the RMS 10 / sqrt(2); the first windows of the
+    // second run take the padding, as at the first sample.
+    CSampleTimeline timeline;
+    CRateSegments runs;
+    runs.Add(40, 4000.0);
+    runs.Add(88, 8000.0);
+    CAnalogObj channel;
+    channel.SetA(0.01);
+    channel.SetB(0.0);
+    channel.InitWindow(4);
+    channel.SetTimeline(&timeline);
+    std::vector<double> x;
+    for (int i = 0; i < 88; ++i) {
+        const int v = i < 40 ? 1000 * (i % 4 == 1 ? 1 : i % 4 == 3 ? -1 : 0)
+                             : static_cast<int>(std::lround(1000 * std::sin(2 * M_PI * (i - 40) / 8)));
+        x.push_back(v * 0.01);
+        timeline.Append(i + 1, static_cast<std::int64_t>(i) * 250);
+        channel.AddSample(v);
+        channel.UpdateRawRange(v, false);
+    }
+    channel.SetSegmentAnalysis(&runs, {std::make_shared<CHarmonicTables>(4, 2), std::make_shared<CHarmonicTables>(8, 4)}, 2);
+    std::vector<float> values;
+    ASSERT_TRUE(channel.ComputeRmsBlock(0, values, nullptr));
+    ASSERT_EQ(values.size(), 88u);
+    // Mean squares: 50 for a whole cycle of amplitude 10 in the first run; in the second the samples are
+    // rounded, so each window's is summed here.
+    for (const int i : {3, 20, 39})
+        EXPECT_NEAR(values[static_cast<size_t>(i)], 50.0, 50.0 * 1e-6) << i;
+    for (const int i : {47, 60, 87}) {
+        double q = 0.0;
+        for (int s = i - 7; s <= i; ++s)
+            q += x[static_cast<size_t>(s)] * x[static_cast<size_t>(s)];
+        EXPECT_NEAR(values[static_cast<size_t>(i)], q / 8, q / 8 * 1e-6) << i;
+        EXPECT_NEAR(q / 8, 50.0, 0.05);
+    }
+    // The run's first windows: only its own samples, the rest padding (0).
+    for (int i = 40; i < 47; ++i) {
+        double q = 0.0;
+        for (int s = 40; s <= i; ++s)
+            q += x[static_cast<size_t>(s)] * x[static_cast<size_t>(s)];
+        if (q == 0.0)
+            continue;
+        EXPECT_NEAR(values[static_cast<size_t>(i)], q / 8, q / 8 * 1e-6) << i;
     }
 }
