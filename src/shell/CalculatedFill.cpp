@@ -31,15 +31,15 @@ bool CCalculatedFill::FillBeforePicture(COndalisView& view)
     if (CCalculatedRows::MissingBlocks(record).empty())
         return true;
     const CPowerSystem system = document->PowerSystem();
-    std::atomic<bool> cancel {false};
-    std::atomic<double> share {0.0};
+    std::atomic<bool> cancel{false};
+    std::atomic<double> share{0.0};
     auto job = std::async(std::launch::async, [&record, &system, &cancel, &share] {
         return CCalculatedRows::ComputeMissing(record, system, &cancel, [&share](double done) { share = done; });
     });
     QPointer<COndalisView> target(&view);
     // On the heap: it goes with the view should the view go while it waits.
-    QPointer<QProgressDialog> progress =
-        new QProgressDialog(QObject::tr("Computing the calculated rows..."), QObject::tr("Cancel"), 0, kSteps, &view);
+    QPointer<QProgressDialog> progress = new QProgressDialog(QObject::tr("Computing the calculated rows..."),
+                                                             QObject::tr("Cancel"), 0, kSteps, &view);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(kProgressAfterMs);
     progress->setValue(0);

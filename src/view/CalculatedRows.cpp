@@ -129,10 +129,9 @@ void CCalculatedRows::Store(const CComtradeAssay& record, std::vector<SBlock> bl
             block.row->StoreBlock(block.block, std::move(block.values), block.weights);
 }
 
-std::optional<std::vector<CCalculatedRows::SBlock>> CCalculatedRows::ComputeMissing(const CComtradeAssay& record,
-                                                                                    const CPowerSystem& system,
-                                                                                    const std::atomic<bool>* cancel,
-                                                                                    const std::function<void(double)>& progress)
+std::optional<std::vector<CCalculatedRows::SBlock>>
+CCalculatedRows::ComputeMissing(const CComtradeAssay& record, const CPowerSystem& system,
+                                const std::atomic<bool>* cancel, const std::function<void(double)>& progress)
 {
     const std::vector<SJob> jobs = MissingBlocks(record);
     std::vector<std::unique_ptr<CCalculatedSeries>> series;

@@ -150,7 +150,8 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                          QPageLayout::Millimeter));
         m_pages = CViewPrinter::Pages(*m_pView, printer, true);
         return CViewPrinter::Print(*m_pView, printer, true);
     }
@@ -176,7 +177,8 @@ protected:
     {
         const QString prefix = Path(QStringLiteral("page%1").arg(page));
         const QString n = QString::number(page);
-        Run(QStringLiteral("pdftoppm"), {"-r", "254", "-aa", "no", "-aaVector", "no", "-f", n, "-l", n, "-singlefile", "-png", pdf, prefix});
+        Run(QStringLiteral("pdftoppm"),
+            {"-r", "254", "-aa", "no", "-aaVector", "no", "-f", n, "-l", n, "-singlefile", "-png", pdf, prefix});
         return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     }
     // The page (from 1) whose band holds the row's plot whole; 0 when none does.
