@@ -24,6 +24,8 @@ constexpr int kBins = 15 * kBinsPerDecade;
 // The axis of weighted values reaches a little above the value below which this share of the weight lies.
 constexpr double kWeightedTopShare = 0.9;
 const char* const kEllipsis = "\xE2\x80\xA6";
+// A value this small against the row's largest magnitude is zero within the sums' rounding.
+constexpr double kZeroShare = 1e-9;
 
 // The prefix that brings x into [1, 1000), for the units that take one.
 std::pair<double, std::string> Prefixed(double x, const std::string& unit)
@@ -176,10 +178,19 @@ bool CCalculatedObj::HasCursorBlock(int cursor) const
     return HasBlock(CRmsBlockCache::BlockOf(std::clamp(GetCursorSample(cursor), 0, std::max(0, m_nCount - 1))));
 }
 
+double CCalculatedObj::ZeroBelow() const
+{
+    const double side = m_bShowPrimary ? m_dPrimaryFactor : 1.0;
+    return kZeroShare * std::max(std::fabs(m_dLow), std::fabs(m_dHigh)) * side;
+}
+
 std::string CCalculatedObj::ValueText(double v, int digits) const
 {
     if (!std::isfinite(v))
         return "-";
+    // What is left of a sum that cancels (a cleared current's I0, its P) reads as the zero it is.
+    if (std::fabs(v) < ZeroBelow())
+        v = 0.0;
     const auto [factor, unit] = Prefixed(std::fabs(v), m_strUnit);
     return Number(v / factor, digits) + " " + unit;
 }

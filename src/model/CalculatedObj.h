@@ -71,6 +71,8 @@ public:
 private:
     bool HasCursorBlock(int cursor) const;
     std::string ValueText(double v, int digits) const;
+    // The magnitude below which a value is shown as 0: a billionth of the row's largest, on the side shown.
+    double ZeroBelow() const;
     void DrawValueAxis(CDC& dc, int dx) const;
     void DrawPending(CDC& dc) const;
     // The envelope of the values [first, last), at most four points per device column.

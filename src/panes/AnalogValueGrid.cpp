@@ -111,6 +111,13 @@ CAnalogObj* CAnalogValueGrid::ChannelAt(const CComtradeAssay& record, int row)
     return found;
 }
 
+CCalculatedObj* CAnalogValueGrid::CalculatedAt(const CComtradeAssay& record, int row)
+{
+    const std::vector<CCalculatedObj*> rows = CCalculatedRows::Rows(record);
+    const int at = row - FirstCalculatedRow(record);
+    return at >= 0 && at < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(at)] : nullptr;
+}
+
 std::vector<CAnalogObj*> CAnalogValueGrid::ShownChannels(const CComtradeAssay& record)
 {
     std::vector<CAnalogObj*> channels;

@@ -41,6 +41,8 @@ public:
     void UpdateCursorColumns(const CComtradeAssay& record, int cursor);
     // The channel of grid row (from 1); null for a row without one.
     static CAnalogObj* ChannelAt(const CComtradeAssay& record, int row);
+    // The calculated row of grid row (from 1); null for a row without one.
+    static CCalculatedObj* CalculatedAt(const CComtradeAssay& record, int row);
     // One channel's texts for one cursor in its row.
     void FillChannelRow(const CComtradeAssay& record, const CAnalogObj& channel, int row, int cursor);
     // The grid row of the first calculated row.

@@ -178,7 +178,7 @@ void CChildFrame::CreatePaneView(int paneId)
     if (auto* vector = qobject_cast<CPaneVectorView*>(view.first))
         vector->SetBySet(m_bPhasorsBySet);
     if (auto* values = qobject_cast<CPaneADVal*>(view.first))
-        connect(values, &CPaneADVal::channelClicked, this, [this](CAnalogObj* channel) {
+        connect(values, &CPaneADVal::channelClicked, this, [this](CObj* channel) {
             if (m_pView != nullptr && m_pDocument)
                 if (CObjectEx* row = CRowFinder::RowOf(m_pDocument->Record(), *channel))
                     m_pView->ShowRow(*row);

@@ -1,5 +1,6 @@
 #include "shell/PaneADVal.h"
 
+#include "model/AnalogObj.h"
 #include "model/CalculatedObj.h"
 #include "shell/OndalisDoc.h"
 #include "shell/SpreadSheet.h"
@@ -17,9 +18,12 @@ CPaneADVal::CPaneADVal(COndalisDoc* document, QWidget* parent) : CSheetPane(docu
         // Columns 3 to 7 and 10 to 14 (from 1) are a channel's own: its name and its values at a cursor.
         const int col = column + 1;
         const bool own = (col >= 3 && col <= 7) || (col >= 10 && col <= 14);
-        if (const CComtradeAssay* record = Record(); record != nullptr && own)
+        if (const CComtradeAssay* record = Record(); record != nullptr && own) {
             if (CAnalogObj* channel = CAnalogValueGrid::ChannelAt(*record, row + 1))
                 emit channelClicked(channel);
+            else if (CCalculatedObj* calculated = CAnalogValueGrid::CalculatedAt(*record, row + 1))
+                emit channelClicked(calculated);
+        }
     });
     if (document != nullptr)
         connect(document, &COndalisDoc::viewsUpdate, this, &CPaneADVal::FollowCalculatedRows);

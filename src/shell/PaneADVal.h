@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class CAnalogObj;
+class CObj;
 
 // "Analog Value": every analog channel's values at both cursors and the times between them, then the
 // calculated rows' values. The grid is laid out when the pane's view is made and again when the
@@ -23,8 +23,8 @@ public:
     void UpdateCursorColumns(int cursor) override;
 
 signals:
-    // A click on a channel's name or values, for the diagrams to show its row.
-    void channelClicked(CAnalogObj* channel);
+    // A click on a channel's or a calculated row's name or values, for the diagrams to show its row.
+    void channelClicked(CObj* channel);
 
 private:
     // The calculated rows by name, and whether their values are in.

@@ -5,6 +5,7 @@
 #include "platform/qt/QtDC.h"
 #include "record/ComtradeAssay.h"
 #include "render/RecordRenderer.h"
+#include "shell/CalculatedFill.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
 #include "view/CursorCopy.h"
@@ -194,6 +195,10 @@ bool CViewExport::WritePicture(COndalisView& view, const QString& path, int dpi,
                                                    : std::string();
         !why.empty()) {
         error = QObject::tr("Not written: cannot write %1: %2.").arg(path, QString::fromStdString(why));
+        return false;
+    }
+    if (!CCalculatedFill::FillBeforePicture(view)) {
+        error = QObject::tr("Not written: the calculated rows were not computed.");
         return false;
     }
     // Each writer goes through a file beside the target renamed over it, so a failed write leaves the old file.

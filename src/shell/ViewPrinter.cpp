@@ -2,6 +2,7 @@
 
 #include "platform/UnitMapping.h"
 #include "platform/qt/QtDC.h"
+#include "shell/CalculatedFill.h"
 #include "shell/OndalisDoc.h"
 #include "shell/OndalisView.h"
 #include "record/ComtradeAssay.h"
@@ -101,7 +102,7 @@ int CViewPrinter::Print(COndalisView& view, QPrinter& printer, bool allRows, QWi
 {
     CViewController* controller = view.Controller();
     const std::vector<CPrintPage> pages = Pages(view, printer, allRows);
-    if (controller == nullptr || pages.empty())
+    if (controller == nullptr || pages.empty() || !CCalculatedFill::FillBeforePicture(view))
         return 0;
     std::unique_ptr<QProgressDialog> progress;
     if (progressParent != nullptr && pages.size() > 1) {
@@ -179,6 +180,9 @@ void CViewPrinter::PrintSetup(QWidget* parent)
 
 void CViewPrinter::PrintPreview(COndalisView& view)
 {
+    // Before the preview draws: its pages would wait for the values inside its own paint.
+    if (!CCalculatedFill::FillBeforePicture(view))
+        return;
     std::unique_ptr<QPrinter> printer = MakePrinter();
     std::unique_ptr<QPrintPreviewDialog> dialog = MakePreview(view, *printer);
     dialog->exec();

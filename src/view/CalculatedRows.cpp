@@ -114,6 +114,25 @@ std::vector<CCalculatedRows::SJob> CCalculatedRows::MissingBlocks(const CComtrad
 
 bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system, const std::atomic<bool>* cancel)
 {
+    std::optional<std::vector<SBlock>> blocks = ComputeMissing(record, system, cancel);
+    if (!blocks)
+        return false;
+    Store(record, std::move(*blocks));
+    return true;
+}
+
+void CCalculatedRows::Store(const CComtradeAssay& record, std::vector<SBlock> blocks)
+{
+    const std::vector<CCalculatedObj*> rows = Rows(record);
+    for (SBlock& block : blocks)
+        if (std::find(rows.begin(), rows.end(), block.row) != rows.end())
+            block.row->StoreBlock(block.block, std::move(block.values), block.weights);
+}
+
+std::optional<std::vector<CCalculatedRows::SBlock>>
+CCalculatedRows::ComputeMissing(const CComtradeAssay& record, const CPowerSystem& system,
+                                const std::atomic<bool>* cancel, const std::function<void(double)>& progress)
+{
     const std::vector<SJob> jobs = MissingBlocks(record);
     std::vector<std::unique_ptr<CCalculatedSeries>> series;
     std::vector<size_t> seriesOf;
@@ -121,7 +140,7 @@ bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system
         if (series.empty() || series.back()->Quantity().Name() != job.row->GetName()) {
             const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(job.row->GetName(), system);
             if (!quantity)
-                return false;
+                return std::nullopt;
             series.push_back(std::make_unique<CCalculatedSeries>(record, system, *quantity));
         }
         seriesOf.push_back(series.size() - 1);
@@ -135,12 +154,18 @@ bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system
             if (!series[seriesOf[i]]->ComputeBlock(jobs[i].block, blocks[i], cancel, &weights[i]))
                 stop = true;
         },
-        [&](double) { return !(cancel != nullptr && cancel->load()); });
+        [&](double share) {
+            if (progress)
+                progress(share);
+            return !(cancel != nullptr && cancel->load());
+        });
     if (!done || stop)
-        return false;
+        return std::nullopt;
+    std::vector<SBlock> computed;
+    computed.reserve(jobs.size());
     for (size_t i = 0; i < jobs.size(); ++i)
-        jobs[i].row->StoreBlock(jobs[i].block, std::move(blocks[i]), weights[i]);
-    return true;
+        computed.push_back({jobs[i].row, jobs[i].block, std::move(blocks[i]), std::move(weights[i])});
+    return computed;
 }
 
 bool CCalculatedRows::AddNamed(CComtradeAssay& record, const CPowerSystem& system, const std::string& names, std::string& why)

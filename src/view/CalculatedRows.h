@@ -4,6 +4,8 @@
 #include "power/PowerSystem.h"
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,20 @@ public:
         int block = 0;
     };
     static std::vector<SJob> MissingBlocks(const CComtradeAssay& record);
+    // A block computed and not yet stored.
+    struct SBlock {
+        CCalculatedObj* row = nullptr;
+        int block = 0;
+        std::vector<float> values;
+        std::vector<float> weights;
+    };
+    // Computes every missing block of every row on all cores without storing them, so that it may run
+    // off the thread that draws; progress gets the share done. Nothing when cancelled.
+    static std::optional<std::vector<SBlock>> ComputeMissing(const CComtradeAssay& record, const CPowerSystem& system,
+                                                             const std::atomic<bool>* cancel = nullptr,
+                                                             const std::function<void(double)>& progress = {});
+    // Stores the blocks into the rows still in the record that lack them, on the thread that draws.
+    static void Store(const CComtradeAssay& record, std::vector<SBlock> blocks);
     // Computes every missing block of every row on all cores and stores them, for a picture that cannot
     // wait; false when cancelled.
     static bool FillAll(CComtradeAssay& record, const CPowerSystem& system, const std::atomic<bool>* cancel = nullptr);

@@ -102,6 +102,56 @@ TEST(CalculatedRowsTest, CursorTextsAreTheModelsValuesOnEitherSide)
     EXPECT_EQ(v1.GetScaleUnit(), "kV");
 }
 
+TEST(CalculatedRowsTest, ValuesThatCancelAfterTheClearingReadZero)
+{
+    CFaultRecord f;
+    std::string why;
+    ASSERT_TRUE(CCalculatedRows::AddNamed(f.record, f.system, "I0,P", why)) << why;
+    ASSERT_TRUE(CCalculatedRows::FillAll(f.record, f.system));
+    CCalculatedObj& i0 = *CCalculatedRows::Rows(f.record)[0];
+    CCalculatedObj& p = *CCalculatedRows::Rows(f.record)[1];
+    // Two cycles after the last pole cleared the model has no current: I0 and P are zero, not their
+    // sums' rounding with a prefix.
+    ASSERT_TRUE(f.answers["times"]["clearedSample"].is_number());
+    const int cleared = f.record.Timeline().FindFirst(f.answers["times"]["clearedSample"].get<int>() + 160);
+    const int fault = f.record.Timeline().FindFirst(f.answers["fault"]["sample"].get<int>());
+    for (CCalculatedObj* row : {&i0, &p}) {
+        row->SetCursorSample(1, fault);
+        row->SetCursorSample(2, cleared);
+    }
+    EXPECT_EQ(i0.CursorText(2), "0 A");
+    EXPECT_EQ(p.CursorText(2), "0 W");
+    f.record.SetShowPrimaryAll(true);
+    EXPECT_EQ(i0.CursorText(2), "0 A");
+    EXPECT_EQ(p.CursorText(2), "0 W");
+    // The fault's own values stay as they are, and so does the step down to zero (primary amperes).
+    const auto amperesOf = [](const std::string& text) {
+        const size_t space = text.find(' ');
+        const std::string unit = space == std::string::npos ? "" : text.substr(space + 1);
+        const double prefix = unit == "mA" ? 1e-3 : unit == "A" ? 1.0 : unit == "kA" ? 1e3 : NAN;
+        return std::stod(text) * prefix;
+    };
+    const double amperes = f.answers["fault"]["current"]["zero"][0].get<double>();
+    EXPECT_NEAR(amperesOf(i0.CursorText(1)), amperes, 0.01 * amperes) << i0.CursorText(1);
+    EXPECT_NEAR(amperesOf(i0.DeltaText()), -amperes, 0.01 * amperes) << i0.DeltaText();
+}
+
+TEST(CalculatedRowsTest, OnlyABillionthOfTheLargestValueReadsZero)
+{
+    struct Case {
+        float value;
+        const char* text;
+    };
+    // Against a largest value of 100 A the line lies at 1e-7 A.
+    for (const Case c : {Case{5e-8f, "0 A"}, Case{-5e-8f, "0 A"}, Case{3e-7f, "0.0003 mA"}, Case{0.25f, "250 mA"},
+                         Case{0.0f, "0 A"}}) {
+        CCalculatedObj row(2, "A", CCalculatedObj::EAxis::FromZero);
+        row.StoreBlock(0, {100.0f, c.value});
+        row.SetCursorSample(1, 1);
+        EXPECT_EQ(row.CursorText(1), c.text) << c.value;
+    }
+}
+
 TEST(CalculatedRowsTest, ALoopsAxisTopFollowsTheFaultNotTheDyingCurrent)
 {
     struct Case {
