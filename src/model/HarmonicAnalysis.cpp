@@ -334,16 +334,29 @@ public:
         long long squaresMax = squares;
         double sumMax = aa * static_cast<double>(squares) + ab2 * static_cast<double>(values);
         const int count = last - j0;
+        // What each step adds to the window's sum of squares, a difference of two values below 2^30;
+        // computed apart so that only the running sum waits on the one before.
+        m_steps.resize(static_cast<size_t>(count));
+        for (int t = 1; t < count; ++t)
+            m_steps[static_cast<size_t>(t)] = r[t + m_N - 1] * r[t + m_N - 1] - r[t - 1] * r[t - 1];
         if (ab2 == 0.0) {
-            // No offset: the largest sum is that of the largest sum of raw squares.
-            for (int t = 1; t < count; ++t) {
-                squares += static_cast<long long>(r[t + m_N - 1]) * r[t + m_N - 1] - static_cast<long long>(r[t - 1]) * r[t - 1];
+            // No offset: the largest sum is that of the largest sum of raw squares. Two maxima, of the
+            // odd and the even windows, so that neither waits on the other.
+            long long oddMax = squaresMax;
+            int t = 1;
+            for (; t + 1 < count; t += 2) {
+                squares += m_steps[static_cast<size_t>(t)];
+                oddMax = std::max(oddMax, squares);
+                squares += m_steps[static_cast<size_t>(t) + 1];
                 squaresMax = std::max(squaresMax, squares);
             }
+            if (t < count)
+                oddMax = std::max(oddMax, squares + m_steps[static_cast<size_t>(t)]);
+            squaresMax = std::max(squaresMax, oddMax);
             sumMax = aa * static_cast<double>(squaresMax);
         } else {
             for (int t = 1; t < count; ++t) {
-                squares += static_cast<long long>(r[t + m_N - 1]) * r[t + m_N - 1] - static_cast<long long>(r[t - 1]) * r[t - 1];
+                squares += m_steps[static_cast<size_t>(t)];
                 values += r[t + m_N - 1] - r[t - 1];
                 squaresMax = std::max(squaresMax, squares);
                 sumMax = std::max(sumMax, aa * static_cast<double>(squares) + ab2 * static_cast<double>(values));
@@ -391,6 +404,7 @@ private:
     std::vector<double> m_squares;
     std::vector<double> m_rawBlock;
     std::vector<std::int32_t> m_rawInt;
+    std::vector<std::int32_t> m_steps;
 };
 
 // Whether the window's fundamental, as FundamentalIsZero computes it, is surely not zero: its DFT in
