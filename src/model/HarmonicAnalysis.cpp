@@ -301,6 +301,75 @@ public:
     }
     double ValueAt(long long p) const { return Value(p < 0 ? 0.0 : static_cast<double>(m_raw[static_cast<int>(p)]), m_a, m_b); }
 
+    // Whether BlockRange can bound this channel: 16-bit samples, whose window sums of values and of
+    // squares are exact integers, and finite factors.
+    bool HasBlockRanges() const
+    {
+        return !m_raw.IsWide() && !m_raw.IsFloat() && m_N <= kMaxExactWindow && std::isfinite(m_a) && std::isfinite(m_b);
+    }
+    // The highest upper bound of the q of block `block`'s windows, and a lower bound of one of them,
+    // from the exact integer sums of each window's samples and squares: far cheaper than ForEachWindow
+    // and a little looser (the rounding taken as N times the window's sum). With x = a r + b the
+    // window's sum of squares is a^2 sum r^2 + 2ab sum r + N b^2; its rounding, and that of the squares,
+    // stays below kExactSlack of a^2 sum r^2 + N b^2.
+    void BlockRange(int block, double& upper, double& lower)
+    {
+        const int j0 = block * kBlock;
+        const int last = std::min(m_raw.GetSize(), j0 + kBlock);
+        const int first = j0 - m_N + 1;
+        const int padCount = std::clamp(-first, 0, last - first);
+        const std::int16_t* raw = m_raw.NarrowData() + first + padCount;
+        // r[p] is the sample at first + p, 0 for the padding (whose value is b).
+        m_rawInt.assign(static_cast<size_t>(padCount), 0);
+        m_rawInt.insert(m_rawInt.end(), raw, raw + (last - first - padCount));
+        const std::int32_t* r = m_rawInt.data();
+        long long squares = 0;
+        long long values = 0;
+        for (int p = 0; p < m_N; ++p) {
+            squares += static_cast<long long>(r[p]) * r[p];
+            values += r[p];
+        }
+        const double aa = m_a * m_a;
+        const double ab2 = 2.0 * m_a * m_b;
+        long long squaresMax = squares;
+        double sumMax = aa * static_cast<double>(squares) + ab2 * static_cast<double>(values);
+        const int count = last - j0;
+        // What each step adds to the window's sum of squares, a difference of two values below 2^30;
+        // computed apart so that only the running sum waits on the one before.
+        m_steps.resize(static_cast<size_t>(count));
+        for (int t = 1; t < count; ++t)
+            m_steps[static_cast<size_t>(t)] = r[t + m_N - 1] * r[t + m_N - 1] - r[t - 1] * r[t - 1];
+        if (ab2 == 0.0) {
+            // No offset: the largest sum is that of the largest sum of raw squares. Two maxima, of the
+            // odd and the even windows, so that neither waits on the other.
+            long long oddMax = squaresMax;
+            int t = 1;
+            for (; t + 1 < count; t += 2) {
+                squares += m_steps[static_cast<size_t>(t)];
+                oddMax = std::max(oddMax, squares);
+                squares += m_steps[static_cast<size_t>(t) + 1];
+                squaresMax = std::max(squaresMax, squares);
+            }
+            if (t < count)
+                oddMax = std::max(oddMax, squares + m_steps[static_cast<size_t>(t)]);
+            squaresMax = std::max(squaresMax, oddMax);
+            sumMax = aa * static_cast<double>(squaresMax);
+        } else {
+            for (int t = 1; t < count; ++t) {
+                squares += m_steps[static_cast<size_t>(t)];
+                values += r[t + m_N - 1] - r[t - 1];
+                squaresMax = std::max(squaresMax, squares);
+                sumMax = std::max(sumMax, aa * static_cast<double>(squares) + ab2 * static_cast<double>(values));
+            }
+        }
+        const double padding = m_N * (m_b * m_b);
+        const double slack = kExactSlack * (aa * static_cast<double>(squaresMax) + padding);
+        const double sumUpper = sumMax + padding + slack;
+        const double tiny = m_N * 0x1p-149 + 1e-300;
+        upper = sumUpper * (1 + m_rounding * m_N) + tiny;
+        lower = (sumMax + padding - slack) - m_rounding * m_N * sumUpper - tiny;
+    }
+
     // The squares of the values of samples j0 - N + 1 .. last - 1 (at most kBlock windows); those
     // before sample 0 are the padding's.
     const double* Squares(int j0, int last)
@@ -321,6 +390,11 @@ public:
 private:
     // Relative rounding of one addition of the sum: to double, then to single precision.
     static constexpr double kEta = 0x1p-24 * (1 + 0x1p-28);
+    // Sums of up to this many 16-bit squares stay exact in double.
+    static constexpr int kMaxExactWindow = 1 << 20;
+    // Bounds the rounding of the scaled integer sums and of the squares in double (about 25 units of
+    // the last place), with a wide margin.
+    static constexpr double kExactSlack = 0x1p-44;
 
     const CSampleArray<std::int16_t>& m_raw;
     double m_a;
@@ -329,6 +403,8 @@ private:
     double m_rounding;
     std::vector<double> m_squares;
     std::vector<double> m_rawBlock;
+    std::vector<std::int32_t> m_rawInt;
+    std::vector<std::int32_t> m_steps;
 };
 
 // Whether the window's fundamental, as FundamentalIsZero computes it, is surely not zero: its DFT in
@@ -391,6 +467,25 @@ std::vector<float> CandidateSums(CWindowBounds& bounds, const std::vector<int>& 
     return sums;
 }
 
+// Per block the highest upper bound, and the best lower bound of all, from the exact sums; false
+// where the channel's samples do not allow them or the bounds are not finite.
+template <class Cancelled>
+bool BlockRanges(CWindowBounds& bounds, std::vector<double>& blockUpper, double& lowerBest, Cancelled&& cancelled)
+{
+    if (!bounds.HasBlockRanges())
+        return false;
+    for (size_t block = 0; block < blockUpper.size(); ++block) {
+        if (cancelled())
+            return false;
+        double lower = 0.0;
+        bounds.BlockRange(static_cast<int>(block), blockUpper[block], lower);
+        if (!std::isfinite(blockUpper[block]) || !std::isfinite(lower))
+            return false;
+        lowerBest = std::max(lowerBest, lower);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, double a, double b,
@@ -421,28 +516,52 @@ bool CHarmonicAnalysis::LargestWindowSum(const CSampleArray<std::int16_t>& raw, 
     const int blocks = (n + kBlock - 1) / kBlock;
     std::vector<double> blockUpper(static_cast<size_t>(blocks), 0.0);
     double lowerBest = -1.0;
-    for (int block = 0; block < blocks; ++block) {
+    if (!BlockRanges(bounds, blockUpper, lowerBest, cancelled)) {
         if (cancelled())
             return false;
-        bounds.ForEachWindow(block, [&](int, double upper, double lower) {
-            blockUpper[static_cast<size_t>(block)] = std::max(blockUpper[static_cast<size_t>(block)], upper);
-            lowerBest = std::max(lowerBest, lower);
-        });
+        std::fill(blockUpper.begin(), blockUpper.end(), 0.0);
+        lowerBest = -1.0;
+        for (int block = 0; block < blocks; ++block) {
+            if (cancelled())
+                return false;
+            bounds.ForEachWindow(block, [&](int, double upper, double lower) {
+                blockUpper[static_cast<size_t>(block)] = std::max(blockUpper[static_cast<size_t>(block)], upper);
+                lowerBest = std::max(lowerBest, lower);
+            });
+        }
     }
 
-    // Second pass, only over the blocks that can hold the largest: the windows that can.
+    // Second pass, only over the blocks that can hold the largest: the windows that can. Their own
+    // bounds are tighter and may raise the best lower bound, which drops the windows kept before.
     const size_t limit = static_cast<size_t>(n) / 8 + 64;
     std::vector<int> candidates;
+    std::vector<double> uppers;
+    auto dropBelowBest = [&] {
+        size_t kept = 0;
+        for (size_t c = 0; c < candidates.size(); ++c)
+            if (uppers[c] >= lowerBest) {
+                candidates[kept] = candidates[c];
+                uppers[kept++] = uppers[c];
+            }
+        candidates.resize(kept);
+        uppers.resize(kept);
+    };
     for (int block = 0; block < blocks && candidates.size() <= limit; ++block) {
         if (blockUpper[static_cast<size_t>(block)] < lowerBest)
             continue;
         if (cancelled())
             return false;
-        bounds.ForEachWindow(block, [&](int j, double upper, double) {
-            if (upper >= lowerBest)
+        bounds.ForEachWindow(block, [&](int j, double upper, double lower) {
+            lowerBest = std::max(lowerBest, lower);
+            if (upper >= lowerBest) {
                 candidates.push_back(j);
+                uppers.push_back(upper);
+            }
         });
+        if (candidates.size() > limit)
+            dropBelowBest();
     }
+    dropBelowBest();
     if (candidates.size() > limit)
         return wholeSeries();
     if (cancelled())

@@ -153,6 +153,60 @@ TEST(RmsBlocks, LargestWindowRmsIsTheLiteralLargest)
     EXPECT_FALSE(c.channel.ComputeMaxRms(rms, &cancel));
 }
 
+// Records of a dozen blocks of windows, where most blocks are set aside by bounds from the exact integer
+// sums and only a few are bounded window by window: a steady wave with a louder stretch, with and without
+// an offset, one swelling by a part in a thousand, full-scale values, one sample too wide for 16 bits.
+TEST(RmsBlocks, LargestWindowRmsOfLongRecordsIsTheLiteralLargest)
+{
+    const int N = 64;
+    const int n = 12 * 1024 + 37;
+    auto wave = [&](double amplitude, int from, int to, double louder) {
+        std::vector<int> raw(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double scale = i >= from && i < to ? louder : 1.0;
+            raw[static_cast<size_t>(i)] = static_cast<int>(std::lround(amplitude * scale * std::sin(2 * M_PI * i / N + 0.3)));
+        }
+        return raw;
+    };
+    std::vector<int> fullScale(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        fullScale[static_cast<size_t>(i)] = i >= 5000 && i < 6000 ? (i % 2 == 0 ? 1000 : -1000) : (i % 2 == 0 ? 32767 : -32768);
+    // A wave that stops (raw value `still`, of value 0) after a loud sample at the end of a block: the
+    // largest window is the last of that block, the one holding the whole wave before the loud sample.
+    auto lastOfBlock = [&](int amplitude, int loud, int still) {
+        std::vector<int> raw = wave(amplitude, 0, 0, 1.0);
+        std::fill(raw.begin() + 4 * 1024, raw.end(), still);
+        raw[4 * 1024 - 1] = loud;
+        return raw;
+    };
+    std::vector<int> wide = wave(9000, 7000, 7300, 3.0);
+    wide[9000] = 40000;
+    const struct {
+        const char* name;
+        std::vector<int> raw;
+        double a, b;
+    } cases[] = {
+        {"louder stretch across a block edge", wave(9000, 8000, 8400, 3.0), 0.01, 0.0},
+        {"louder stretch, offset and negative factor", wave(9000, 3000, 3300, 2.5), -0.3, 0.75},
+        {"swell of a part in a thousand", wave(12000, 6100, 6500, 1.001), 0.002, 0.0},
+        {"swell with an offset", wave(12000, 6100, 6500, 1.001), 0.002, 0.001},
+        {"full scale", fullScale, 0.5, 0.0},
+        {"full scale with an offset", fullScale, 0.5, -7.0},
+        {"a sample too wide for 16 bits", wide, 0.01, 0.0},
+        {"the largest at the start, offset padding", wave(9000, 0, 100, 2.0), 0.01, 40.0},
+        {"the largest the last window of a block", lastOfBlock(9000, 30000, 0), 0.01, 0.0},
+        {"the same, the offset larger than the wave", lastOfBlock(50, 1000, -100), 1.0, 100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Analysed record(c.raw, N, true, c.a, c.b);
+        double rms = -1.0;
+        ASSERT_TRUE(record.channel.ComputeMaxRms(rms, nullptr));
+        EXPECT_EQ(Bits(rms), Bits(record.reference->m_dMaxRms));
+        EXPECT_GT(rms, 0.0);
+    }
+}
+
 // Records whose every window sum is exact in single precision, so that the largest window RMS is
 // known: a square wave of +-8 counts, 16 samples up and 16 down, a = 0.5.
 TEST(RmsBlocks, LargestWindowRmsOfKnownRecords)
