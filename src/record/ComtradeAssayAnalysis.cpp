@@ -210,13 +210,16 @@ void CComtradeAssay::PrepareDrawing()
 
 bool CComtradeAssay::FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel)
 {
-    std::vector<std::vector<float>> blocks(requests.size());
+    std::vector<CRmsBlockCache::Computed> blocks(requests.size());
     std::atomic<bool> stop {false};
     const bool done = RunParallel(
         requests.size(),
         [&](size_t i) {
-            if (!requests[i].channel->ComputeRmsBlock(requests[i].block, blocks[i], cancel))
+            std::vector<float> values;
+            if (!requests[i].channel->ComputeRmsBlock(requests[i].block, values, cancel))
                 stop = true;
+            else
+                blocks[i] = CRmsBlockCache::Prepare(std::move(values));
         },
         [&](double) { return !(cancel != nullptr && cancel->load()); });
     if (!done || stop)
