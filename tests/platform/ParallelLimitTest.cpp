@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
-#include <stdexcept>
-#include <vector>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
