@@ -123,6 +123,7 @@ public:
     // blocks only and notes the missing ones in its scratch.
     bool ComputeRmsBlock(int block, std::vector<float>& values, const std::atomic<bool>* cancel) const;
     void StoreRmsBlock(int block, std::vector<float> values) { m_rmsBlocks.Store(block, std::move(values)); }
+    void StoreRmsBlock(int block, CRmsBlockCache::Computed computed) { m_rmsBlocks.Store(block, std::move(computed)); }
     const CRmsBlockCache& RmsBlocks() const { return m_rmsBlocks; }
     void SetRmsBlockBudget(std::shared_ptr<CRmsBlockBudget> budget) { m_rmsBlocks.SetBudget(std::move(budget)); }
     // A drawing read these kept blocks: they count as drawn now, for the budget.

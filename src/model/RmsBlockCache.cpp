@@ -82,15 +82,28 @@ void CRmsBlockCache::Touch(int block)
         m_pBudget->Touch(kept->use);
 }
 
+CRmsBlockCache::Computed CRmsBlockCache::Prepare(std::vector<float> values)
+{
+    Computed computed;
+    computed.values = std::move(values);
+    computed.pyramid.Build(computed.values.data(), computed.values.size());
+    return computed;
+}
+
 void CRmsBlockCache::Store(int block, std::vector<float> values)
+{
+    if (block >= 0)
+        Store(block, Prepare(std::move(values)));
+}
+
+void CRmsBlockCache::Store(int block, Computed computed)
 {
     if (block < 0)
         return;
     if (static_cast<std::size_t>(block) >= m_arrBlocks.size())
         m_arrBlocks.resize(static_cast<std::size_t>(block) + 1);
     auto kept = std::make_unique<Block>();
-    kept->values = std::move(values);
-    kept->pyramid.Build(kept->values.data(), kept->values.size());
+    static_cast<Computed&>(*kept) = std::move(computed);
     std::unique_ptr<Block>& slot = m_arrBlocks[static_cast<std::size_t>(block)];
     Release(slot);
     Block& stored = *kept;

@@ -33,7 +33,15 @@ public:
     const std::vector<float>* Find(int block) const;
     // A kept block was drawn (or read) now, for the budget: after the paint that read it.
     void Touch(int block);
+    // A block's values with their pyramid, built where the values were computed, so that the thread
+    // that stores the block (the drawing one) only files it.
+    struct Computed {
+        std::vector<float> values;
+        CMinMaxPyramid<float> pyramid;
+    };
+    static Computed Prepare(std::vector<float> values);
     void Store(int block, std::vector<float> values);
+    void Store(int block, Computed computed);
     // The positions of the first smallest and the first largest sum of squares in [first, end), when
     // every block of it is kept: each block's pyramid reads a few entries, never every sample.
     std::pair<int, int> FirstExtremes(int first, int end) const;
@@ -42,9 +50,7 @@ public:
     void Forget(int block);
 
 private:
-    struct Block {
-        std::vector<float> values;
-        CMinMaxPyramid<float> pyramid;
+    struct Block : Computed {
         CRmsBlockBudget::Handle use;
         std::size_t Bytes() const { return values.capacity() * sizeof(float) + pyramid.MemoryBytes() + sizeof(Block); }
     };

@@ -83,23 +83,34 @@ public:
         for (int s = std::max(begin - m_N + 1, m_origin); s <= begin; ++s)
             w.Enter(static_cast<std::int64_t>(r[s]));
         Reach reach;
-        for (int j = begin; j < end; ++j) {
-            if ((j - begin) % kPass == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed))
+        bool quiet = true;  // whether the last run of windows needed no fresh bound
+        for (int j0 = begin; j0 < end; j0 += kRun) {
+            if ((j0 - begin) % kPass == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed))
                 return false;
-            if (j > begin) {
-                const std::int64_t entering = r[j];
-                const std::int64_t leaving = RawAt(r, j - m_N);
-                w.Enter(entering);
-                w.Leave(leaving);
-                reach.Step(entering, leaving);
+            const int j1 = std::min(end, j0 + kRun);
+            if (quiet && m_bounded) {
+                const Window w0 = w;
+                const Reach reach0 = reach;
+                if (RunBounded(r, begin, j0, j1, out, w, reach))
+                    continue;
+                w = w0;
+                reach = reach0;
             }
-            out[j - begin] = RoundedSumOfSquares(w.sum1, w.sum2);
-            CheckFundamental(r, j, w, reach);
+            const int bounds = m_nBounds;
+            for (int j = j0; j < j1; ++j) {
+                Slide(r, begin, j, w, reach);
+                out[j - begin] = RoundedSumOfSquares(w.sum1, w.sum2);
+                CheckFundamental(r, j, w, reach);
+            }
+            quiet = m_nBounds == bounds;
         }
         return DecideDoubtful(raw, begin, out);
     }
 
 private:
+    // Windows checked together while the fundamental's bound holds.
+    static constexpr int kRun = 16;
+
     // The exact integer sums of a window's raw values (padding counts as raw 0).
     struct Window {
         std::int64_t sum1 = 0;
@@ -132,6 +143,35 @@ private:
             ++count;
         }
     };
+
+    // Window j's sums from window j - 1's; the first window of a range is summed before.
+    template <typename T>
+    void Slide(const T* r, int begin, int j, Window& w, Reach& reach) const
+    {
+        if (j == begin)
+            return;
+        const std::int64_t entering = r[j];
+        const std::int64_t leaving = RawAt(r, j - m_N);
+        w.Enter(entering);
+        w.Leave(leaving);
+        reach.Step(entering, leaving);
+    }
+
+    // Windows [j0, j1) with the fundamental's check made once, for the largest magnitude of their
+    // windows and the reach after the last: the bound needed grows with both, so when it holds for
+    // them it holds for each window, and each window's own check would have changed nothing. False
+    // when it does not hold: the caller goes back to window by window.
+    template <typename T>
+    bool RunBounded(const T* r, int begin, int j0, int j1, float* out, Window& w, Reach& reach) const
+    {
+        std::int64_t largest = 0;
+        for (int j = j0; j < j1; ++j) {
+            Slide(r, begin, j, w, reach);
+            out[j - begin] = RoundedSumOfSquares(w.sum1, w.sum2);
+            largest = std::max(largest, w.magnitude);
+        }
+        return m_running.Exceeds(Needed(AbsSum(largest)) + Travel(reach));
+    }
 
     template <typename T>
     std::int64_t RawAt(const T* r, int s) const
@@ -234,15 +274,24 @@ private:
     {
         if (w.magnitude == 0 && m_b == 0.0)
             return;  // nothing but zeros: a zero sum of squares, and no RMS either way
-        const double absSum = (std::fabs(m_a) * static_cast<double>(w.magnitude) + m_N * std::fabs(m_b)) * kUp;
-        const double needed = m_neededSlope * absSum + m_neededFloor;
+        const double absSum = AbsSum(w.magnitude);
+        const double needed = Needed(absSum);
         if (m_bounded && m_running.Exceeds(needed + Travel(reach)))
             return;
+        ++m_nBounds;
         reach = Reach{};
         m_bounded = BoundAt(r, j, absSum, needed);
         if (!m_bounded)
             AddDoubtful(j);
     }
+
+    // A bound on the sum of the window's absolute values, and the least |S| that the analysis's
+    // rounding cannot make zero for it: both grow with the magnitude.
+    double AbsSum(std::int64_t magnitude) const
+    {
+        return (std::fabs(m_a) * static_cast<double>(magnitude) + m_N * std::fabs(m_b)) * kUp;
+    }
+    double Needed(double absSum) const { return m_neededSlope * absSum + m_neededFloor; }
 
     // The most the fundamental's magnitude can have fallen: the differences, and the turn of the
     // tables' angle over a cycle, which is 2pi only to some 1e-14.
@@ -369,6 +418,7 @@ private:
     std::vector<DoubtfulRun> m_runs;
     Fundamental m_running;
     bool m_bounded = false;  // whether m_running's window was shown to have a fundamental
+    int m_nBounds = 0;       // the windows that needed their fundamental carried or summed afresh
 };
 
 }  // namespace

@@ -92,3 +92,41 @@ bool RunParallel(size_t count, const std::function<void(size_t)>& task, const st
         std::rethrow_exception(failure);
     return done == count;
 }
+
+void RunParallelHere(size_t count, const std::function<void(size_t)>& task)
+{
+    if (count == 0)
+        return;
+    const size_t limit = CParallelLimit::Current();
+    size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(count, 32));
+    if (limit > 0)
+        threads = std::min(threads, limit);
+    std::atomic<size_t> next {0};
+    std::atomic<bool> cancel {false};
+    std::exception_ptr failure;
+    std::mutex lock;
+    auto work = [&] {
+        try {
+            for (size_t i; !cancel && (i = next++) < count;)
+                task(i);
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!failure)
+                failure = std::current_exception();
+            cancel = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    // A thread that cannot start leaves the work to those that did.
+    try {
+        while (pool.size() + 1 < threads && next < count)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -210,16 +210,17 @@ void CComtradeAssay::PrepareDrawing()
 
 bool CComtradeAssay::FillRmsRequests(const std::vector<RmsRequest>& requests, const std::atomic<bool>* cancel)
 {
-    std::vector<std::vector<float>> blocks(requests.size());
+    std::vector<CRmsBlockCache::Computed> blocks(requests.size());
     std::atomic<bool> stop {false};
-    const bool done = RunParallel(
-        requests.size(),
-        [&](size_t i) {
-            if (!requests[i].channel->ComputeRmsBlock(requests[i].block, blocks[i], cancel))
-                stop = true;
-        },
-        [&](double) { return !(cancel != nullptr && cancel->load()); });
-    if (!done || stop)
+    // The caller waits for the blocks: it computes some too. A block checks the cancel flag itself.
+    RunParallelHere(requests.size(), [&](size_t i) {
+        std::vector<float> values;
+        if (stop || !requests[i].channel->ComputeRmsBlock(requests[i].block, values, cancel))
+            stop = true;
+        else
+            blocks[i] = CRmsBlockCache::Prepare(std::move(values));
+    });
+    if (stop)
         return false;
     for (size_t i = 0; i < requests.size(); ++i)
         requests[i].channel->StoreRmsBlock(requests[i].block, std::move(blocks[i]));

@@ -110,13 +110,16 @@ void CRmsWorker::RunScale()
 
 void CRmsWorker::RunBlocks(const std::vector<Job>& jobs)
 {
-    auto blocks = std::make_shared<std::vector<std::vector<float>>>(jobs.size());
+    auto blocks = std::make_shared<std::vector<CRmsBlockCache::Computed>>(jobs.size());
     std::atomic<bool> failed{false};
     RunParallel(
         jobs.size(),
         [&](size_t i) {
-            if (!jobs[i].channel->ComputeRmsBlock(jobs[i].block, (*blocks)[i], &m_bStop))
+            std::vector<float> values;
+            if (!jobs[i].channel->ComputeRmsBlock(jobs[i].block, values, &m_bStop))
                 failed = true;
+            else
+                (*blocks)[i] = CRmsBlockCache::Prepare(std::move(values));
         },
         [this](double) { return !m_bStop.load(); });
     if (m_bStop || failed)
@@ -134,7 +137,7 @@ void CRmsWorker::OnScaleDone(const CRmsScales& scales)
     emit scaleReady();
 }
 
-void CRmsWorker::OnBlocksDone(const std::vector<Job>& jobs, std::vector<std::vector<float>>& blocks)
+void CRmsWorker::OnBlocksDone(const std::vector<Job>& jobs, std::vector<CRmsBlockCache::Computed>& blocks)
 {
     for (size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].channel->StoreRmsBlock(jobs[i].block, std::move(blocks[i]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RmsBlockCache.h"
 #include "record/ComtradeAssay.h"
 #include "record/RmsScales.h"
 
@@ -50,7 +51,7 @@ private:
     void RunScale();
     void RunBlocks(const std::vector<Job>& jobs);
     void OnScaleDone(const CRmsScales& scales);
-    void OnBlocksDone(const std::vector<Job>& jobs, std::vector<std::vector<float>>& blocks);
+    void OnBlocksDone(const std::vector<Job>& jobs, std::vector<CRmsBlockCache::Computed>& blocks);
 
     const CComtradeAssay& m_record;
     std::thread m_thread;

@@ -1,14 +1,18 @@
 // RunParallel under a limit: one thread runs the tasks on the caller, the limit is the making thread's
-// alone and ends with the object.
+// alone and ends with the object. RunParallelHere runs every task once, the caller among the threads.
 #include "platform/ParallelLimit.h"
 #include "platform/ParallelRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,34 @@ TEST(ParallelLimitTest, ACancelOnTheCallerStopsAtTheNextTask)
     const bool done = RunParallel(10, [&](std::size_t) { ++ran; }, [&](double share) { return share < 0.3; });
     EXPECT_FALSE(done);
     EXPECT_EQ(ran, 3u);
+}
+
+TEST(ParallelLimitTest, RunParallelHereRunsEachTaskOnceWithTheCallerAndPassesAFailureOn)
+{
+    for (const std::size_t limit : {std::size_t {0}, std::size_t {1}, std::size_t {3}}) {
+        SCOPED_TRACE(limit);
+        std::unique_ptr<CParallelLimit> bound = limit > 0 ? std::make_unique<CParallelLimit>(limit) : nullptr;
+        std::vector<std::atomic<int>> runs(200);
+        std::mutex lock;
+        std::set<std::thread::id> ids;
+        RunParallelHere(runs.size(), [&](std::size_t i) {
+            ++runs[i];
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::lock_guard<std::mutex> guard(lock);
+            ids.insert(std::this_thread::get_id());
+        });
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i].load(), 1) << i;
+        // The caller takes tasks from the start, so it runs some whatever the workers do.
+        EXPECT_EQ(ids.count(std::this_thread::get_id()), 1u);
+        if (limit > 0) {
+            EXPECT_LE(ids.size(), limit);
+        }
+    }
+    EXPECT_THROW(RunParallelHere(100, [&](std::size_t i) {
+        if (i == 5)
+            throw std::runtime_error("task 5");
+    }), std::runtime_error);
 }
 
 }  // namespace
