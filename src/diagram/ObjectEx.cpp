@@ -437,3 +437,15 @@ void CObjectEx::GetAxisTicks(double t[4]) const
 {
     AxisTicks(NiceScale(m_dScaleValue), m_bInstantaneous, t);
 }
+
+void CObjectEx::DrawXAxisUnit(CDC& dc, const CViewSettings& view, int dx) const
+{
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
+    const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
+    CFontSelect font(dc, m_lfFont);
+    dc.TextOut(m_rcMargin.left + dx - 10, m_rcMargin.bottom + 50, view.IsSampleAxis() ? "Sample Num." : "msec");
+    dc.SetTextAlign(oldAlign);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+}

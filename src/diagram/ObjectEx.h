@@ -122,6 +122,8 @@ protected:
     int BaselineY() const { return m_bInstantaneous ? m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2 : m_rcPlot.bottom; }
     // The baseline drawn in the axis colour from the label column's edge to the plot's right edge.
     void DrawBaselineLine(CDC& dc) const;
+    // The x axis's unit ("msec" or "Sample Num.") under the margin's right edge.
+    void DrawXAxisUnit(CDC& dc, const CViewSettings& view, int dx) const;
     // Fills rc with a one-unit pen and a solid brush of one colour.
     static void FillRect(CDC& dc, const CRect& rc, COLORREF colour);
     // The value axis of a row or a shared diagram: the axis line at axisX, four ticks and the zero tick

@@ -491,16 +491,8 @@ void CAnalogObj::FinishWave(const CViewSettings& view, CDC& dc, const CRecordInf
 {
     // Far outside the clip box the text shows nothing, as a vector picture of a tall record would
     // otherwise hold for every row.
-    if (record.m_nGroupMode == 0 && IsVisible(dc, kEdgeSlack)) {
-        const int oldMode = dc.SetBkMode(TRANSPARENT);
-        const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
-        const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
-        CFontSelect font(dc, m_lfFont);
-        dc.TextOut(m_rcMargin.left + dx - 10, m_rcMargin.bottom + 50, view.IsSampleAxis() ? "Sample Num." : "msec");
-        dc.SetTextAlign(oldAlign);
-        dc.SetTextColor(oldColour);
-        dc.SetBkMode(oldMode);
-    }
+    if (record.m_nGroupMode == 0 && IsVisible(dc, kEdgeSlack))
+        DrawXAxisUnit(dc, view, dx);
 }
 
 int CAnalogObj::KeptRmsPercent(int first, int last) const

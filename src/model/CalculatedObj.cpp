@@ -432,14 +432,5 @@ void CCalculatedObj::DrawWave(const CViewSettings& view, CDC& dc, const CRecordI
             DrawRun(dc, begin, end, scratch.Points());
     }
     // In either group mode: the row's group draws nothing of its own.
-    {
-        const int oldMode = dc.SetBkMode(TRANSPARENT);
-        const COLORREF oldColour = dc.SetTextColor(RGB(0, 0, 0));
-        const int oldAlign = dc.SetTextAlign(TA_RIGHT | TA_TOP);
-        CFontSelect font(dc, m_lfFont);
-        dc.TextOut(m_rcMargin.left + dx - 10, m_rcMargin.bottom + 50, view.IsSampleAxis() ? "Sample Num." : "msec");
-        dc.SetTextAlign(oldAlign);
-        dc.SetTextColor(oldColour);
-        dc.SetBkMode(oldMode);
-    }
+    DrawXAxisUnit(dc, view, dx);
 }
