@@ -32,7 +32,7 @@ int Render(const CRenderRequest& args)
 void AddRenderCommand(CCommandLine& line)
 {
     auto args = std::make_shared<CRenderRequest>();
-    CRenderRequest& o = *args;
+    CRenderOptions& o = args->options;
     CLI::App* render = line.AddCommand("render", [args]() { return Render(*args); });
 
     const CLI::Validator pngOrPdf(

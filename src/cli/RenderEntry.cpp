@@ -14,22 +14,6 @@
 
 namespace {
 
-CRecordRenderer::Options OptionsOf(const CRenderRequest& request)
-{
-    CRecordRenderer::Options o;
-    o.widthPx = request.widthPx;
-    o.heightPx = request.heightPx;
-    o.groupMode = request.groupMode;
-    o.rms = request.rms;
-    o.sampleAxis = request.sampleAxis;
-    o.primary = request.primary;
-    o.zoom = request.zoom;
-    o.scrollX = request.scrollX;
-    o.scrollY = request.scrollY;
-    o.everySample = request.everySample;
-    return o;
-}
-
 int Render(const CRenderRequest& args)
 {
     const COffscreenApplication app;
@@ -49,11 +33,11 @@ int Render(const CRenderRequest& args)
         }
         CCalculatedRows::FillAll(graph->m_record, system);
     }
-    CRecordRenderer renderer(*graph, OptionsOf(args));
+    CRecordRenderer renderer(*graph, args.options);
     if (!args.calculated.empty()) {
         // The first layout leaves room for the channels alone.
         renderer.Controller().Relayout(0, true);
-        renderer.SetScroll(args.scrollX, args.scrollY);
+        renderer.SetScroll(args.options.scrollX, args.options.scrollY);
     }
     CWriteGuard source;
     source.Protect(args.record);
@@ -71,7 +55,7 @@ int Render(const CRenderRequest& args)
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int ondalis_render_v2(const CRenderRequest& request)
+extern "C" __attribute__((visibility("default"))) int ondalis_render_v3(const CRenderRequest& request)
 {
     return Render(request);
 }

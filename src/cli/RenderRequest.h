@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/RenderOptions.h"
+
 #include <string>
 
 // What `ondalis-cli render` was asked, in plain fields: the tool reads it without Qt and hands it to the
@@ -7,21 +9,12 @@
 struct CRenderRequest {
     std::string record;
     std::string out;
-    int widthPx = 1600;
-    int heightPx = 1000;
-    int groupMode = 0;
-    bool rms = false;
-    bool sampleAxis = false;
-    bool primary = false;
-    int zoom = 1;
-    int scrollX = 0;  // logical units to the right
-    int scrollY = 0;  // logical units down
-    bool everySample = false;
+    CRenderOptions options;
     bool tolerant = false;
     std::string encoding;
     std::string calculated;  // the calculated rows' names, comma separated
 };
 
 // The drawing library's one entry, looked up by this name; a new layout of the request takes a new name.
-inline constexpr const char* kRenderEntryName = "ondalis_render_v2";
+inline constexpr const char* kRenderEntryName = "ondalis_render_v3";
 using RenderEntry = int (*)(const CRenderRequest& request);

@@ -3,6 +3,7 @@
 #include "record/WriteGuard.h"
 #include "view/GraphObj.h"
 #include "view/ViewController.h"
+#include "view/RenderOptions.h"
 #include "view/ViewHost.h"
 
 #include <QImage>
@@ -20,18 +21,7 @@ public:
     static constexpr int kScreenDpi = 96;
     static constexpr int kVectorDpi = 1200;  // PDF and SVG coordinates
 
-    struct Options {
-        int widthPx = 1600;
-        int heightPx = 1000;
-        int groupMode = 0;
-        bool rms = false;
-        bool sampleAxis = false;
-        bool primary = false;
-        int zoom = 1;
-        int scrollX = 0;  // logical units to the right
-        int scrollY = 0;  // logical units down
-        bool everySample = false;
-    };
+    using Options = CRenderOptions;
 
     // The view's initial update for the client area, then the options as its commands apply them. The
     // record's display switches (value mode, scale side, group mode) are set to the options', whatever

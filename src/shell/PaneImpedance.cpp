@@ -197,17 +197,25 @@ void CPaneImpedance::RedrawPicture()
     const QSize size = m_pCanvas->size();
     if (size.isEmpty())
         return;
-    if (m_picture.size() != size)
-        m_picture = QImage(size, QImage::Format_RGB32);
-    const int dotsPerMeter = static_cast<int>(std::lround(ScreenDpi() / 0.0254));
-    m_picture.setDotsPerMeterX(dotsPerMeter);
-    m_picture.setDotsPerMeterY(dotsPerMeter);
-    m_picture.fill(Qt::white);
-    QPainter painter(&m_picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    CQtDC dc(painter, false);
-    PaintDiagram(dc);
+    m_picture = DiagramImage(size, ScreenDpi());
     m_bDirty = false;
+}
+
+QImage CPaneImpedance::DiagramImage(const QSize& size, int dpi) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        CQtDC dc(painter, false);
+        PaintDiagram(dc);
+    }
+    painter.end();
+    return image;
 }
 
 void CPaneImpedance::PaintCanvas()
@@ -304,19 +312,9 @@ bool CPaneImpedance::WritePicture(const QString& path, int dpi, QString& error) 
         written = CRecordRenderer::PaintSvg(path, client.width(), client.height(), screen, paint, &why);
     } else {
         const int d = dpi > 0 ? dpi : screen;
-        QImage image(static_cast<int>(std::lround(client.width() * static_cast<double>(d) / screen)),
-                     static_cast<int>(std::lround(client.height() * static_cast<double>(d) / screen)), QImage::Format_RGB32);
-        const int dotsPerMeter = static_cast<int>(std::lround(d / 0.0254));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        {
-            CQtDC dc(painter, false);
-            PaintDiagram(dc);
-        }
-        painter.end();
+        const QSize size(static_cast<int>(std::lround(client.width() * static_cast<double>(d) / screen)),
+                         static_cast<int>(std::lround(client.height() * static_cast<double>(d) / screen)));
+        const QImage image = DiagramImage(size, d);
         written = CRecordRenderer::SavePng(image, path, &why);
     }
     if (!written)

@@ -67,6 +67,8 @@ private:
     void Changed();
     CImpedanceTrace::SRequest CurrentRequest() const;
     void PaintDiagram(CDC& dc) const;
+    // The diagram on white at dpi, as the pane keeps it and as Export Picture writes it.
+    QImage DiagramImage(const QSize& size, int dpi) const;
     int ScreenDpi() const;
     CPoint ToLogical(QPointF px) const;
     void SetArea();
