@@ -24,20 +24,6 @@ struct DoubtfulRun {
     int count = 0;
 };
 
-// The fundamental S = sum x_i e^{-j 2pi (i + 1) / N} of one window as computed, and a bound on its error.
-struct Fundamental {
-    double re = 0.0;
-    double im = 0.0;
-    double error = -1.0;  // negative: none computed yet
-    int at = 0;
-    // Whether |S| exceeds `least` for certain: compared squared, which needs no root.
-    bool Exceeds(double least) const
-    {
-        const double bound = least + error;
-        return (re * re + im * im) * (1 - 0x1p-48) > bound * bound * (1 + 0x1p-48);
-    }
-};
-
 // Acc holds the squares of raw values summed over a pass and N times a window's sum without overflow.
 template <typename Acc>
 class CExactSums {
@@ -50,31 +36,28 @@ public:
           m_origin(origin),
           m_aPerN(a / m_N),
           m_aaPerN(a * a / m_N),
-          m_cos(static_cast<size_t>(m_N)),
-          m_sin(static_cast<size_t>(m_N)),
-          m_turnCos(static_cast<size_t>(m_N / 2 + 1)),
-          m_turnSin(m_turnCos.size())
+          m_phaseCos(static_cast<size_t>(m_N)),
+          m_phaseSin(static_cast<size_t>(m_N))
     {
         // The least |S| for which the analysis's single-precision real part or double imaginary part
         // cannot come out zero, nor vanish when scaled by k: with d the rounding of S and (2 absSum + d)
-        // the scale, (2 absSum + d)(N 2^-23 + N 2^-51 + 2e-9) + 2 d + 2e-30 / k, a line in absSum.
+        // the scale, (2 absSum + d)(N 2^-23 + N 2^-51 + 2e-9) + 2 d + 2e-30 / k, a line in absSum. Taking
+        // the phase from the record instead of the window adds twice the tables' distance from exact
+        // turns, under 1e-14 a value, given ten times over.
         const double bounds = m_N * 0x1p-23 + m_N * 0x1p-51 + 2e-9;
         const double k = std::sqrt(2.0) / m_N;
-        m_roundingSlope = m_N * 0x1p-45;
-        m_neededSlope = (2.0 + m_roundingSlope) * bounds + 2.0 * m_roundingSlope;
+        const double rounding = m_N * 0x1p-45;
+        m_neededSlope = (2.0 + rounding) * bounds + 2.0 * rounding + 2e-13;
         m_neededFloor = 1e-300 * bounds + 2e-300 + 2e-30 / k;
         for (int i = 0; i < m_N; ++i) {
-            m_cos[static_cast<size_t>(i)] = tables.Cos(i + 1);
-            m_sin[static_cast<size_t>(i)] = -tables.Sin(i + 1);
-        }
-        for (size_t k = 0; k < m_turnCos.size(); ++k) {
-            m_turnCos[k] = tables.Cos(static_cast<long long>(k));
-            m_turnSin[k] = tables.Sin(static_cast<long long>(k));
+            m_phaseCos[static_cast<size_t>(i)] = tables.Cos(i);
+            m_phaseSin[static_cast<size_t>(i)] = -tables.Sin(i);
         }
     }
 
     // One pass over the windows: each window's integer sums slide on by the entering and the leaving
-    // sample, and give its sum of squares; the fundamental is checked on the way.
+    // sample and give its sum of squares; its fundamental slides on with them and is checked a run of
+    // windows at a time.
     template <typename T>
     bool Run(const CSampleArray<std::int16_t>& raw, const T* r, int begin, int end, float* out,
              const std::atomic<bool>* cancel)
@@ -82,33 +65,42 @@ public:
         Window w;
         for (int s = std::max(begin - m_N + 1, m_origin); s <= begin; ++s)
             w.Enter(static_cast<std::int64_t>(r[s]));
-        Reach reach;
-        bool quiet = true;  // whether the last run of windows needed no fresh bound
+        Phase t = PhaseAt(r, begin, w.magnitude);
+        int k = begin % m_N;  // the phase of the window's last sample
+        double squares[kRun];
+        std::int64_t magnitudes[kRun];
         for (int j0 = begin; j0 < end; j0 += kRun) {
             if ((j0 - begin) % kPass == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed))
                 return false;
             const int j1 = std::min(end, j0 + kRun);
-            if (quiet && m_bounded) {
-                const Window w0 = w;
-                const Reach reach0 = reach;
-                if (RunBounded(r, begin, j0, j1, out, w, reach))
-                    continue;
-                w = w0;
-                reach = reach0;
-            }
-            const int bounds = m_nBounds;
+            const double size = std::fabs(t.re) + std::fabs(t.im);
+            std::int64_t steps = 0;
             for (int j = j0; j < j1; ++j) {
-                Slide(r, begin, j, w, reach);
+                if (j != begin) {
+                    const std::int64_t entering = r[j];
+                    const std::int64_t leaving = RawAt(r, j - m_N);
+                    w.Enter(entering);
+                    w.Leave(leaving);
+                    const std::int64_t d = entering - leaving;
+                    steps += std::llabs(d);
+                    k = k + 1 == m_N ? 0 : k + 1;
+                    t.re += static_cast<double>(d) * m_phaseCos[static_cast<size_t>(k)];
+                    t.im += static_cast<double>(d) * m_phaseSin[static_cast<size_t>(k)];
+                }
                 out[j - begin] = RoundedSumOfSquares(w.sum1, w.sum2);
-                CheckFundamental(r, j, w, reach);
+                squares[j - j0] = t.re * t.re + t.im * t.im;
+                magnitudes[j - j0] = w.magnitude;
             }
-            quiet = m_nBounds == bounds;
+            // Each slide rounds a product and a sum, neither larger than the phase's size and the steps.
+            t.error += (j1 - j0) * 0x1p-52 * (size + t.error + 3.0 * static_cast<double>(steps));
+            if (!CheckRun(j0, j1 - j0, squares, magnitudes, t.error) && t.error > 0.0)
+                t = PhaseAt(r, j1 - 1, w.magnitude);  // no rounding carried on where the margin is thin
         }
         return DecideDoubtful(raw, begin, out);
     }
 
 private:
-    // Windows checked together while the fundamental's bound holds.
+    // Windows checked together: the least fundamental against the largest magnitude's need.
     static constexpr int kRun = 16;
 
     // The exact integer sums of a window's raw values (padding counts as raw 0).
@@ -130,60 +122,41 @@ private:
         }
     };
 
-    // Since the window whose fundamental was last bounded: the differences of the entering and the
-    // leaving raw values (a cycle apart; b cancels in them), the entering ones, and the steps.
-    struct Reach {
-        std::int64_t steps = 0;
-        std::int64_t entered = 0;
-        int count = 0;
-        void Step(std::int64_t entering, std::int64_t leaving)
-        {
-            steps += std::llabs(entering - leaving);
-            entered += std::llabs(entering);
-            ++count;
-        }
+    // A window's fundamental in raw counts with the phase of the record, not of the window:
+    // sum r_u e^{-j 2pi u / N} over its samples u. Referred to the window's start, as the analysis
+    // does, it only turns, so its magnitude is the analysis's over |a| (b adds a whole cycle of turns,
+    // which is zero); and sliding on adds the entering less the leaving count at one phase.
+    struct Phase {
+        double re = 0.0;
+        double im = 0.0;
+        double error = 0.0;  // the most the rounding moved it from the sum with the tables' values
     };
 
-    // Window j's sums from window j - 1's; the first window of a range is summed before.
+    // Summed afresh for the window ending at j, in four partial sums that do not wait on one another.
     template <typename T>
-    void Slide(const T* r, int begin, int j, Window& w, Reach& reach) const
+    Phase PhaseAt(const T* r, int j, std::int64_t magnitude) const
     {
-        if (j == begin)
-            return;
-        const std::int64_t entering = r[j];
-        const std::int64_t leaving = RawAt(r, j - m_N);
-        w.Enter(entering);
-        w.Leave(leaving);
-        reach.Step(entering, leaving);
-    }
-
-    // Windows [j0, j1) with the fundamental's check made once, for the largest magnitude of their
-    // windows and the reach after the last: the bound needed grows with both, so when it holds for
-    // them it holds for each window, and each window's own check would have changed nothing. False
-    // when it does not hold: the caller goes back to window by window.
-    template <typename T>
-    bool RunBounded(const T* r, int begin, int j0, int j1, float* out, Window& w, Reach& reach) const
-    {
-        std::int64_t largest = 0;
-        for (int j = j0; j < j1; ++j) {
-            Slide(r, begin, j, w, reach);
-            out[j - begin] = RoundedSumOfSquares(w.sum1, w.sum2);
-            largest = std::max(largest, w.magnitude);
+        const int first = std::max(j - m_N + 1, m_origin);
+        double re[4] = {};
+        double im[4] = {};
+        int k = first % m_N;
+        for (int u = first; u <= j; ++u) {
+            const double x = static_cast<double>(r[u]);
+            re[(u - first) & 3] += x * m_phaseCos[static_cast<size_t>(k)];
+            im[(u - first) & 3] += x * m_phaseSin[static_cast<size_t>(k)];
+            k = k + 1 == m_N ? 0 : k + 1;
         }
-        return m_running.Exceeds(Needed(AbsSum(largest)) + Travel(reach));
+        Phase t;
+        t.re = (re[0] + re[1]) + (re[2] + re[3]);
+        t.im = (im[0] + im[1]) + (im[2] + im[3]);
+        t.error = (m_N + 4) * 0x1p-52 * static_cast<double>(magnitude);
+        return t;
     }
 
     template <typename T>
     std::int64_t RawAt(const T* r, int s) const
     {
         return s < m_origin ? 0 : static_cast<std::int64_t>(r[s]);
-    }
-
-    // The value of sample s, as the analysis computes it; before the origin the padding.
-    template <typename T>
-    double ValueAt(const T* r, int s) const
-    {
-        return s < m_origin ? m_b : static_cast<double>(r[s]) * m_a + m_b;
     }
 
     // The sum of squares of the N values of a window from the sums of its raw integers, rounded to
@@ -263,26 +236,34 @@ private:
         return rounded;
     }
 
-    // Whether window j's fundamental cannot be zero. From one window to the next the fundamental turns
-    // and changes by the difference of the entering and the leaving value, so the fundamental of an
-    // earlier window keeps at least its magnitude less those differences. While that exceeds the
-    // rounding of the analysis's sums (their bounds on the real and imaginary parts together), the
-    // window needs nothing more; where it does not, the fundamental is carried on to the window, or
-    // summed afresh there, and a window that fails even then is left to the per-window analysis.
-    template <typename T>
-    void CheckFundamental(const T* r, int j, const Window& w, Reach& reach)
+    // Whether the windows [j0, j0 + count) all have a fundamental the analysis cannot make zero: the
+    // least of them against the need of the largest magnitude (the need grows with it), and where that
+    // fails window by window, leaving the doubtful ones to the per-window analysis.
+    bool CheckRun(int j0, int count, const double* squares, const std::int64_t* magnitudes, double error)
     {
-        if (w.magnitude == 0 && m_b == 0.0)
-            return;  // nothing but zeros: a zero sum of squares, and no RMS either way
-        const double absSum = AbsSum(w.magnitude);
-        const double needed = Needed(absSum);
-        if (m_bounded && m_running.Exceeds(needed + Travel(reach)))
-            return;
-        ++m_nBounds;
-        reach = Reach{};
-        m_bounded = BoundAt(r, j, absSum, needed);
-        if (!m_bounded)
-            AddDoubtful(j);
+        double least = squares[0];
+        std::int64_t largest = magnitudes[0];
+        for (int i = 1; i < count; ++i) {
+            least = std::min(least, squares[i]);
+            largest = std::max(largest, magnitudes[i]);
+        }
+        if (Holds(least, largest, error))
+            return true;
+        for (int i = 0; i < count; ++i) {
+            if (magnitudes[i] == 0 && m_b == 0.0)
+                continue;  // nothing but zeros: a zero sum of squares, and no RMS either way
+            if (!Holds(squares[i], magnitudes[i], error))
+                AddDoubtful(j0 + i);
+        }
+        return false;
+    }
+
+    // Whether a fundamental of squared size `squares` in raw counts, computed within `error`, is surely
+    // above the least that the analysis's rounding cannot make zero for a window of that magnitude.
+    bool Holds(double squares, std::int64_t magnitude, double error) const
+    {
+        const double bound = Needed(AbsSum(magnitude)) + std::fabs(m_a) * error;
+        return squares * (m_a * m_a) * (1 - 0x1p-48) > bound * bound * (1 + 0x1p-48);
     }
 
     // A bound on the sum of the window's absolute values, and the least |S| that the analysis's
@@ -292,89 +273,6 @@ private:
         return (std::fabs(m_a) * static_cast<double>(magnitude) + m_N * std::fabs(m_b)) * kUp;
     }
     double Needed(double absSum) const { return m_neededSlope * absSum + m_neededFloor; }
-
-    // The most the fundamental's magnitude can have fallen: the differences, and the turn of the
-    // tables' angle over a cycle, which is 2pi only to some 1e-14.
-    double Travel(const Reach& reach) const
-    {
-        const double entered = std::fabs(m_a) * static_cast<double>(reach.entered) + reach.count * std::fabs(m_b);
-        return (std::fabs(m_a) * static_cast<double>(reach.steps) + entered * 1e-13) * kUp;
-    }
-
-    // Whether |S| of window j exceeds `needed`: the fundamental of a window shortly before carried on
-    // to j, or summed afresh where that is not enough. Window j's becomes the one later windows start from.
-    template <typename T>
-    bool BoundAt(const T* r, int j, double absSum, double needed)
-    {
-        if (m_running.error >= 0.0 && j - m_running.at < static_cast<int>(m_turnCos.size())) {
-            CarryTo(r, j);
-            if (m_running.Exceeds(needed))
-                return true;
-        }
-        m_running = FreshAt(r, j, absSum);
-        return m_running.Exceeds(needed);
-    }
-
-    // From window u - 1 to u the fundamental turns by e^{j 2pi / N} and takes d_u, the entering value less
-    // the leaving one, so S_j = e^{j 2pi m / N} S_at + sum of e^{j 2pi (j - u) / N} d_u over the m windows
-    // after `at`: terms that do not wait on one another. The bound adds their rounding, the tables' and
-    // the tables' turn over a cycle (2pi only to some 1e-14).
-    template <typename T>
-    void CarryTo(const T* r, int j)
-    {
-        Fundamental& f = m_running;
-        const int m = j - f.at;
-        double re = 0.0;
-        double im = 0.0;
-        double differences = 0.0;
-        double entered = 0.0;
-        for (int u = f.at + 1; u <= j; ++u) {
-            const double entering = ValueAt(r, u);
-            const double d = entering - ValueAt(r, u - m_N);
-            const size_t k = static_cast<size_t>(j - u);
-            re += d * m_turnCos[k];
-            im += d * m_turnSin[k];
-            differences += std::fabs(d);
-            entered += std::fabs(entering);
-        }
-        const double c = m < static_cast<int>(m_turnCos.size()) ? m_turnCos[static_cast<size_t>(m)] : m_tables.Cos(m);
-        const double s = m < static_cast<int>(m_turnSin.size()) ? m_turnSin[static_cast<size_t>(m)] : m_tables.Sin(m);
-        const double size = std::fabs(f.re) + std::fabs(f.im);
-        const double turnedRe = f.re * c - f.im * s;
-        const double turnedIm = f.re * s + f.im * c;
-        f.re = turnedRe + re;
-        f.im = turnedIm + im;
-        f.error += (size + differences) * (m + 4) * 0x1p-49 + entered * 1e-13;
-        f.at = j;
-    }
-
-    // In four partial sums, which do not wait on one another; the rounding bound holds in any order,
-    // and covers the tables' own rounding.
-    template <typename T>
-    Fundamental FreshAt(const T* r, int j, double absSum) const
-    {
-        const int first = j - m_N + 1;
-        double re[4] = {};
-        double im[4] = {};
-        int i = 0;
-        for (; i + 4 <= m_N; i += 4)
-            for (int k = 0; k < 4; ++k) {
-                const double x = ValueAt(r, first + i + k);
-                re[k] += x * m_cos[static_cast<size_t>(i + k)];
-                im[k] += x * m_sin[static_cast<size_t>(i + k)];
-            }
-        for (; i < m_N; ++i) {
-            const double x = ValueAt(r, first + i);
-            re[0] += x * m_cos[static_cast<size_t>(i)];
-            im[0] += x * m_sin[static_cast<size_t>(i)];
-        }
-        Fundamental f;
-        f.re = (re[0] + re[1]) + (re[2] + re[3]);
-        f.im = (im[0] + im[1]) + (im[2] + im[3]);
-        f.error = absSum * m_roundingSlope + 1e-300;
-        f.at = j;
-        return f;
-    }
 
     void AddDoubtful(int j)
     {
@@ -407,18 +305,12 @@ private:
     int m_origin;
     double m_aPerN;
     double m_aaPerN;
-    double m_roundingSlope = 0.0;
     double m_neededSlope = 0.0;
     double m_neededFloor = 0.0;
-    std::vector<double> m_cos;
-    std::vector<double> m_sin;
-    // e^{j 2pi k / N} for the carries, k up to half a cycle; a longer one sums afresh.
-    std::vector<double> m_turnCos;
-    std::vector<double> m_turnSin;
+    // e^{-j 2pi k / N} from the tables, k = 0 .. N - 1: the record's phase of a sample.
+    std::vector<double> m_phaseCos;
+    std::vector<double> m_phaseSin;
     std::vector<DoubtfulRun> m_runs;
-    Fundamental m_running;
-    bool m_bounded = false;  // whether m_running's window was shown to have a fundamental
-    int m_nBounds = 0;       // the windows that needed their fundamental carried or summed afresh
 };
 
 }  // namespace
