@@ -14,11 +14,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// As CPowerMeasurement: a loop current below this share of the current set's largest gives no impedance,
-// a positive sequence below this share of its set's largest no frequency.
-constexpr double kSmallestLoopCurrent = 1e-3;
-constexpr double kSmallestForFrequency = 0.1;
-constexpr int kLoopPhases[6][2] = {{0, -1}, {1, -1}, {2, -1}, {0, 1}, {1, 2}, {2, 0}};
 
 bool IsMissing(const std::complex<double>& x)
 {
@@ -95,7 +90,7 @@ void CCalculatedSeries::Setup(const CComtradeAssay& record, const CPowerSystem& 
             return;
         }
         m_dPrimaryFactor = kind == EKind::Frequency ? 1.0 : RatioOf(m_arrChannel[0]);
-        m_dSmallestPositive = kSmallestForFrequency * LargestOf(m_arrChannel);
+        m_dSmallestPositive = CPowerMeasurement::kSmallestForFrequency * LargestOf(m_arrChannel);
         return;
     }
     const auto bay = std::find_if(system.m_arrBays.begin(), system.m_arrBays.end(),
@@ -113,7 +108,7 @@ void CCalculatedSeries::Setup(const CComtradeAssay& record, const CPowerSystem& 
     const std::string lineProblem = bay->m_line ? bay->m_line->Check() : "";
     m_bGroundLoops = lineProblem.empty();
     m_k0 = bay->m_line && lineProblem.empty() ? bay->m_line->K0() : Phasor();
-    m_dSmallestCurrent = kSmallestLoopCurrent * LargestOf(m_arrChannel + 3);
+    m_dSmallestCurrent = CPowerMeasurement::kSmallestLoopCurrent * LargestOf(m_arrChannel + 3);
 }
 
 void CCalculatedSeries::SlidePhasors(const CAnalogObj& channel, double scale, int begin, int end, std::vector<Phasor>& out) const
@@ -167,20 +162,16 @@ float CCalculatedSeries::FrequencyAt(const std::vector<Phasor>& positive, int of
         const Phasor before = positive[static_cast<size_t>(o - n)];
         if (IsMissing(now) || IsMissing(before) || !(std::abs(now) >= m_dSmallestPositive) || std::abs(before) == 0.0)
             return false;
-        const double turned = std::arg(now * std::conj(before));
-        const double expected = kTwoPi * m_dNominal * n / m_dRate;
-        const double off = turned - expected;
-        hz = m_dNominal + (off - kTwoPi * std::round(off / kTwoPi)) * m_dRate / (kTwoPi * n);
+        hz = CFrequencyEstimator::MeanFromTurn(m_dNominal, std::arg(now * std::conj(before)), n, m_dRate);
         return true;
     };
     double hz = 0.0;
     if (!mean(offset, hz))
         return NAN;
-    // The turn measures the mean about a cycle back; the change from the cycle before brings it here,
-    // as CFrequencyEstimator does.
+    // The turn measures the mean about a cycle back; the change from the cycle before brings it here.
     double earlier = 0.0;
     if (mean(offset - n, earlier))
-        hz += (hz - earlier) * (0.5 * n + 0.5 * m_dRate / hz) / n;
+        hz = CFrequencyEstimator::BroughtToSample(hz, earlier, n, m_dRate);
     if (std::fabs(hz - m_dNominal) > CFrequencyEstimator::kLargestOffset * m_dNominal)
         return NAN;
     return static_cast<float>(hz);
@@ -212,13 +203,11 @@ double CCalculatedSeries::ValueAt(const std::vector<Phasor>* phases, size_t i, f
         return kind == EKind::P ? power.real() : power.imag();
     }
     case EKind::Impedance: {
-        const int p = kLoopPhases[m_quantity.m_nLoop][0];
-        const int q = kLoopPhases[m_quantity.m_nLoop][1];
-        const bool ground = q < 0;
-        if (ground && !m_bGroundLoops)
+        const int loop = m_quantity.m_nLoop;
+        if (CPowerMeasurement::IsGroundLoop(loop) && !m_bGroundLoops)
             return NAN;
-        const Phasor u = ground ? x[p] : x[p] - x[q];
-        const Phasor c = ground ? x[3 + p] + m_k0 * (x[3] + x[4] + x[5]) : x[3 + p] - x[3 + q];
+        const Phasor u = CPowerMeasurement::LoopDifference(loop, x);
+        const Phasor c = CPowerMeasurement::LoopCurrent(loop, x + 3, m_k0);
         if (!(std::abs(c) > m_dSmallestCurrent))
             return NAN;
         weight = static_cast<float>(std::norm(c));

@@ -28,6 +28,11 @@ public:
 
     static constexpr double kLargestOffset = 0.1;
 
+    // The mean frequency over `span` samples from a phasor's turn over them, taken as measured at `hz`.
+    static double MeanFromTurn(double hz, double turned, int span, double rate);
+    // The mean over the cycle ending at a sample, `earlier` the one a cycle before, brought to the sample.
+    static double BroughtToSample(double mean, double earlier, int span, double rate);
+
 private:
     // The mean frequency over the cycle ending at position, nothing when a phasor is missing.
     std::optional<double> MeanOverCycle(const PhasorAt& phasor, int position) const;

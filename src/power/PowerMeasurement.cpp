@@ -14,13 +14,8 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// A set's magnitude below this share of its largest gives no frequency.
-constexpr double kSmallestForFrequency = 0.1;
 // A phase whose largest one-cycle RMS in the record is below this share of its set's largest is dead.
 constexpr double kDeadShare = 0.01;
-// A loop current below this share of the current set's largest leaves the loop without an impedance.
-constexpr double kSmallestLoopCurrent = 1e-3;
-
 // The loops' phases: a ground loop has one, a phase loop two.
 constexpr int kLoopPhases[6][2] = {{0, -1}, {1, -1}, {2, -1}, {0, 1}, {1, 2}, {2, 0}};
 
@@ -59,6 +54,26 @@ const char* CPowerMeasurement::LoopName(int loop)
 {
     static const char* const kNames[kLoops] = {"AG", "BG", "CG", "AB", "BC", "CA"};
     return loop >= 0 && loop < kLoops ? kNames[loop] : "";
+}
+
+bool CPowerMeasurement::IsGroundLoop(int loop)
+{
+    return kLoopPhases[loop][1] < 0;
+}
+
+CPowerMeasurement::Phasor CPowerMeasurement::LoopDifference(int loop, const Phasor phase[3])
+{
+    const int p = kLoopPhases[loop][0];
+    const int q = kLoopPhases[loop][1];
+    return q < 0 ? phase[p] : phase[p] - phase[q];
+}
+
+CPowerMeasurement::Phasor CPowerMeasurement::LoopCurrent(int loop, const Phasor current[3], const Phasor& k0)
+{
+    if (!IsGroundLoop(loop))
+        return LoopDifference(loop, current);
+    const Phasor residual = current[0] + current[1] + current[2];
+    return current[kLoopPhases[loop][0]] + k0 * residual;
 }
 
 CPowerMeasurement::CPowerMeasurement(const CComtradeAssay& record, const CPowerSystem& system)
@@ -253,18 +268,14 @@ CPowerMeasurement::SBay CPowerMeasurement::MeasureBay(const CBay& bay, int posit
 
     std::string lineProblem = bay.m_line ? bay.m_line->Check() : "";
     const Phasor k0 = bay.m_line && lineProblem.empty() ? bay.m_line->K0() : Phasor();
-    const Phasor residual = i.phase[0] + i.phase[1] + i.phase[2];
     const double smallest = kSmallestLoopCurrent * LargestOf(*current, context.primary);
     for (int loop = 0; loop < kLoops; ++loop) {
-        const int p = kLoopPhases[loop][0];
-        const int q = kLoopPhases[loop][1];
-        const bool ground = q < 0;
-        if (ground && !lineProblem.empty()) {
+        if (IsGroundLoop(loop) && !lineProblem.empty()) {
             result.loops[loop].reason = lineProblem;
             continue;
         }
-        const Phasor u = ground ? v.phase[p] : v.phase[p] - v.phase[q];
-        const Phasor c = ground ? i.phase[p] + k0 * residual : i.phase[p] - i.phase[q];
+        const Phasor u = LoopDifference(loop, v.phase);
+        const Phasor c = LoopCurrent(loop, i.phase, k0);
         if (!(std::abs(c) > smallest)) {
             result.loops[loop].reason = "no current in the loop";
             continue;
@@ -338,12 +349,9 @@ void CPowerMeasurement::Locate(SBay& result, const CLineData& line, const SPhase
     Phasor delta[3];
     for (int ph = 0; ph < 3; ++ph)
         delta[ph] = i.phase[ph] - before.phase[ph] * turn;
-    const int p = kLoopPhases[loop][0];
-    const int q = kLoopPhases[loop][1];
-    const Phasor residual = i.phase[0] + i.phase[1] + i.phase[2];
-    const Phasor u = q < 0 ? v.phase[p] : v.phase[p] - v.phase[q];
-    const Phasor c = q < 0 ? i.phase[p] + k0 * residual : i.phase[p] - i.phase[q];
-    const Phasor d = q < 0 ? delta[p] : delta[p] - delta[q];
+    const Phasor u = LoopDifference(loop, v.phase);
+    const Phasor c = LoopCurrent(loop, i.phase, k0);
+    const Phasor d = LoopDifference(loop, delta);
     place(CFaultLocator::Takagi(u, c, d, z1), location.takagi);
     (void)position;
     result.location = location;

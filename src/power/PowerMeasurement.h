@@ -47,6 +47,15 @@ public:
     };
     static constexpr int kLoops = 6;
     static const char* LoopName(int loop);  // AG, BG, CG, AB, BC, CA
+    static bool IsGroundLoop(int loop);
+    // The loop's quantity of three phases: a ground loop's phase, a phase loop's difference of two.
+    static Phasor LoopDifference(int loop, const Phasor phase[3]);
+    // The loop's current: a ground loop's phase current with k0 times the residual, else the difference.
+    static Phasor LoopCurrent(int loop, const Phasor current[3], const Phasor& k0);
+    // A loop current below this share of the current set's largest leaves the loop without an impedance.
+    static constexpr double kSmallestLoopCurrent = 1e-3;
+    // A set's magnitude below this share of its largest gives no frequency.
+    static constexpr double kSmallestForFrequency = 0.1;
 
     struct SPlace {
         std::optional<double> fraction;
