@@ -313,6 +313,21 @@ bool CObjectEx::Overlaps(const std::vector<TextSpan>& taken, const TextSpan& spa
                        [&](const TextSpan& t) { return span.left < t.right + kLabelGap && t.left < span.right + kLabelGap; });
 }
 
+std::vector<CObjectEx::RateBoundary> CObjectEx::RateBoundaries(const CRateSegments& rates, const CRect& plot, int n,
+                                                               const CRect& clip)
+{
+    std::vector<RateBoundary> boundaries;
+    const long long width = static_cast<long long>(plot.right) - plot.left;
+    for (int k = 1; k < rates.GetCount(); ++k) {
+        if (rates[k].rate == rates[k - 1].rate || rates[k].begin >= n)
+            continue;
+        const long long x = plot.left + width * rates[k].begin / n;
+        if (x >= clip.left - 1000 && x <= clip.right + 1000)
+            boundaries.push_back({k, x});
+    }
+    return boundaries;
+}
+
 std::vector<CObjectEx::RateLabel> CObjectEx::PlaceRateLabels(const CDC& dc, const CRecordInfo& record, const CRect& plot,
                                                              int n, int dx, std::vector<TextSpan>& tickLine) const
 {
@@ -320,20 +335,13 @@ std::vector<CObjectEx::RateLabel> CObjectEx::PlaceRateLabels(const CDC& dc, cons
     if (record.m_pRates == nullptr || n <= 0)
         return labels;
     const CRateSegments& rates = *record.m_pRates;
-    const long long width = static_cast<long long>(plot.right) - plot.left;
-    const CRect clip = dc.GetClipBox();
     const long long seenLeft = static_cast<long long>(plot.left) + dx + kLabelGap;
     const long long seenRight = static_cast<long long>(SeenPlotRight(plot, dx)) - kLabelGap;
     // Over the plot's top a label follows its line where the one before leaves room. Where it does not,
     // it goes down into the time labels' line, whose labels give way to it, when the rate switches
     // rather than drifts; only where another rate's label is there too is it left out. Its line always shows.
     long long textEnd = std::numeric_limits<long long>::min();
-    for (int k = 1; k < rates.GetCount(); ++k) {
-        if (rates[k].rate == rates[k - 1].rate || rates[k].begin >= n)
-            continue;
-        const long long x = plot.left + width * rates[k].begin / n;
-        if (x < clip.left - 1000 || x > clip.right + 1000)
-            continue;
+    for (const auto [k, x] : RateBoundaries(rates, plot, n, dc.GetClipBox())) {
         RateLabel label {x, Format("%g Hz", rates[k].rate), true, false};
         const long long w = dc.GetTextWidth(label.text);
         if (x > textEnd) {
@@ -364,22 +372,14 @@ void CObjectEx::DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRe
 {
     if (record.m_pRates == nullptr || n <= 0)
         return;
-    const CRateSegments& rates = *record.m_pRates;
-    const long long width = static_cast<long long>(plot.right) - plot.left;
-    const CRect clip = dc.GetClipBox();
     CPenSelect pen(dc, LOGPEN{PS_DASH, 1, RGB(96, 96, 96)});
     CFontSelect font(dc, m_lfFont);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc.SetTextColor(RGB(96, 96, 96));
     const int oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
-    for (int k = 1; k < rates.GetCount(); ++k) {
-        if (rates[k].rate == rates[k - 1].rate || rates[k].begin >= n)
-            continue;
-        const long long x = plot.left + width * rates[k].begin / n;
-        if (x < clip.left - 1000 || x > clip.right + 1000)
-            continue;
-        dc.MoveTo(static_cast<int>(x), plot.top);
-        dc.LineTo(static_cast<int>(x), plot.bottom);
+    for (const RateBoundary& boundary : RateBoundaries(*record.m_pRates, plot, n, dc.GetClipBox())) {
+        dc.MoveTo(static_cast<int>(boundary.x), plot.top);
+        dc.LineTo(static_cast<int>(boundary.x), plot.bottom);
     }
     for (const RateLabel& label : labels) {
         if (label.top) {

@@ -149,6 +149,13 @@ protected:
         bool top;
         bool right;
     };
+    // The rate changes within the first n samples whose line falls near the clip box: k of the rate
+    // taken up, and its line's x.
+    struct RateBoundary {
+        int k;
+        long long x;
+    };
+    static std::vector<RateBoundary> RateBoundaries(const CRateSegments& rates, const CRect& plot, int n, const CRect& clip);
     std::vector<RateLabel> PlaceRateLabels(const CDC& dc, const CRecordInfo& record, const CRect& plot, int n, int dx,
                                            std::vector<TextSpan>& tickLine) const;
     void DrawRateBoundaries(CDC& dc, const CRecordInfo& record, const CRect& plot, int n,
