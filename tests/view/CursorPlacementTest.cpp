@@ -3,10 +3,10 @@
 // the one at the plot's edge, and the panes are told.
 #include "cli/RecordGenerator.h"
 #include "model/AnalogObj.h"
+#include "support/ScrollingHost.h"
 #include "support/TestFiles.h"
 #include "view/GraphObj.h"
 #include "view/ViewController.h"
-#include "view/ViewHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A window without a screen: its width in logical units, a scroll position kept inside its range, and
-// the pane refreshes it was asked for.
-class CFakeHost : public CViewHost {
-public:
-    int ClientWidth() const override { return m_nWidth; }
-    int ClientHeight() const override { return 3000; }
-    CPoint GetScrollPosition() const override { return {m_nScrollX, 0}; }
-    void SetScrollSizes(int width, int /*height*/) override
-    {
-        m_nTotalWidth = width;
-        ScrollToX(m_nScrollX);
-    }
-    void ScrollToX(int x) override { m_nScrollX = std::clamp(x, 0, std::max(0, m_nTotalWidth - m_nWidth)); }
-    void ScrollTo(int x, int /*y*/) override { ScrollToX(x); }
-    void SetTimer(int /*id*/, int /*ms*/) override {}
-    void KillTimer(int /*id*/) override {}
-    void RefreshPanesForCursor(int cursor) override { m_lstRefreshed.push_back(cursor); }
-    void RefreshValueColumns(int /*cursor*/) override {}
-    void InvalidatePicture() override {}
-    void InvalidateOverlay() override {}
-
-    int m_nWidth = 4233;  // 1600 pixels at 96 dpi
-    int m_nTotalWidth = 0;
-    int m_nScrollX = 0;
-    std::vector<int> m_lstRefreshed;
-};
 
 class CursorPlacementTest : public ::testing::Test {
 protected:
@@ -71,8 +44,8 @@ protected:
         return static_cast<int>(std::trunc(static_cast<double>(x - plot.left) / (plot.right - plot.left) * Row().GetValueCount()));
     }
     // Where a line may stand in the window: 7 units right of the labels, 3 left of the margin strip.
-    int SeenFrom() const { return m_host.m_nScrollX + Row().GetLabelRect().right + 7; }
-    int SeenTo() const { return m_host.m_nScrollX + Row().GetMarginRect().left - 3; }
+    int SeenFrom() const { return m_host.m_ptScroll.x + Row().GetLabelRect().right + 7; }
+    int SeenTo() const { return m_host.m_ptScroll.x + Row().GetMarginRect().left - 3; }
     // The line stands on its sample, or at the edge of the plot seen when the sample reaches it.
     void ExpectOnSample(int cursor) const
     {
@@ -93,7 +66,7 @@ protected:
 
     CTempDir m_dir;
     CGraphObj m_graph;
-    CFakeHost m_host;
+    CScrollingHost m_host;  // 1600 pixels wide at 96 dpi
     CViewController m_controller{m_graph, m_host};
 };
 
@@ -141,7 +114,7 @@ TEST_F(CursorPlacementTest, ZoomClicksKeepTheSamplesAndDrawTheLinesOnThem)
     // Every click at cursor 1's line keeps it in view, from factor 2 to 2048.
     for (int zoom = 2; zoom <= 2048; zoom *= 2) {
         SCOPED_TRACE(zoom);
-        m_controller.ZoomIn(X(1) - m_host.m_nScrollX);
+        m_controller.ZoomIn(X(1) - m_host.m_ptScroll.x);
         ASSERT_EQ(m_controller.Settings().m_nZoom, zoom);
         EXPECT_EQ(Sample(1), 640);
         ExpectOnSample(1);
@@ -184,7 +157,7 @@ TEST_F(CursorPlacementTest, ScrollingPastACursorMovesItToTheEdgeAndTellsThePanes
     m_controller.MoveCursorToSample(1, 200);
     ASSERT_EQ(Sample(1), 200);
     m_host.m_lstRefreshed.clear();
-    m_host.ScrollToX(m_host.m_nScrollX + 3000);
+    m_host.ScrollToX(m_host.m_ptScroll.x + 3000);
     m_controller.OnScroll();
     EXPECT_EQ(X(1), SeenFrom());
     EXPECT_EQ(Sample(1), SampleUnder(SeenFrom()));

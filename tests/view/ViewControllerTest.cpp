@@ -5,10 +5,10 @@
 #include "model/AnalogObj.h"
 #include "platform/RecordingDC.h"
 #include "platform/UnitMapping.h"
+#include "support/ScrollingHost.h"
 #include "support/TestFiles.h"
 #include "view/GraphObj.h"
 #include "view/ViewController.h"
-#include "view/ViewHost.h"
 
 #include <gtest/gtest.h>
 
@@ -20,39 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A window of a fixed client area whose scroll position stays inside the document, as a scroll bar's.
-class CScrollingHost : public CViewHost {
-public:
-    CScrollingHost(int width, int height) : m_nWidth(width), m_nHeight(height) {}
-    int ClientWidth() const override { return m_nWidth; }
-    int ClientHeight() const override { return m_nHeight; }
-    CPoint GetScrollPosition() const override { return m_ptScroll; }
-    void SetScrollSizes(int width, int height) override
-    {
-        m_nDocWidth = width;
-        m_nDocHeight = height;
-    }
-    void ScrollToX(int x) override { m_ptScroll.x = std::clamp(x, 0, std::max(0, m_nDocWidth - m_nWidth)); }
-    void ScrollTo(int x, int y) override
-    {
-        ScrollToX(x);
-        m_ptScroll.y = std::clamp(y, -std::max(0, m_nDocHeight - m_nHeight), 0);
-    }
-    void SetTimer(int, int) override {}
-    void KillTimer(int) override {}
-    void RefreshPanesForCursor(int) override {}
-    void RefreshValueColumns(int) override {}
-    void InvalidatePicture() override {}
-    void InvalidateOverlay() override {}
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    int m_nDocWidth = 0;
-    int m_nDocHeight = 0;
-    CPoint m_ptScroll;
-};
 
 // A device prepared as a window's repaint: its clip box is the client area in document units.
 CRecordingDC WindowDC(const CScrollingHost& host)
