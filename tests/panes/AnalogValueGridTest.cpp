@@ -8,6 +8,7 @@
 #include "model/CalculatedObj.h"
 #include "power/PhaseSetFinder.h"
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 #include "view/CalculatedRows.h"
 
@@ -15,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -417,12 +417,11 @@ TEST(AnalogValueGrid, GeneratedRelayRecordShowsTheChannelsOwnTexts)
 TEST(AnalogValueGrid, CalculatedRowsFollowTheChannelsWithTheModelsValuesAndTheirDifference)
 {
     CTempDir dir;
-    const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --fault AG --duration 0.4", dir);
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::ifstream in(dir.File("m.json"));
-    const nlohmann::json answers = nlohmann::json::parse(in, nullptr, false);
+    const GeneratedModel model = GenerateModel(dir, "--frequency 50 --rate 4000 --fault AG --duration 0.4");
+    ASSERT_EQ(model.run.status, 0) << model.run.err;
+    const nlohmann::json& answers = model.answers;
     CComtradeAssay record;
-    ASSERT_EQ(record.Load(dir.File("m.cfg")), 0);
+    ASSERT_EQ(record.Load(model.cfg), 0);
     const CPowerSystem system = CPhaseSetFinder::Find(record);
     std::string why;
     ASSERT_TRUE(CCalculatedRows::AddNamed(record, system, "V1,I0", why)) << why;

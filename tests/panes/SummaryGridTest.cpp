@@ -1,6 +1,7 @@
 // The Summary pane's grid on records of the two-source model: the expected times and states are those
 // the generator states beside each record, not the grid's own texts.
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 
 #include "panes/GridContent.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +34,10 @@ struct CModelGrid {
 
     explicit CModelGrid(const std::string& options)
     {
-        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 " + options, dir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::ifstream in(dir.File("m.json"));
-        answers = Json::parse(in, nullptr, false);
-        EXPECT_EQ(record.Load(dir.File("m.cfg")), 0);
+        const GeneratedModel model = GenerateModel(dir, "--frequency 50 --rate 4000 " + options);
+        EXPECT_EQ(model.run.status, 0) << model.run.err;
+        answers = model.answers;
+        EXPECT_EQ(record.Load(model.cfg), 0);
         const CPowerSystem system = CPhaseSetFinder::Find(record);
         summary.emplace(grid);
         summary->Fill(CDisturbanceSummary(record, system).Summarise());

@@ -8,6 +8,7 @@
 #include "power/TrackedPhasor.h"
 #include "record/ComtradeAssay.h"
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <complex>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +32,10 @@ struct CModelRecord {
 
     explicit CModelRecord(const std::string& options, const std::string& sampling = "--frequency 50 --rate 4000")
     {
-        const CliRun run = RunCli("generate " + dir.File("m") + " " + sampling + " " + options, dir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::ifstream in(dir.File("m.json"));
-        answers = Json::parse(in, nullptr, false);
-        EXPECT_EQ(record.Load(dir.File("m.cfg")), 0);
+        const GeneratedModel model = GenerateModel(dir, sampling + " " + options);
+        EXPECT_EQ(model.run.status, 0) << model.run.err;
+        answers = model.answers;
+        EXPECT_EQ(record.Load(model.cfg), 0);
         system = CPhaseSetFinder::Find(record);
         const Json& l = answers["model"]["line"];
         system.FillLine(CLineData(l[0], l[1], l[2], l[3], l[4]));

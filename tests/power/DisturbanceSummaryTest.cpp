@@ -1,6 +1,7 @@
 // The summary of the two-source model's records: the expected values are the model's own answers and the
 // times the generator states, written beside the record.
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 
 #include "power/DisturbanceSummary.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,11 +32,9 @@ struct CSummaryCase {
 
     explicit CSummaryCase(const std::string& options)
     {
-        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --type ascii " + options,
-                                  dir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::ifstream in(dir.File("m.json"));
-        answers = Json::parse(in, nullptr, false);
+        const GeneratedModel model = GenerateModel(dir, "--frequency 50 --rate 4000 --type ascii " + options);
+        EXPECT_EQ(model.run.status, 0) << model.run.err;
+        answers = model.answers;
     }
     std::string Cfg() const { return dir.File("m.cfg"); }
     int Time(const char* name) const { return answers["times"][name].get<int>(); }

@@ -1,6 +1,7 @@
 // The two-source model's records measured as a user would: the expected values are the model's own
 // sequence-network answers, written beside the record by the generator.
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,9 @@ struct CModelCase {
 
     explicit CModelCase(const std::string& options, const std::string& system = "--frequency 50 --rate 4000")
     {
-        const CliRun run = RunCli("generate " + dir.File("m") + " " + system + " " + options, dir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::ifstream in(dir.File("m.json"));
-        answers = Json::parse(in, nullptr, false);
+        const GeneratedModel model = GenerateModel(dir, system + " " + options);
+        EXPECT_EQ(model.run.status, 0) << model.run.err;
+        answers = model.answers;
     }
     std::string Cfg() const { return dir.File("m.cfg"); }
     Json Measure(const std::string& args) const

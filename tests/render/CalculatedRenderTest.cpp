@@ -5,6 +5,7 @@
 #include "power/PhaseSetFinder.h"
 #include "render/RecordRenderer.h"
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 #include "view/CalculatedRows.h"
 
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -72,9 +72,9 @@ TEST(CalculatedRender, DrawsTheRowInItsBandAndRefusesAnUnknownName)
 TEST(CalculatedRender, InTheSharedGroupModeTheRowKeepsItsOwnAxisAndTitle)
 {
     CTempDir dir;
-    ASSERT_EQ(RunCli("generate " + dir.File("m") + " --fault BC --duration 0.4", dir).status, 0);
-    std::ifstream in(dir.File("m.json"));
-    const nlohmann::json answers = nlohmann::json::parse(in, nullptr, false);
+    const GeneratedModel model = GenerateModel(dir, "--fault BC --duration 0.4");
+    ASSERT_EQ(model.run.status, 0);
+    const nlohmann::json& answers = model.answers;
     auto graph = std::make_unique<CGraphObj>();
     ASSERT_EQ(graph->m_record.Load(dir.File("m.cfg")), 0);
     const CPowerSystem system = CPhaseSetFinder::Find(graph->m_record);

@@ -7,6 +7,7 @@
 #include "record/ComtradeAssay.h"
 #include "record/RecordTrimmer.h"
 #include "support/CliRun.h"
+#include "support/GeneratedModel.h"
 #include "support/TestFiles.h"
 #include "view/CalculatedRows.h"
 #include "view/SampleExport.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 using Json = nlohmann::json;
@@ -30,11 +30,10 @@ struct CFaultRecord {
     CPowerSystem system;
     CFaultRecord()
     {
-        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --fault AG --duration 0.4", dir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::ifstream in(dir.File("m.json"));
-        answers = Json::parse(in, nullptr, false);
-        EXPECT_EQ(record.Load(dir.File("m.cfg")), 0);
+        const GeneratedModel model = GenerateModel(dir, "--frequency 50 --rate 4000 --fault AG --duration 0.4");
+        EXPECT_EQ(model.run.status, 0) << model.run.err;
+        answers = model.answers;
+        EXPECT_EQ(record.Load(model.cfg), 0);
         system = CPhaseSetFinder::Find(record);
     }
 };
@@ -162,12 +161,11 @@ TEST(CalculatedRowsTest, ALoopsAxisTopFollowsTheFaultNotTheDyingCurrent)
     for (const Case c : {Case {"AG", "Z-AG", 0.5}, Case {"BC", "Z-BC", 0.3}, Case {"ABC", "Z-AB", 0.8}}) {
         CTempDir dir;
         const std::string options = std::string("--fault ") + c.fault + " --place " + std::to_string(c.place);
-        const CliRun run = RunCli("generate " + dir.File("m") + " --frequency 50 --rate 4000 --duration 0.4 " + options, dir);
-        ASSERT_EQ(run.status, 0) << run.err;
-        std::ifstream in(dir.File("m.json"));
-        const Json answers = Json::parse(in, nullptr, false);
+        const GeneratedModel model = GenerateModel(dir, "--frequency 50 --rate 4000 --duration 0.4 " + options);
+        ASSERT_EQ(model.run.status, 0) << model.run.err;
+        const Json& answers = model.answers;
         CComtradeAssay record;
-        ASSERT_EQ(record.Load(dir.File("m.cfg")), 0);
+        ASSERT_EQ(record.Load(model.cfg), 0);
         CPowerSystem system = CPhaseSetFinder::Find(record);
         const Json& l = answers["model"]["line"];
         system.FillLine(CLineData(l[0], l[1], l[2], l[3], l[4]));
