@@ -5,6 +5,7 @@
 #include "diagram/SampleTimeline.h"
 #include "diagram/ViewSettings.h"
 #include "diagram/WaveScratch.h"
+#include "model/GallopSearch.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/NumberText.h"
@@ -385,22 +386,9 @@ void CCalculatedObj::DrawRun(CDC& dc, int first, int last, std::vector<CPoint>& 
     for (int i = first; i < last;) {
         int end = i + 1;
         if (sorted) {
-            // The column's end: a bound grown from the last column's width, then halved down to it.
+            // The column's end, near the last column's width from its start.
             const int c = column(i);
-            int lo = i + 1;
-            int hi = std::min(last, i + 2 * perColumn + 1);
-            for (int step = perColumn + 1; hi < last && column(hi - 1) <= c; step *= 2) {
-                lo = hi;
-                hi = std::min(last, hi + step);
-            }
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (column(mid) > c)
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            end = std::max(i + 1, lo);
+            end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
             perColumn = end - i;
         }
         const auto [low, high] = m_values.FirstExtremes(i, end);
