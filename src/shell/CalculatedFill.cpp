@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -28,13 +27,17 @@ bool CCalculatedFill::FillBeforePicture(COndalisView& view)
     if (document == nullptr)
         return false;
     CComtradeAssay& record = document->Record();
-    if (CCalculatedRows::MissingBlocks(record).empty())
+    // The rows are read here; the thread below reads only the channels, while events may change rows.
+    bool complete = true;
+    std::vector<CCalculatedRows::SJob> jobs = CCalculatedRows::PlanMissing(record, document->PowerSystem(), &complete);
+    if (!complete)
+        return false;
+    if (jobs.empty())
         return true;
-    const CPowerSystem system = document->PowerSystem();
     std::atomic<bool> cancel{false};
     std::atomic<double> share{0.0};
-    auto job = std::async(std::launch::async, [&record, &system, &cancel, &share] {
-        return CCalculatedRows::ComputeMissing(record, system, &cancel, [&share](double done) { share = done; });
+    auto job = std::async(std::launch::async, [&jobs, &cancel, &share] {
+        return CCalculatedRows::Compute(jobs, &cancel, [&share](double done) { share = done; });
     });
     QPointer<COndalisView> target(&view);
     // On the heap: it goes with the view should the view go while it waits.
@@ -51,10 +54,9 @@ bool CCalculatedFill::FillBeforePicture(COndalisView& view)
             cancel = true;
     }
     delete progress.data();
-    std::optional<std::vector<CCalculatedRows::SBlock>> blocks = job.get();
-    if (!blocks || target == nullptr)
+    if (!job.get() || target == nullptr)
         return false;
-    CCalculatedRows::Store(record, std::move(*blocks));
+    CCalculatedRows::Store(record, std::move(jobs));
     document->UpdateAllViews(nullptr);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "power/PowerSystem.h"
+#include "view/CalculatedRows.h"
 
 #include <QObject>
 
@@ -10,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-class CCalculatedSeries;
 class CComtradeAssay;
 
 // Computes the blocks of a record's calculated rows off the user-interface thread, on all cores. It only
@@ -34,13 +34,7 @@ signals:
     void blocksReady();
 
 private:
-    struct SJob {
-        std::string row;
-        int block = 0;
-        std::shared_ptr<const CCalculatedSeries> series;
-        std::vector<float> values;
-        std::vector<float> weights;
-    };
+    using SJob = CCalculatedRows::SJob;
     void Run(std::vector<SJob> jobs);
     void OnDone(std::vector<SJob> jobs);
 

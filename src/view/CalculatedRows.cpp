@@ -103,55 +103,38 @@ CCalculatedObj* CCalculatedRows::Find(const CComtradeAssay& record, const std::s
     return nullptr;
 }
 
-std::vector<CCalculatedRows::SJob> CCalculatedRows::MissingBlocks(const CComtradeAssay& record)
+std::vector<CCalculatedRows::SJob> CCalculatedRows::PlanMissing(const CComtradeAssay& record, const CPowerSystem& system,
+                                                                 bool* complete)
 {
+    if (complete != nullptr)
+        *complete = true;
     std::vector<SJob> jobs;
-    for (CCalculatedObj* row : Rows(record))
-        for (const int block : row->MissingBlocks())
-            jobs.push_back({row, block});
+    for (const CCalculatedObj* row : Rows(record)) {
+        const std::vector<int> missing = row->MissingBlocks();
+        if (missing.empty())
+            continue;
+        const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(row->GetName(), system);
+        if (!quantity) {
+            if (complete != nullptr)
+                *complete = false;
+            continue;
+        }
+        const auto series = std::make_shared<const CCalculatedSeries>(record, system, *quantity);
+        for (const int block : missing)
+            jobs.push_back({row->GetName(), block, series, {}, {}});
+    }
     return jobs;
 }
 
-bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system, const std::atomic<bool>* cancel)
+bool CCalculatedRows::Compute(std::vector<SJob>& jobs, const std::atomic<bool>* cancel,
+                              const std::function<void(double)>& progress)
 {
-    std::optional<std::vector<SBlock>> blocks = ComputeMissing(record, system, cancel);
-    if (!blocks)
-        return false;
-    Store(record, std::move(*blocks));
-    return true;
-}
-
-void CCalculatedRows::Store(const CComtradeAssay& record, std::vector<SBlock> blocks)
-{
-    const std::vector<CCalculatedObj*> rows = Rows(record);
-    for (SBlock& block : blocks)
-        if (std::find(rows.begin(), rows.end(), block.row) != rows.end())
-            block.row->StoreBlock(block.block, std::move(block.values), block.weights);
-}
-
-std::optional<std::vector<CCalculatedRows::SBlock>>
-CCalculatedRows::ComputeMissing(const CComtradeAssay& record, const CPowerSystem& system,
-                                const std::atomic<bool>* cancel, const std::function<void(double)>& progress)
-{
-    const std::vector<SJob> jobs = MissingBlocks(record);
-    std::vector<std::unique_ptr<CCalculatedSeries>> series;
-    std::vector<size_t> seriesOf;
-    for (const SJob& job : jobs) {
-        if (series.empty() || series.back()->Quantity().Name() != job.row->GetName()) {
-            const std::optional<CCalculatedQuantity> quantity = CCalculatedQuantity::Parse(job.row->GetName(), system);
-            if (!quantity)
-                return std::nullopt;
-            series.push_back(std::make_unique<CCalculatedSeries>(record, system, *quantity));
-        }
-        seriesOf.push_back(series.size() - 1);
-    }
-    std::vector<std::vector<float>> blocks(jobs.size());
-    std::vector<std::vector<float>> weights(jobs.size());
     std::atomic<bool> stop {false};
     const bool done = RunParallel(
         jobs.size(),
         [&](size_t i) {
-            if (!series[seriesOf[i]]->ComputeBlock(jobs[i].block, blocks[i], cancel, &weights[i]))
+            SJob& job = jobs[i];
+            if (!job.series->ComputeBlock(job.block, job.values, cancel, &job.weights))
                 stop = true;
         },
         [&](double share) {
@@ -159,13 +142,24 @@ CCalculatedRows::ComputeMissing(const CComtradeAssay& record, const CPowerSystem
                 progress(share);
             return !(cancel != nullptr && cancel->load());
         });
-    if (!done || stop)
-        return std::nullopt;
-    std::vector<SBlock> computed;
-    computed.reserve(jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i)
-        computed.push_back({jobs[i].row, jobs[i].block, std::move(blocks[i]), std::move(weights[i])});
-    return computed;
+    return done && !stop;
+}
+
+void CCalculatedRows::Store(CComtradeAssay& record, std::vector<SJob> jobs)
+{
+    for (SJob& job : jobs)
+        if (CCalculatedObj* row = Find(record, job.row))
+            row->StoreBlock(job.block, std::move(job.values), job.weights);
+}
+
+bool CCalculatedRows::FillAll(CComtradeAssay& record, const CPowerSystem& system, const std::atomic<bool>* cancel)
+{
+    bool complete = true;
+    std::vector<SJob> jobs = PlanMissing(record, system, &complete);
+    if (!complete || !Compute(jobs, cancel))
+        return false;
+    Store(record, std::move(jobs));
+    return true;
 }
 
 bool CCalculatedRows::AddNamed(CComtradeAssay& record, const CPowerSystem& system, const std::string& names, std::string& why)

@@ -5,11 +5,12 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CCalculatedObj;
+class CCalculatedSeries;
 class CComtradeAssay;
 
 // The calculated rows of a record: each in a group of its own after the analog channels, named after
@@ -28,26 +29,25 @@ public:
     static std::vector<CCalculatedObj*> Rows(const CComtradeAssay& record);
     static CCalculatedObj* Find(const CComtradeAssay& record, const std::string& name);
 
-    // A block of a row still to be computed.
+    // A block of a row to compute: the row by its name, so that a row removed meanwhile is skipped at
+    // the store, and the series that gives it.
     struct SJob {
-        CCalculatedObj* row = nullptr;
+        std::string row;
         int block = 0;
-    };
-    static std::vector<SJob> MissingBlocks(const CComtradeAssay& record);
-    // A block computed and not yet stored.
-    struct SBlock {
-        CCalculatedObj* row = nullptr;
-        int block = 0;
+        std::shared_ptr<const CCalculatedSeries> series;
         std::vector<float> values;
         std::vector<float> weights;
     };
-    // Computes every missing block of every row on all cores without storing them, so that it may run
-    // off the thread that draws; progress gets the share done. Nothing when cancelled.
-    static std::optional<std::vector<SBlock>> ComputeMissing(const CComtradeAssay& record, const CPowerSystem& system,
-                                                             const std::atomic<bool>* cancel = nullptr,
-                                                             const std::function<void(double)>& progress = {});
-    // Stores the blocks into the rows still in the record that lack them, on the thread that draws.
-    static void Store(const CComtradeAssay& record, std::vector<SBlock> blocks);
+    // The missing blocks of every row, read on the thread that draws; `complete` false when a row with
+    // missing blocks no longer names a quantity of the phase sets (its blocks are left out).
+    static std::vector<SJob> PlanMissing(const CComtradeAssay& record, const CPowerSystem& system,
+                                         bool* complete = nullptr);
+    // The jobs' values on all cores. Reads the record's channels alone, so that it may run off the
+    // thread that draws; progress gets the share done. False when cancelled.
+    static bool Compute(std::vector<SJob>& jobs, const std::atomic<bool>* cancel = nullptr,
+                        const std::function<void(double)>& progress = {});
+    // Stores computed jobs into the rows of their names still in the record, on the thread that draws.
+    static void Store(CComtradeAssay& record, std::vector<SJob> jobs);
     // Computes every missing block of every row on all cores and stores them, for a picture that cannot
     // wait; false when cancelled.
     static bool FillAll(CComtradeAssay& record, const CPowerSystem& system, const std::atomic<bool>* cancel = nullptr);
