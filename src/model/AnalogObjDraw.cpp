@@ -4,7 +4,7 @@
 #include "diagram/RecordInfo.h"
 #include "diagram/SampleTimeline.h"
 #include "diagram/WaveScratch.h"
-#include "model/GallopSearch.h"
+#include "model/ColumnSearch.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/Format.h"
@@ -422,18 +422,11 @@ void CAnalogObj::DrawEnvelope(CDC& dc, const TraceScale& s, int first, int last,
     const std::function<bool(size_t, size_t)> sameX = [&](size_t begin, size_t stop) {
         return xAt(static_cast<int>(begin)) == xAt(static_cast<int>(stop - 1));
     };
-    int perColumn = 1;  // the last column's count of records: the next one's is close to it
-    for (int i = first; i < last;) {
-        int end = i + 1;
-        if (sorted) {
-            const int c = column(i);
-            end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
-            perColumn = end - i;
-        }
+    ForEachColumn(first, last, sorted, column, [&](int i, int end) {
         if (m_bInstantaneous && end - i > kFewSamples) {
             // An extreme's point needs only its value and its x: the pyramid stops at a block of
             // records that share one x, short of the record itself.
-            PrefetchRawColumn(end, std::min(last, end + perColumn));  // the next column, likely as wide
+            PrefetchRawColumn(end, std::min(last, end + (end - i)));  // the next column, likely as wide
             const RawMarks m = LocateRawExtremes(i, end, sameX);
             const bool lowFirst = m.lowAt <= m.highAt;
             add(i, TraceY(i, s.baseline, s.half, s.height, s.F));
@@ -445,8 +438,7 @@ void CAnalogObj::DrawEnvelope(CDC& dc, const TraceScale& s, int first, int last,
             for (const int k : {i, std::min(low, high), std::max(low, high), end - 1})
                 add(k, TraceY(k, s.baseline, s.half, s.height, s.F));
         }
-        i = end;
-    }
+    });
     envelope.Flush();
     dc.Polyline(pts.data(), static_cast<int>(pts.size()));
 }

@@ -5,7 +5,7 @@
 #include "diagram/SampleTimeline.h"
 #include "diagram/ViewSettings.h"
 #include "diagram/WaveScratch.h"
-#include "model/GallopSearch.h"
+#include "model/ColumnSearch.h"
 #include "platform/DC.h"
 #include "platform/DCSelect.h"
 #include "platform/NumberText.h"
@@ -382,23 +382,14 @@ void CCalculatedObj::DrawRun(CDC& dc, int first, int last, std::vector<CPoint>& 
     };
     const bool sorted = m_pTimeline == nullptr || m_pTimeline->IsSorted();
     pts.clear();
-    int perColumn = 1;
-    for (int i = first; i < last;) {
-        int end = i + 1;
-        if (sorted) {
-            // The column's end, near the last column's width from its start.
-            const int c = column(i);
-            end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
-            perColumn = end - i;
-        }
+    ForEachColumn(first, last, sorted, column, [&](int i, int end) {
         const auto [low, high] = m_values.FirstExtremes(i, end);
         for (const int k : {i, std::min(low, high), std::max(low, high), end - 1}) {
             const CPoint p {XAt(k), YOf(value(k))};
             if (pts.empty() || !(pts.back() == p))
                 pts.push_back(p);
         }
-        i = end;
-    }
+    });
     if (pts.size() == 1)
         pts.push_back(pts.back());
     if (!pts.empty())

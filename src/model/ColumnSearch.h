@@ -39,3 +39,22 @@ int FirstBeyond(int lo, int hi, int guess, Beyond beyond)
     }
     return lo;
 }
+
+// Walks [first, last) a device column at a time, fn(begin, end) for each. With sorted positions a column
+// is the run of one column(i), looked for near the last column's width (the next one's is close to it);
+// unsorted, each position stands alone.
+template <typename Column, typename Fn>
+void ForEachColumn(int first, int last, bool sorted, Column column, Fn fn)
+{
+    int perColumn = 1;
+    for (int i = first; i < last;) {
+        int end = i + 1;
+        if (sorted) {
+            const int c = column(i);
+            end = FirstBeyond(i + 1, last, i + perColumn, [&](int k) { return column(k) > c; });
+            perColumn = end - i;
+        }
+        fn(i, end);
+        i = end;
+    }
+}
