@@ -1,5 +1,6 @@
 // Indexing 1,000 small records on every core against `ondalis-cli info` run once per record in a shell
 // loop, as a folder is summarised without the index.
+#include "BenchRecords.h"
 #include "RatioReporter.h"
 
 #include "archive/ArchiveDatabase.h"
@@ -58,9 +59,7 @@ void InfoLoop(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string dir = folder != nullptr ? folder
-                                              : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string dir = CBenchRecords::Folder();
     g_folder = dir + "/archive-1000";
     g_db = dir + "/archive-1000.sqlite";
     MakeRecords(g_folder);

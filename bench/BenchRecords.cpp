@@ -2,6 +2,7 @@
 
 #include "cli/RecordGenerator.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -26,6 +27,12 @@ std::string Ensure(const std::string& folder, const char* name, int analog, int 
 }
 
 }  // namespace
+
+std::string CBenchRecords::Folder()
+{
+    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
+    return folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+}
 
 CBenchRecords CBenchRecords::Make(const std::string& folder)
 {

@@ -8,6 +8,8 @@ struct CBenchRecords {
     std::string dfrBinary;  // 64 analog, 64 digital, 10 kHz, 50 Hz, 20 s, BINARY
     std::string dfrAscii;   // the same in ASCII
 
+    // Where the records are kept: $ONDALIS_BENCH_DIR, else ondalis-bench in the temporary folder.
+    static std::string Folder();
     // Generates what is missing under folder and returns the paths of the configuration files.
     static CBenchRecords Make(const std::string& folder);
     // 16 analog and 16 digital channels, 10 kHz, 50 Hz, BINARY, the given seconds long (600 s: 6,000,000

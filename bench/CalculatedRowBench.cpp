@@ -1,6 +1,7 @@
 // A calculated row of a 600 s record (the two-source model's ground fault, 50 Hz at 10 kHz: 6,000,000
 // samples) drawn at zoom 1 into a 1600 px wide image, against an analog row of the same record drawn
 // the same way; and the cost of computing the row's blocks from cold on all cores.
+#include "BenchRecords.h"
 #include "model/AnalogObj.h"
 #include "model/CalculatedObj.h"
 #include "platform/UnitMapping.h"
@@ -87,8 +88,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const char* env = std::getenv("ONDALIS_BENCH_DIR");
-    const std::filesystem::path folder = env != nullptr ? env : std::filesystem::temp_directory_path() / "ondalis-bench";
+    const std::filesystem::path folder = CBenchRecords::Folder();
     std::filesystem::create_directories(folder);
     const std::string base = (folder / "model-ag-600s").string();
     if (!std::filesystem::exists(base + ".dat") &&

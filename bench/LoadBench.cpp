@@ -416,8 +416,7 @@ void LoadEach(benchmark::State& state, const std::vector<std::string>& cfgs)
 
 int main(int argc, char** argv)
 {
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string dir = folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string dir = CBenchRecords::Folder();
     g_records = CBenchRecords::Make(dir);
     g_longBinary = CBenchRecords::MakeSixteenBySixteen(dir, 600);
     g_longAscii = CBenchRecords::MakeSixteenBySixteenAscii(dir, 600);

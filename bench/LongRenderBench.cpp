@@ -228,8 +228,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const char* env = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string folder = env != nullptr ? env : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string folder = CBenchRecords::Folder();
     g_dfr.cfg = CBenchRecords::Make(folder).dfrBinary;
     g_long.cfg = CBenchRecords::MakeSixteenBySixteen(folder, 600);
     g_short.cfg = CBenchRecords::MakeSixteenBySixteen(folder, 20);

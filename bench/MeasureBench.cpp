@@ -51,8 +51,7 @@ void Analyse(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string dir = folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string dir = CBenchRecords::Folder();
     g_records = CBenchRecords::Make(dir);
     benchmark::RegisterBenchmark("dfr-binary/measure-1s", Measure)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("dfr-binary/analyse-1s", Analyse)->Unit(benchmark::kMillisecond)->Iterations(1);

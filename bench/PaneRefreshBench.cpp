@@ -139,8 +139,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    g_records = CBenchRecords::Make(folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string());
+    g_records = CBenchRecords::Make(CBenchRecords::Folder());
 
     benchmark::RegisterBenchmark("panes/drag-step", DragStep, CWindow::kAll)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("panes/drag-step/without-power-system", DragStep, CWindow::kAllButPowerSystem)

@@ -56,9 +56,7 @@ int main(int argc, char** argv)
         return ReadOnly(argv[2]);
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::string cli = argc > 1 ? argv[1] : (std::filesystem::path(self).parent_path() / "ondalis-cli").string();
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string dir = folder != nullptr ? folder
-                                              : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string dir = CBenchRecords::Folder();
     const CBenchRecords records = CBenchRecords::Make(dir);
     const std::string longBinary = CBenchRecords::MakeSixteenBySixteen(dir, 600);
     const std::string longAscii = CBenchRecords::MakeSixteenBySixteenAscii(dir, 600);

@@ -44,8 +44,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    g_records = CBenchRecords::Make(folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string());
+    g_records = CBenchRecords::Make(CBenchRecords::Folder());
 
     benchmark::RegisterBenchmark("render/zoom1", Render, 1, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("render/zoom1/every-segment", Render, 1, true)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -74,9 +74,7 @@ void SummaryOnly(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    const std::string dir = folder != nullptr ? folder
-                                              : (std::filesystem::temp_directory_path() / "ondalis-bench").string();
+    const std::string dir = CBenchRecords::Folder();
     g_records = CBenchRecords::Make(dir);
     benchmark::RegisterBenchmark("dfr-binary/info", Info)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("dfr-binary/summary", Summary)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -142,8 +142,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const char* folder = std::getenv("ONDALIS_BENCH_DIR");
-    g_records = CBenchRecords::Make(folder != nullptr ? folder : (std::filesystem::temp_directory_path() / "ondalis-bench").string());
+    g_records = CBenchRecords::Make(CBenchRecords::Folder());
 
     benchmark::RegisterBenchmark("view/full-repaint", FullRepaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("view/paint-after-cursor-move", PaintAfterCursorMove)->Unit(benchmark::kMillisecond);
